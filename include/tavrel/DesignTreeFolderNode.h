@@ -1,0 +1,18 @@
+#pragma once
+
+#include <tavrel/DesignTreeNode.h>
+
+namespace veltrane::tessary::tavrel {
+
+/// A folder: a node that groups others.
+class TAVREL_EXPORT DesignTreeFolderNode : public DesignTreeNode {
+public:
+    /// A stand-alone folder named `name`, owned by the caller.
+    explicit DesignTreeFolderNode(const UTF8String& name);
+    ~DesignTreeFolderNode() override;
+
+    bool getRole(UTF8String& value) const;
+    void setRole(const UTF8String& value);
+};
+
+} // namespace veltrane::tessary::tavrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <tavrel/DesignTreeNode.h>
+#include <tavrel/Package.h>
+
+namespace veltrane::tessary::tavrel {
+
+/// 3D geometry: a model of the design.
+class TAVREL_EXPORT DesignTreeGeometry3dNode : public DesignTreeNode {
+public:
+    /// A stand-alone 3D geometry node named `name`, owned by the caller.
+    explicit DesignTreeGeometry3dNode(const UTF8String& name);
+    ~DesignTreeGeometry3dNode() override;
+
+    bool getUnits(UTF8String& value) const;
+    void setUnits(const UTF8String& value);
+    bool getIntermediateFile(UTF8String& value) const;
+    /// Stores `value` with every backslash replaced by a slash; nothing else changes.
+    void setIntermediateFile(const UTF8String& value);
+    bool getIntermediateID(UTF8String& value) const;
+    void setIntermediateID(const UTF8String& value);
+    bool getViewableID(UTF8String& value) const;
+    void setViewableID(const UTF8String& value);
+
+    /// Appends a resource child for the viewable package: URN "$file$/<folder>/<last part of the package's
+    /// file name>" (see DesignTreeResourceNode::setBubbleURN), role "graphics" and MIME type
+    /// "application/veltrane-qel". Reach it as getChild(numberOfChildren() - 1). The package is only read.
+    void addZarnResources(package::Package& package, const UTF8String& folder);
+};
+
+} // namespace veltrane::tessary::tavrel

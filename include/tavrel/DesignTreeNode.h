@@ -1,0 +1,126 @@
+#pragma once
+
+#include <tavrel/Export.h>
+#include <tavrel/Property.h>
+#include <tavrel/UTF8String.h>
+
+#include <cstdint>
+
+namespace veltrane::tessary::tavrel {
+
+class DesignTreeNodeImp;
+class DesignTreeFolderNode;
+class DesignTreeResourceNode;
+class DesignTreeGeometry2dNode;
+class DesignTreeGeometry3dNode;
+class DesignTreeView2dNode;
+class DesignTreeView3dNode;
+
+/// A node of the design tree: the base of the six node kinds and of the document root Tavrel.
+///
+/// A node owns its properties, its children (with their subtrees) and its messages; every pointer it hands
+/// out stays valid until the node is destroyed, and the caller never deletes one. Lists only grow. Getters
+/// answer false, leaving their arguments untouched, when the value is absent.
+class TAVREL_EXPORT DesignTreeNode {
+public:
+    /// The kind of a node, fixed at construction.
+    enum DesignTreeNodeType : std::int32_t {
+        Design = 0,
+        Folder = 1,
+        Resource = 2,
+        Geometry2d = 3,
+        Geometry3d = 4,
+        View2d = 5,
+        View3d = 6
+    };
+    /// The kind of a diagnostic message. Any value is stored; only these three are written to a document.
+    enum MessageType : std::int32_t { Info = 0, Warning = 1, Error = 2 };
+
+    DesignTreeNode(const DesignTreeNode&) = delete;
+    DesignTreeNode& operator=(const DesignTreeNode&) = delete;
+    /// Destroys the node with its properties, its whole subtree and its messages.
+    virtual ~DesignTreeNode();
+
+    /// The node's kind (not its "type" property, which a caller may change).
+    DesignTreeNodeType getType() const;
+    /// Assigns the node's name (the first value of its "name" property).
+    void getName(UTF8String& name) const;
+    /// Assigns the node's GUID (the first value of its "guid" property).
+    void getGUID(UTF8String& guid) const;
+
+    /// @name Children, in creation order
+    /// @{
+    int numberOfChildren() const;
+    /// Child `index`, or null outside 0 ≤ index < numberOfChildren(). Convert it to the class of its
+    /// getType().
+    DesignTreeNode* getChild(int index) const;
+    /// Each appends and returns a new child of its kind; names are not checked.
+    DesignTreeFolderNode* createFolderNode(const UTF8String& name);
+    DesignTreeResourceNode* createResourceNode();
+    DesignTreeGeometry2dNode* createGeometry2dNode(const UTF8String& name);
+    DesignTreeGeometry3dNode* createGeometry3dNode(const UTF8String& name);
+    DesignTreeView2dNode* createView2dNode(const UTF8String& name);
+    DesignTreeView3dNode* createView3dNode(const UTF8String& name);
+    /// @}
+
+    /// @name Properties, internal ones included, in insertion order
+    ///
+    /// Lookups find the first property with an identifier in any section; it answers only if it has the kind
+    /// sought. The create… operations use that property when it answers (its section stays, the `section`
+    /// argument is then unused) and otherwise append a new one in `section`. The forms with a value then
+    /// store it: it replaces the single value, or is appended when the property does not hold exactly one.
+    /// @{
+    int numberOfProperties() const;
+    /// Property `index`, or null outside 0 ≤ index < numberOfProperties().
+    Property* getProperty(int index) const;
+    StringProperty* createStringProperty(const UTF8String& id, const UTF8String& value,
+                                         const UTF8String& section);
+    NumberProperty* createNumberProperty(const UTF8String& id, double value, const UTF8String& section);
+    BooleanProperty* createBooleanProperty(const UTF8String& id, bool value, const UTF8String& section);
+    StringProperty* createStringPropertyArray(const UTF8String& id, const UTF8String& section);
+    NumberProperty* createNumberPropertyArray(const UTF8String& id, const UTF8String& section);
+    BooleanProperty* createBooleanPropertyArray(const UTF8String& id, const UTF8String& section);
+    NullProperty* createNullProperty(const UTF8String& id, const UTF8String& section);
+    /// @}
+
+    /// @name Messages of this node only, in the order of addition
+    /// @{
+    /// Appends a message holding copies of the texts; empty arguments stand for absent ones.
+    void addMessage(MessageType type, const UTF8String& text, const UTF8String& code,
+                    const UTF8String& argument1, const UTF8String& argument2);
+    /// Copies message `index`; false, leaving every output untouched, outside 0 ≤ index < numberOfMessages().
+    bool getMessage(int index, MessageType& type, UTF8String& text, UTF8String& code, UTF8String& argument1,
+                    UTF8String& argument2) const;
+    int numberOfMessages() const;
+    /// @}
+
+    /// @name Attributes of every node kind (internal properties under fixed keys)
+    /// @{
+    bool getStatus(UTF8String& value) const;
+    void setStatus(const UTF8String& value);
+    /// Progress is free text; the library does not parse it.
+    bool getProgress(UTF8String& value) const;
+    void setProgress(const UTF8String& value);
+    bool getChannel(UTF8String& value) const;
+    void setChannel(const UTF8String& value);
+    /// False also when the stored number is not a number or lies outside the range of int; a fraction is
+    /// truncated toward zero.
+    bool getOrder(int& value) const;
+    void setOrder(int value);
+    /// Read only: present when a document or a caller made a boolean "hasThumbnail" property.
+    bool getHasThumbnail(bool& value) const;
+    bool getUseAsDefault(bool& value) const;
+    void setUseAsDefault(bool value);
+    /// Replaces the GUID made at construction with any text.
+    void setGUID(const UTF8String& value);
+    /// @}
+
+protected:
+    explicit DesignTreeNode(DesignTreeNodeImp* imp);
+    DesignTreeNodeImp* imp;
+
+private:
+    friend class DesignTreeNodeImp;
+};
+
+} // namespace veltrane::tessary::tavrel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <tavrel/DesignTreeNode.h>
+
+namespace veltrane::tessary::tavrel {
+
+/// A 2D view.
+class TAVREL_EXPORT DesignTreeView2dNode : public DesignTreeNode {
+public:
+    /// A stand-alone 2D view named `name`, owned by the caller.
+    explicit DesignTreeView2dNode(const UTF8String& name);
+    ~DesignTreeView2dNode() override;
+
+    /// True only when exactly four numbers are stored.
+    bool getViewBox(double& value0, double& value1, double& value2, double& value3) const;
+    /// Appends four numbers: a second call leaves eight, and getViewBox then answers false.
+    void setViewBox(double value0, double value1, double value2, double value3);
+};
+
+} // namespace veltrane::tessary::tavrel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <tavrel/DesignTreeNode.h>
+#include <tavrel/ICameraDefinition.h>
+
+namespace veltrane::tessary::tavrel {
+
+/// A 3D view, with an optional camera.
+class TAVREL_EXPORT DesignTreeView3dNode : public DesignTreeNode {
+public:
+    /// A stand-alone 3D view named `name`, owned by the caller.
+    explicit DesignTreeView3dNode(const UTF8String& name);
+    ~DesignTreeView3dNode() override;
+
+    bool getSetName(UTF8String& value) const;
+    void setSetName(const UTF8String& value);
+
+    /// Appends the camera's thirteen numbers to the "camera" attribute: first point, second point, unit
+    /// vector (x, y, z each), the three scalars, then the integer. A second call appends thirteen more.
+    void setCamera(const package::ICameraDefinition& camera);
+    /// Gives the first thirteen stored numbers to `camera`; false, with no call on `camera`, when fewer are
+    /// stored. The integer is truncated toward zero, clamped to the range of int, and 0 when not a number.
+    bool getCamera(package::ICameraDefinition& camera) const;
+};
+
+} // namespace veltrane::tessary::tavrel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <tavrel/Export.h>
+#include <tavrel/UTF8String.h>
+
+#include <cstdint>
+
+namespace veltrane::tessary::tavrel {
+
+using core::string::UTF8String;
+
+class PropertyImpl;
+class DesignTreeNodeImp;
+
+/// One named, typed list of values attached to a tree node, in a named section.
+///
+/// Properties are made and owned by nodes (DesignTreeNode::create…Property); callers get plain pointers that
+/// stay valid until the node is destroyed, and never delete them. A node's own attributes are properties in
+/// the section sInternal; every other section is the caller's.
+class TAVREL_EXPORT Property {
+public:
+    /// The kind of a property's values.
+    enum PropertyType : std::int32_t { String = 0, Number = 1, Boolean = 2, Null = 3 };
+
+    /// "internal": the section of node attributes.
+    static const char* const sInternal;
+    /// "hidden": a section name for callers; the library treats it like any other user section.
+    static const char* const sHidden;
+
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+    virtual ~Property();
+
+    /// Assigns the identifier to `id`.
+    void getID(UTF8String& id) const;
+    /// Assigns the section name to `section`.
+    void getSection(UTF8String& section) const;
+    /// The kind, fixed at construction.
+    PropertyType getType() const;
+    /// The number of values held; always 1 for a null property.
+    int size() const;
+
+protected:
+    explicit Property(PropertyImpl* imp);
+    PropertyImpl* imp;
+
+private:
+    friend class DesignTreeNodeImp;
+};
+
+/// A property holding numbers (doubles).
+class TAVREL_EXPORT NumberProperty : public Property {
+public:
+    static PropertyType getType() { return Number; }
+    /// Value `index` (0-based, insertion order); 0 for an index outside 0 ≤ index < size().
+    double getValue(int index) const;
+    /// Replaces the value when the property holds exactly one; appends it otherwise.
+    void setValue(double value);
+    /// Appends `value`.
+    void addValue(double value);
+
+private:
+    friend class DesignTreeNodeImp;
+    NumberProperty(const UTF8String& id, const UTF8String& section);
+};
+
+/// A property holding truth values.
+class TAVREL_EXPORT BooleanProperty : public Property {
+public:
+    static PropertyType getType() { return Boolean; }
+    /// Value `index` (0-based, insertion order); false for an index outside 0 ≤ index < size().
+    bool getValue(int index) const;
+    /// Replaces the value when the property holds exactly one; appends it otherwise.
+    void setValue(bool value);
+    /// Appends `value`.
+    void addValue(bool value);
+
+private:
+    friend class DesignTreeNodeImp;
+    BooleanProperty(const UTF8String& id, const UTF8String& section);
+};
+
+/// A property holding texts.
+class TAVREL_EXPORT StringProperty : public Property {
+public:
+    static PropertyType getType() { return String; }
+    /// Assigns value `index` (0-based, insertion order) to `value`; leaves `value` untouched for an index
+    /// outside 0 ≤ index < size().
+    void getValue(UTF8String& value, int index) const;
+    /// Replaces the value when the property holds exactly one; appends a copy otherwise.
+    void setValue(const UTF8String& value);
+    /// Appends a copy of `value`.
+    void addValue(const UTF8String& value);
+
+private:
+    friend class DesignTreeNodeImp;
+    StringProperty(const UTF8String& id, const UTF8String& section);
+};
+
+/// A property that stands for the JSON value null; it holds no values, and size() is 1.
+class TAVREL_EXPORT NullProperty : public Property {
+public:
+    static PropertyType getType() { return Null; }
+
+private:
+    friend class DesignTreeNodeImp;
+    NullProperty(const UTF8String& id, const UTF8String& section);
+};
+
+} // namespace veltrane::tessary::tavrel

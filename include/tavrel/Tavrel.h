@@ -1,0 +1,63 @@
+#pragma once
+
+/// @file Tavrel.h
+/// The one include a caller needs: the document, every node kind, the properties and the stand-ins.
+
+#include <tavrel/DesignTreeFolderNode.h>
+#include <tavrel/DesignTreeGeometry2dNode.h>
+#include <tavrel/DesignTreeGeometry3dNode.h>
+#include <tavrel/DesignTreeNode.h>
+#include <tavrel/DesignTreeResourceNode.h>
+#include <tavrel/DesignTreeView2dNode.h>
+#include <tavrel/DesignTreeView3dNode.h>
+#include <tavrel/Export.h>
+#include <tavrel/FileDataReadStream.h>
+#include <tavrel/FileDataWriteStream.h>
+#include <tavrel/ICameraDefinition.h>
+#include <tavrel/Package.h>
+#include <tavrel/Point3.h>
+#include <tavrel/Property.h>
+#include <tavrel/UTF8String.h>
+#include <tavrel/UnitVector3.h>
+#include <tavrel/WideString.h>
+#include <tavrel/version.h>
+
+namespace veltrane::tessary::tavrel {
+
+/// A design document: the root of a design tree (kind Design) bound to a file or to a JSON text.
+///
+/// Construct it, open it for reading (the document is loaded into the tree) or for writing (the tree is
+/// saved when the document is closed or destroyed), work on the tree, close it. The caller owns the Tavrel;
+/// the Tavrel owns the whole tree. Use one document from one thread at a time; different documents may be
+/// used on different threads at once.
+class TAVREL_EXPORT Tavrel : public DesignTreeNode {
+public:
+    /// A root named `name`, bound to the file `filePath` (UTF-8). The root's "urn" is "$file$".
+    Tavrel(const UTF8String& name, const UTF8String& filePath);
+    /// A root with the empty name, bound to a copy of the JSON text `json` and to no file.
+    explicit Tavrel(const UTF8String& json);
+    /// Saves first when the document is open for writing (the outcome is lost: call close to learn it).
+    ~Tavrel() override;
+
+    /// Loads the JSON text, or the file when there is no text, into the tree: the root takes the document's
+    /// attributes, and its children are appended after the ones already there. False when the file cannot
+    /// be read, when the text is not JSON or its top-level value is not an object, or when it is nested
+    /// deeper than the JSON library accepts; the tree and the text then stay as they were.
+    bool openForRead();
+    /// Marks the document for saving on close; touches no file. Always true.
+    bool openForWrite();
+    /// Saves when open for writing, atomically (the previous file survives any failure); answers the
+    /// outcome, true otherwise. False also for a document without a file path and for a tree nested too
+    /// deeply to be read back. The document is closed afterwards either way.
+    bool close();
+    /// Replaces the JSON text that openForRead loads; nothing is parsed now.
+    void setJSON(const UTF8String& json);
+    /// Assigns the text of the design document the tree would be saved as now; false (and `json`
+    /// untouched) for a tree nested too deeply to be read back.
+    bool toJSON(UTF8String& json) const;
+    /// The root's "urn" attribute.
+    bool getURN(UTF8String& urn) const;
+    void setURN(const UTF8String& urn);
+};
+
+} // namespace veltrane::tessary::tavrel

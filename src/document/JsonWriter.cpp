@@ -1,0 +1,179 @@
+#include "document/DocumentText.h"
+
+#include "platform/NumericLocale.h"
+#include "tree/DesignTreeNodeImp.h"
+#include "tree/FormatKeys.h"
+#include "tree/PropertyImpl.h"
+
+#include <cjson/cJSON.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace veltrane::tessary::tavrel {
+
+namespace {
+
+// cJSON answers null when it runs out of memory; the library reports that as the standard failure,
+// never as a document with parts missing.
+cJSON* made(cJSON* item) {
+    if (!item) throw std::bad_alloc();
+    return item;
+}
+
+void addMember(cJSON* object, const char* key, cJSON* item) {
+    made(item);
+    if (!cJSON_AddItemToObject(object, key, item)) {
+        cJSON_Delete(item);
+        throw std::bad_alloc();
+    }
+}
+
+void addElement(cJSON* array, cJSON* item) {
+    made(item);
+    if (!cJSON_AddItemToArray(array, item)) {
+        cJSON_Delete(item);
+        throw std::bad_alloc();
+    }
+}
+
+// Array members are filled after they are attached, so that a failure leaves nothing unowned.
+cJSON* addArray(cJSON* object, const char* key) {
+    cJSON* array = cJSON_CreateArray();
+    addMember(object, key, array);
+    return array;
+}
+
+const char* messageWord(DesignTreeNode::MessageType type) {
+    switch (type) {
+    case DesignTreeNode::Info:
+        return keys::info;
+    case DesignTreeNode::Warning:
+        return keys::warning;
+    case DesignTreeNode::Error:
+        return keys::error;
+    }
+    return nullptr;
+}
+
+// The deepest nesting of containers in an item tree, the item itself counted as 1 when it is one.
+int nesting(const cJSON* item) {
+    int deepest = 0;
+    for (const cJSON* child = item->child; child; child = child->next) {
+        const int depth = nesting(child);
+        if (depth > deepest) deepest = depth;
+    }
+    return (cJSON_IsArray(item) || cJSON_IsObject(item)) ? deepest + 1 : deepest;
+}
+
+// Each level of the tree nests two containers (the node object and its "children" array), so a node
+// deeper than this can never be read back; testing it first keeps the recursive writer off deep trees.
+constexpr int deepestReadableNode = CJSON_NESTING_LIMIT / 2;
+
+bool shallowEnough(const DesignTreeNodeImp& root) {
+    std::vector<std::pair<const DesignTreeNodeImp*, int>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > deepestReadableNode) return false;
+        for (const DesignTreeNode* child : node->children)
+            pending.emplace_back(DesignTreeNodeImp::of(child), depth + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+void NumberPropertyImpl::addToJSON(cJSON* object) const {
+    if (values.size() == 1) return addMember(object, id.value(), cJSON_CreateNumber(values[0]));
+    cJSON* array = addArray(object, id.value());
+    for (double value : values) addElement(array, cJSON_CreateNumber(value));
+}
+
+void BooleanPropertyImpl::addToJSON(cJSON* object) const {
+    if (values.size() == 1) return addMember(object, id.value(), cJSON_CreateBool(values[0]));
+    cJSON* array = addArray(object, id.value());
+    for (bool value : values) addElement(array, cJSON_CreateBool(value));
+}
+
+void StringPropertyImpl::addToJSON(cJSON* object) const {
+    if (values.size() == 1) {
+        // An empty internal name is left out: resources and roots made from a text have none.
+        if (values[0].isEmpty() && id == keys::name && section == Property::sInternal) return;
+        return addMember(object, id.value(), cJSON_CreateString(values[0].value()));
+    }
+    cJSON* array = addArray(object, id.value());
+    for (const UTF8String& value : values) addElement(array, cJSON_CreateString(value.value()));
+}
+
+void NullPropertyImpl::addToJSON(cJSON* object) const { addMember(object, id.value(), cJSON_CreateNull()); }
+
+void DesignTreeNodeImp::nodeToJSON(cJSON* object) const {
+    std::vector<const UTF8String*> sections;
+    for (const Property* property : properties) {
+        const UTF8String& section = of(property)->section;
+        bool known = section == Property::sInternal;
+        for (const UTF8String* seen : sections) known = known || *seen == section;
+        if (!known) sections.push_back(&section);
+    }
+    sectionToJSON(Property::sInternal, object);
+    messagesToJSON(object);
+    if (!sections.empty()) {
+        cJSON* all = cJSON_CreateObject();
+        addMember(object, keys::properties, all);
+        for (const UTF8String* section : sections) {
+            cJSON* members = cJSON_CreateObject();
+            addMember(all, section->value(), members);
+            sectionToJSON(*section, members);
+        }
+    }
+    if (!children.empty()) {
+        cJSON* list = addArray(object, keys::children);
+        for (const DesignTreeNode* child : children) {
+            cJSON* element = cJSON_CreateObject();
+            addElement(list, element);
+            of(child)->nodeToJSON(element);
+        }
+    }
+}
+
+void DesignTreeNodeImp::sectionToJSON(const UTF8String& section, cJSON* object) const {
+    for (const Property* property : properties)
+        if (of(property)->section == section) of(property)->addToJSON(object);
+}
+
+void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
+    if (messages.empty()) return;
+    cJSON* list = addArray(object, keys::messages);
+    for (const DesignTreeMessage& message : messages) {
+        const char* word = messageWord(message.type);
+        if (!word) continue; // a type outside the three is kept in memory but not written
+        cJSON* element = cJSON_CreateObject();
+        addElement(list, element);
+        addMember(element, keys::messageType, cJSON_CreateString(word));
+        addMember(element, keys::messageCode, cJSON_CreateString(message.code.value()));
+        if (message.argument1.isEmpty() && message.argument2.isEmpty()) {
+            addMember(element, keys::messageText, cJSON_CreateString(message.text.value()));
+            continue;
+        }
+        cJSON* parts = addArray(element, keys::messageText);
+        addElement(parts, cJSON_CreateString(message.text.value()));
+        addElement(parts, cJSON_CreateString(message.argument1.value()));
+        if (!message.argument2.isEmpty()) addElement(parts, cJSON_CreateString(message.argument2.value()));
+    }
+}
+
+char* documentText(const DesignTreeNodeImp& root) {
+    if (!shallowEnough(root)) return nullptr;
+    std::unique_ptr<cJSON, void (*)(cJSON*)> object(made(cJSON_CreateObject()), cJSON_Delete);
+    root.nodeToJSON(object.get());
+    // What cJSON would refuse to parse is not written: the document could never be read back.
+    if (nesting(object.get()) > CJSON_NESTING_LIMIT) return nullptr;
+    NumericLocaleScope numbersWithPoint;
+    char* text = cJSON_PrintUnformatted(object.get());
+    if (!text) throw std::bad_alloc();
+    return text;
+}
+
+} // namespace veltrane::tessary::tavrel

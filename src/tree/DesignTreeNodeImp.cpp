@@ -1,0 +1,169 @@
+#include "tree/DesignTreeNodeImp.h"
+
+#include "platform/GuidSource.h"
+#include "tree/FormatKeys.h"
+#include "tree/PropertyImpl.h"
+
+#include <tavrel/DesignTreeFolderNode.h>
+#include <tavrel/DesignTreeGeometry2dNode.h>
+#include <tavrel/DesignTreeGeometry3dNode.h>
+#include <tavrel/DesignTreeResourceNode.h>
+#include <tavrel/DesignTreeView2dNode.h>
+#include <tavrel/DesignTreeView3dNode.h>
+
+#include <cstring>
+#include <memory>
+
+namespace veltrane::tessary::tavrel {
+
+const char* const sNodeTypeNames[7] = {"design", "folder", "resource", "geometry", "geometry", "view", "view"};
+
+DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name) : type(type) {
+    const UTF8String internal(Property::sInternal);
+    if (type == DesignTreeNode::Design) createStringProperty(keys::version, keys::formatVersion, internal);
+    createStringProperty(keys::type, sNodeTypeNames[type], internal);
+    if (type == DesignTreeNode::Geometry2d || type == DesignTreeNode::View2d)
+        createStringProperty(keys::role, keys::role2d, internal);
+    if (type == DesignTreeNode::Geometry3d || type == DesignTreeNode::View3d)
+        createStringProperty(keys::role, keys::role3d, internal);
+    createStringProperty(keys::name, name, internal);
+    createStringProperty(keys::guid, createGUID(), internal);
+}
+
+DesignTreeNodeImp::~DesignTreeNodeImp() {
+    for (Property* property : properties) delete property;
+    // Children are taken apart with a work list rather than by recursion, so that a tree of any depth
+    // is destroyed without exhausting the stack: each node loses its children before it is deleted.
+    std::vector<DesignTreeNode*> pending(children.rbegin(), children.rend());
+    children.clear();
+    while (!pending.empty()) {
+        DesignTreeNode* node = pending.back();
+        pending.pop_back();
+        std::vector<DesignTreeNode*>& grandchildren = node->imp->children;
+        pending.insert(pending.end(), grandchildren.rbegin(), grandchildren.rend());
+        grandchildren.clear();
+        delete node;
+    }
+}
+
+template <typename Handle> Handle* DesignTreeNodeImp::find(const char* id, std::size_t length) const {
+    for (Property* property : properties) {
+        const UTF8String& candidate = property->imp->id;
+        // Lengths first: most identifiers differ in length, and no text is copied.
+        if (candidate.length() == length && std::memcmp(candidate.value(), id, length) == 0)
+            return property->imp->type == Handle::getType() ? static_cast<Handle*>(property) : nullptr;
+    }
+    return nullptr;
+}
+
+template <typename Handle>
+Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& section) {
+    if (Handle* found = find<Handle>(id)) return found;
+    std::unique_ptr<Handle> made(new Handle(id, section));
+    properties.push_back(made.get());
+    return made.release();
+}
+
+StringProperty* DesignTreeNodeImp::findStringProperty(const UTF8String& id) const {
+    return find<StringProperty>(id);
+}
+NumberProperty* DesignTreeNodeImp::findNumberProperty(const UTF8String& id) const {
+    return find<NumberProperty>(id);
+}
+BooleanProperty* DesignTreeNodeImp::findBooleanProperty(const UTF8String& id) const {
+    return find<BooleanProperty>(id);
+}
+NullProperty* DesignTreeNodeImp::findNullProperty(const UTF8String& id) const { return find<NullProperty>(id); }
+
+StringProperty* DesignTreeNodeImp::createStringProperty(const UTF8String& id, const UTF8String& value,
+                                                        const UTF8String& section) {
+    StringProperty* property = findOrCreate<StringProperty>(id, section);
+    property->setValue(value);
+    return property;
+}
+NumberProperty* DesignTreeNodeImp::createNumberProperty(const UTF8String& id, double value,
+                                                        const UTF8String& section) {
+    NumberProperty* property = findOrCreate<NumberProperty>(id, section);
+    property->setValue(value);
+    return property;
+}
+BooleanProperty* DesignTreeNodeImp::createBooleanProperty(const UTF8String& id, bool value,
+                                                          const UTF8String& section) {
+    BooleanProperty* property = findOrCreate<BooleanProperty>(id, section);
+    property->setValue(value);
+    return property;
+}
+StringProperty* DesignTreeNodeImp::createStringPropertyArray(const UTF8String& id, const UTF8String& section) {
+    return findOrCreate<StringProperty>(id, section);
+}
+NumberProperty* DesignTreeNodeImp::createNumberPropertyArray(const UTF8String& id, const UTF8String& section) {
+    return findOrCreate<NumberProperty>(id, section);
+}
+BooleanProperty* DesignTreeNodeImp::createBooleanPropertyArray(const UTF8String& id,
+                                                               const UTF8String& section) {
+    return findOrCreate<BooleanProperty>(id, section);
+}
+NullProperty* DesignTreeNodeImp::createNullProperty(const UTF8String& id, const UTF8String& section) {
+    return findOrCreate<NullProperty>(id, section);
+}
+
+template <typename Handle> Handle* DesignTreeNodeImp::appendChild(Handle* child) {
+    std::unique_ptr<Handle> owned(child);
+    children.push_back(child);
+    return owned.release();
+}
+
+DesignTreeFolderNode* DesignTreeNodeImp::createFolderNode(const UTF8String& name) {
+    return appendChild(new DesignTreeFolderNode(name));
+}
+DesignTreeResourceNode* DesignTreeNodeImp::createResourceNode() {
+    return appendChild(new DesignTreeResourceNode());
+}
+DesignTreeGeometry2dNode* DesignTreeNodeImp::createGeometry2dNode(const UTF8String& name) {
+    return appendChild(new DesignTreeGeometry2dNode(name));
+}
+DesignTreeGeometry3dNode* DesignTreeNodeImp::createGeometry3dNode(const UTF8String& name) {
+    return appendChild(new DesignTreeGeometry3dNode(name));
+}
+DesignTreeView2dNode* DesignTreeNodeImp::createView2dNode(const UTF8String& name) {
+    return appendChild(new DesignTreeView2dNode(name));
+}
+DesignTreeView3dNode* DesignTreeNodeImp::createView3dNode(const UTF8String& name) {
+    return appendChild(new DesignTreeView3dNode(name));
+}
+
+void DesignTreeNodeImp::getName(UTF8String& name) const {
+    if (StringProperty* property = findStringProperty(keys::name)) property->getValue(name, 0);
+}
+void DesignTreeNodeImp::getGUID(UTF8String& guid) const {
+    if (StringProperty* property = findStringProperty(keys::guid)) property->getValue(guid, 0);
+}
+
+DesignTreeNode* DesignTreeNodeImp::getChild(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= children.size()) return nullptr;
+    return children[static_cast<std::size_t>(index)];
+}
+Property* DesignTreeNodeImp::getProperty(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= properties.size()) return nullptr;
+    return properties[static_cast<std::size_t>(index)];
+}
+
+void DesignTreeNodeImp::addMessage(DesignTreeNode::MessageType type, const UTF8String& text,
+                                   const UTF8String& code, const UTF8String& argument1,
+                                   const UTF8String& argument2) {
+    messages.push_back(DesignTreeMessage{type, text, code, argument1, argument2});
+}
+
+bool DesignTreeNodeImp::getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text,
+                                   UTF8String& code, UTF8String& argument1, UTF8String& argument2) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= messages.size()) return false;
+    const DesignTreeMessage& message = messages[static_cast<std::size_t>(index)];
+    type = message.type;
+    text = message.text;
+    code = message.code;
+    argument1 = message.argument1;
+    argument2 = message.argument2;
+    return true;
+}
+
+} // namespace veltrane::tessary::tavrel

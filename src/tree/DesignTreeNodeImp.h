@@ -1,0 +1,120 @@
+#pragma once
+
+#include <tavrel/DesignTreeNode.h>
+
+#include <vector>
+
+struct cJSON;
+
+namespace veltrane::tessary::tavrel {
+
+class PropertyImpl;
+
+// One diagnostic message; empty texts stand for absent parts.
+struct DesignTreeMessage {
+    DesignTreeNode::MessageType type;
+    UTF8String text;
+    UTF8String code;
+    UTF8String argument1;
+    UTF8String argument2;
+};
+
+// The type word of each kind, indexed by DesignTreeNodeType.
+extern const char* const sNodeTypeNames[7];
+
+class DesignTreeNodeImp {
+public:
+    using Type = DesignTreeNode::DesignTreeNodeType;
+
+    DesignTreeNodeImp(Type type, const UTF8String& name);
+    DesignTreeNodeImp(const DesignTreeNodeImp&) = delete;
+    DesignTreeNodeImp& operator=(const DesignTreeNodeImp&) = delete;
+    virtual ~DesignTreeNodeImp();
+
+    static DesignTreeNodeImp* of(const DesignTreeNode* node) { return node->imp; }
+    static PropertyImpl* of(const Property* property) { return property->imp; }
+
+    // Typed lookup: the first property with `id` in any section, if it has the kind sought.
+    StringProperty* findStringProperty(const UTF8String& id) const;
+    NumberProperty* findNumberProperty(const UTF8String& id) const;
+    BooleanProperty* findBooleanProperty(const UTF8String& id) const;
+    NullProperty* findNullProperty(const UTF8String& id) const;
+
+    // Find-or-create: the property the lookup finds, or a new one appended in `section`.
+    StringProperty* createStringProperty(const UTF8String& id, const UTF8String& value, const UTF8String& section);
+    NumberProperty* createNumberProperty(const UTF8String& id, double value, const UTF8String& section);
+    BooleanProperty* createBooleanProperty(const UTF8String& id, bool value, const UTF8String& section);
+    StringProperty* createStringPropertyArray(const UTF8String& id, const UTF8String& section);
+    NumberProperty* createNumberPropertyArray(const UTF8String& id, const UTF8String& section);
+    BooleanProperty* createBooleanPropertyArray(const UTF8String& id, const UTF8String& section);
+    NullProperty* createNullProperty(const UTF8String& id, const UTF8String& section);
+
+    DesignTreeFolderNode* createFolderNode(const UTF8String& name);
+    DesignTreeResourceNode* createResourceNode();
+    DesignTreeGeometry2dNode* createGeometry2dNode(const UTF8String& name);
+    DesignTreeGeometry3dNode* createGeometry3dNode(const UTF8String& name);
+    DesignTreeView2dNode* createView2dNode(const UTF8String& name);
+    DesignTreeView3dNode* createView3dNode(const UTF8String& name);
+
+    void getName(UTF8String& name) const;
+    void getGUID(UTF8String& guid) const;
+    DesignTreeNode* getChild(int index) const;
+    Property* getProperty(int index) const;
+
+    void addMessage(DesignTreeNode::MessageType type, const UTF8String& text, const UTF8String& code,
+                    const UTF8String& argument1, const UTF8String& argument2);
+    bool getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text, UTF8String& code,
+                    UTF8String& argument1, UTF8String& argument2) const;
+    int numberOfMessages() const { return static_cast<int>(messages.size()); }
+
+    // Attribute shapes shared by every accessor: one internal property under a fixed key.
+    bool getStringAttribute(const char* key, UTF8String& value) const;
+    void setStringAttribute(const char* key, const UTF8String& value);
+    bool getIntegerAttribute(const char* key, int& value) const;
+    void setIntegerAttribute(const char* key, int value);
+    bool getBooleanAttribute(const char* key, bool& value) const;
+    void setBooleanAttribute(const char* key, bool value);
+    bool getIntegerPairAttribute(const char* key, int& value0, int& value1) const;
+    void addIntegerPairAttribute(const char* key, int value0, int value1);
+    bool getFourNumberAttribute(const char* key, double& value0, double& value1, double& value2,
+                                double& value3) const;
+    void addFourNumberAttribute(const char* key, double value0, double value1, double value2, double value3);
+
+    // Attributes of every node kind.
+    bool getStatus(UTF8String& value) const;
+    void setStatus(const UTF8String& value);
+    bool getProgress(UTF8String& value) const;
+    void setProgress(const UTF8String& value);
+    bool getChannel(UTF8String& value) const;
+    void setChannel(const UTF8String& value);
+    bool getOrder(int& value) const;
+    void setOrder(int value);
+    bool getHasThumbnail(bool& value) const;
+    bool getUseAsDefault(bool& value) const;
+    void setUseAsDefault(bool value);
+    void setGUID(const UTF8String& value);
+
+    // The JSON mapping, defined with the document code.
+    void nodeToJSON(cJSON* object) const;
+    void sectionToJSON(const UTF8String& section, cJSON* object) const;
+    void messagesToJSON(cJSON* object) const;
+    void nodeFromJSON(const cJSON* firstMember);
+    void childrenFromJSON(const cJSON* firstElement);
+    void propertiesFromJSON(const cJSON* firstSection);
+    void messagesFromJSON(const cJSON* firstElement);
+    void propertyFromJSON(const UTF8String& section, const cJSON* member);
+    void arrayFromJSON(const UTF8String& id, const UTF8String& section, const cJSON* firstElement);
+
+    const Type type;
+    std::vector<Property*> properties;
+    std::vector<DesignTreeNode*> children;
+    std::vector<DesignTreeMessage> messages;
+
+private:
+    template <typename Handle> Handle* find(const char* id, std::size_t length) const;
+    template <typename Handle> Handle* find(const UTF8String& id) const { return find<Handle>(id.value(), id.length()); }
+    template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
+    template <typename Handle> Handle* appendChild(Handle* child);
+};
+
+} // namespace veltrane::tessary::tavrel
