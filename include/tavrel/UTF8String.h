@@ -3,36 +3,58 @@
 #include <tavrel/Export.h>
 
 #include <cstddef>
-#include <string>
+#include <cstring>
 
 namespace veltrane::tessary::core::string {
 
 /// A UTF-8 text held by value. Every name, identifier, key and string value crosses the library's
 /// interface as one. The bytes are not checked: any byte sequence is kept as given.
+///
+/// Texts of up to 15 bytes are stored inside the object without allocating; longer texts share one
+/// immutable buffer between copies, so copying is cheap. Copies may be used on different threads.
 class TAVREL_EXPORT UTF8String {
 public:
     /// The empty text.
-    UTF8String() noexcept = default;
+    UTF8String() noexcept { setEmpty(); }
     /// Copies a zero-terminated text; a null pointer gives the empty text. Implicit, so that a literal can be
     /// passed wherever a UTF8String is expected.
-    UTF8String(const char* text);
-    /// Copies `length` bytes from `bytes`, zero bytes included.
-    UTF8String(const char* bytes, std::size_t length);
-    UTF8String(const UTF8String& other) = default;
-    UTF8String(UTF8String&& other) noexcept = default;
-    UTF8String& operator=(const UTF8String& other) = default;
-    UTF8String& operator=(UTF8String&& other) noexcept = default;
-    ~UTF8String() = default;
+    UTF8String(const char* text) { assign(text, text ? std::strlen(text) : 0); }
+    /// Copies `length` bytes from `bytes`, zero bytes included (value() then ends at the first of them).
+    UTF8String(const char* bytes, std::size_t length) { assign(bytes, bytes ? length : 0); }
+    UTF8String(const UTF8String& other) noexcept { copyFrom(other); }
+    UTF8String(UTF8String&& other) noexcept {
+        std::memcpy(storage, other.storage, sizeof storage);
+        other.setEmpty();
+    }
+    UTF8String& operator=(const UTF8String& other) noexcept {
+        if (this != &other) {
+            release();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    UTF8String& operator=(UTF8String&& other) noexcept {
+        if (this != &other) {
+            release();
+            std::memcpy(storage, other.storage, sizeof storage);
+            other.setEmpty();
+        }
+        return *this;
+    }
+    ~UTF8String() { release(); }
 
     /// The zero-terminated bytes, valid while the string is unchanged.
-    const char* value() const noexcept { return text.c_str(); }
-    operator const char*() const noexcept { return text.c_str(); }
+    const char* value() const noexcept { return isShared() ? sharedData() : storage; }
+    operator const char*() const noexcept { return value(); }
 
     /// The length in bytes (not counting the terminating zero).
-    std::size_t length() const noexcept { return text.size(); }
-    bool isEmpty() const noexcept { return text.empty(); }
+    std::size_t length() const noexcept { return isShared() ? sharedLength() : inlineLength(); }
+    bool isEmpty() const noexcept { return length() == 0; }
 
-    bool operator==(const UTF8String& other) const noexcept { return text == other.text; }
+    bool operator==(const UTF8String& other) const noexcept {
+        const std::size_t n = length();
+        return n == other.length() && std::memcmp(value(), other.value(), n) == 0;
+    }
     bool operator!=(const UTF8String& other) const noexcept { return !(*this == other); }
     bool operator==(const char* other) const noexcept;
     bool operator!=(const char* other) const noexcept { return !(*this == other); }
@@ -48,7 +70,33 @@ public:
     UTF8String substr(unsigned start, long count = -1) const;
 
 private:
-    std::string text;
+    // Inline texts keep 15 minus their length in the last byte, so a 15-byte text is terminated by it; a
+    // shared text has the marker there and the buffer's address in the first bytes.
+    static constexpr unsigned char sharedMarker = 0xFF;
+    static constexpr std::size_t inlineCapacity = 15;
+
+    bool isShared() const noexcept { return static_cast<unsigned char>(storage[15]) == sharedMarker; }
+    std::size_t inlineLength() const noexcept {
+        return inlineCapacity - static_cast<unsigned char>(storage[15]);
+    }
+    void setEmpty() noexcept {
+        storage[0] = '\0';
+        storage[15] = static_cast<char>(inlineCapacity);
+    }
+    void copyFrom(const UTF8String& other) noexcept {
+        std::memcpy(storage, other.storage, sizeof storage);
+        if (isShared()) retain();
+    }
+    void release() noexcept {
+        if (isShared()) releaseShared();
+    }
+    void assign(const char* bytes, std::size_t length);
+    const char* sharedData() const noexcept;
+    std::size_t sharedLength() const noexcept;
+    void retain() noexcept;
+    void releaseShared() noexcept;
+
+    alignas(8) char storage[16];
 };
 
 } // namespace veltrane::tessary::core::string

@@ -21,7 +21,9 @@ namespace {
 
 int kindOf(const cJSON* item) { return item->type & 0xFF; }
 
-bool hasKey(const cJSON* item, const char* key) { return item->string && std::strcmp(item->string, key) == 0; }
+bool hasKey(const cJSON* item, const char* key) {
+    return item->string && std::strcmp(item->string, key) == 0;
+}
 
 // The first member with `key` of an object (or an array, whose elements have no keys); null when absent.
 const cJSON* firstMember(const cJSON* container, const char* key) {

@@ -5,7 +5,9 @@
 
 namespace veltrane::tessary::tavrel {
 
-bool DesignTreeFolderNodeImp::getRole(UTF8String& value) const { return getStringAttribute(keys::role, value); }
+bool DesignTreeFolderNodeImp::getRole(UTF8String& value) const {
+    return getStringAttribute(keys::role, value);
+}
 void DesignTreeFolderNodeImp::setRole(const UTF8String& value) { setStringAttribute(keys::role, value); }
 
 using FolderImp = DesignTreeFolderNodeImp;

@@ -7,7 +7,9 @@
 
 namespace veltrane::tessary::tavrel {
 
-bool DesignTreeGeometryNodeImp::getUnits(UTF8String& value) const { return getStringAttribute(keys::units, value); }
+bool DesignTreeGeometryNodeImp::getUnits(UTF8String& value) const {
+    return getStringAttribute(keys::units, value);
+}
 void DesignTreeGeometryNodeImp::setUnits(const UTF8String& value) { setStringAttribute(keys::units, value); }
 bool DesignTreeGeometryNodeImp::getIntermediateFile(UTF8String& value) const {
     return getStringAttribute(keys::intermediateFile, value);
@@ -39,7 +41,8 @@ void DesignTreeGeometry2dNodeImp::setViewToModelTransform(double value0, double 
 
 void DesignTreeGeometry3dNodeImp::addZarnResources(package::Package& package, const UTF8String& folder) {
     UTF8String path = withSlashes(folder);
-    if (path.length() > 0 && path.value()[path.length() - 1] == '/') path = path.substr(0, long(path.length() - 1));
+    if (path.length() > 0 && path.value()[path.length() - 1] == '/')
+        path = path.substr(0, long(path.length() - 1));
     const UTF8String fileName = package.getFileName();
     DesignTreeResourceNode* resource = createResourceNode();
     // Only "/" separates folders here; a backslash is part of the name.
@@ -57,7 +60,9 @@ using Geometry3dImp = DesignTreeGeometry3dNodeImp;
 DesignTreeGeometry2dNode::DesignTreeGeometry2dNode(const UTF8String& name)
     : DesignTreeNode(new Geometry2dImp(name)) {}
 DesignTreeGeometry2dNode::~DesignTreeGeometry2dNode() = default;
-bool DesignTreeGeometry2dNode::getUnits(UTF8String& value) const { return as<Geometry2dImp>(imp)->getUnits(value); }
+bool DesignTreeGeometry2dNode::getUnits(UTF8String& value) const {
+    return as<Geometry2dImp>(imp)->getUnits(value);
+}
 void DesignTreeGeometry2dNode::setUnits(const UTF8String& value) { as<Geometry2dImp>(imp)->setUnits(value); }
 bool DesignTreeGeometry2dNode::getIntermediateFile(UTF8String& value) const {
     return as<Geometry2dImp>(imp)->getIntermediateFile(value);
@@ -89,7 +94,9 @@ void DesignTreeGeometry2dNode::setViewToModelTransform(double value0, double val
 DesignTreeGeometry3dNode::DesignTreeGeometry3dNode(const UTF8String& name)
     : DesignTreeNode(new Geometry3dImp(name)) {}
 DesignTreeGeometry3dNode::~DesignTreeGeometry3dNode() = default;
-bool DesignTreeGeometry3dNode::getUnits(UTF8String& value) const { return as<Geometry3dImp>(imp)->getUnits(value); }
+bool DesignTreeGeometry3dNode::getUnits(UTF8String& value) const {
+    return as<Geometry3dImp>(imp)->getUnits(value);
+}
 void DesignTreeGeometry3dNode::setUnits(const UTF8String& value) { as<Geometry3dImp>(imp)->setUnits(value); }
 bool DesignTreeGeometry3dNode::getIntermediateFile(UTF8String& value) const {
     return as<Geometry3dImp>(imp)->getIntermediateFile(value);

@@ -3,6 +3,8 @@
 #include "tree/FormatKeys.h"
 #include "tree/NumberConversion.h"
 
+#include <cstring>
+
 namespace veltrane::tessary::tavrel {
 
 namespace {
@@ -14,7 +16,7 @@ const UTF8String& internalSection() {
 
 // A property of the right kind that holds no value answers false, like an absent one.
 bool DesignTreeNodeImp::getStringAttribute(const char* key, UTF8String& value) const {
-    StringProperty* property = find<StringProperty>(key, std::char_traits<char>::length(key));
+    StringProperty* property = find<StringProperty>(key, std::strlen(key));
     if (!property || property->size() < 1) return false;
     property->getValue(value, 0);
     return true;
@@ -25,7 +27,7 @@ void DesignTreeNodeImp::setStringAttribute(const char* key, const UTF8String& va
 }
 
 bool DesignTreeNodeImp::getIntegerAttribute(const char* key, int& value) const {
-    NumberProperty* property = find<NumberProperty>(key, std::char_traits<char>::length(key));
+    NumberProperty* property = find<NumberProperty>(key, std::strlen(key));
     int result;
     if (!property || property->size() < 1 || !truncateToInt(property->getValue(0), result)) return false;
     value = result;
@@ -37,7 +39,7 @@ void DesignTreeNodeImp::setIntegerAttribute(const char* key, int value) {
 }
 
 bool DesignTreeNodeImp::getBooleanAttribute(const char* key, bool& value) const {
-    BooleanProperty* property = find<BooleanProperty>(key, std::char_traits<char>::length(key));
+    BooleanProperty* property = find<BooleanProperty>(key, std::strlen(key));
     if (!property || property->size() < 1) return false;
     value = property->getValue(0);
     return true;
@@ -48,7 +50,7 @@ void DesignTreeNodeImp::setBooleanAttribute(const char* key, bool value) {
 }
 
 bool DesignTreeNodeImp::getIntegerPairAttribute(const char* key, int& value0, int& value1) const {
-    NumberProperty* property = find<NumberProperty>(key, std::char_traits<char>::length(key));
+    NumberProperty* property = find<NumberProperty>(key, std::strlen(key));
     int first, second;
     if (!property || property->size() != 2 || !truncateToInt(property->getValue(0), first) ||
         !truncateToInt(property->getValue(1), second))
@@ -64,9 +66,9 @@ void DesignTreeNodeImp::addIntegerPairAttribute(const char* key, int value0, int
     property->addValue(static_cast<double>(value1));
 }
 
-bool DesignTreeNodeImp::getFourNumberAttribute(const char* key, double& value0, double& value1, double& value2,
-                                               double& value3) const {
-    NumberProperty* property = find<NumberProperty>(key, std::char_traits<char>::length(key));
+bool DesignTreeNodeImp::getFourNumberAttribute(const char* key, double& value0, double& value1,
+                                               double& value2, double& value3) const {
+    NumberProperty* property = find<NumberProperty>(key, std::strlen(key));
     if (!property || property->size() != 4) return false;
     value0 = property->getValue(0);
     value1 = property->getValue(1);
@@ -86,9 +88,13 @@ void DesignTreeNodeImp::addFourNumberAttribute(const char* key, double value0, d
 
 bool DesignTreeNodeImp::getStatus(UTF8String& value) const { return getStringAttribute(keys::status, value); }
 void DesignTreeNodeImp::setStatus(const UTF8String& value) { setStringAttribute(keys::status, value); }
-bool DesignTreeNodeImp::getProgress(UTF8String& value) const { return getStringAttribute(keys::progress, value); }
+bool DesignTreeNodeImp::getProgress(UTF8String& value) const {
+    return getStringAttribute(keys::progress, value);
+}
 void DesignTreeNodeImp::setProgress(const UTF8String& value) { setStringAttribute(keys::progress, value); }
-bool DesignTreeNodeImp::getChannel(UTF8String& value) const { return getStringAttribute(keys::channel, value); }
+bool DesignTreeNodeImp::getChannel(UTF8String& value) const {
+    return getStringAttribute(keys::channel, value);
+}
 void DesignTreeNodeImp::setChannel(const UTF8String& value) { setStringAttribute(keys::channel, value); }
 bool DesignTreeNodeImp::getOrder(int& value) const { return getIntegerAttribute(keys::order, value); }
 void DesignTreeNodeImp::setOrder(int value) { setIntegerAttribute(keys::order, value); }

@@ -16,7 +16,8 @@
 
 namespace veltrane::tessary::tavrel {
 
-const char* const sNodeTypeNames[7] = {"design", "folder", "resource", "geometry", "geometry", "view", "view"};
+const char* const sNodeTypeNames[7] = {"design",   "folder", "resource", "geometry",
+                                       "geometry", "view",   "view"};
 
 DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name) : type(type) {
     const UTF8String internal(Property::sInternal);
@@ -73,7 +74,9 @@ NumberProperty* DesignTreeNodeImp::findNumberProperty(const UTF8String& id) cons
 BooleanProperty* DesignTreeNodeImp::findBooleanProperty(const UTF8String& id) const {
     return find<BooleanProperty>(id);
 }
-NullProperty* DesignTreeNodeImp::findNullProperty(const UTF8String& id) const { return find<NullProperty>(id); }
+NullProperty* DesignTreeNodeImp::findNullProperty(const UTF8String& id) const {
+    return find<NullProperty>(id);
+}
 
 StringProperty* DesignTreeNodeImp::createStringProperty(const UTF8String& id, const UTF8String& value,
                                                         const UTF8String& section) {
@@ -93,10 +96,12 @@ BooleanProperty* DesignTreeNodeImp::createBooleanProperty(const UTF8String& id, 
     property->setValue(value);
     return property;
 }
-StringProperty* DesignTreeNodeImp::createStringPropertyArray(const UTF8String& id, const UTF8String& section) {
+StringProperty* DesignTreeNodeImp::createStringPropertyArray(const UTF8String& id,
+                                                             const UTF8String& section) {
     return findOrCreate<StringProperty>(id, section);
 }
-NumberProperty* DesignTreeNodeImp::createNumberPropertyArray(const UTF8String& id, const UTF8String& section) {
+NumberProperty* DesignTreeNodeImp::createNumberPropertyArray(const UTF8String& id,
+                                                             const UTF8String& section) {
     return findOrCreate<NumberProperty>(id, section);
 }
 BooleanProperty* DesignTreeNodeImp::createBooleanPropertyArray(const UTF8String& id,

@@ -41,7 +41,8 @@ public:
     NullProperty* findNullProperty(const UTF8String& id) const;
 
     // Find-or-create: the property the lookup finds, or a new one appended in `section`.
-    StringProperty* createStringProperty(const UTF8String& id, const UTF8String& value, const UTF8String& section);
+    StringProperty* createStringProperty(const UTF8String& id, const UTF8String& value,
+                                         const UTF8String& section);
     NumberProperty* createNumberProperty(const UTF8String& id, double value, const UTF8String& section);
     BooleanProperty* createBooleanProperty(const UTF8String& id, bool value, const UTF8String& section);
     StringProperty* createStringPropertyArray(const UTF8String& id, const UTF8String& section);
@@ -112,7 +113,9 @@ public:
 
 private:
     template <typename Handle> Handle* find(const char* id, std::size_t length) const;
-    template <typename Handle> Handle* find(const UTF8String& id) const { return find<Handle>(id.value(), id.length()); }
+    template <typename Handle> Handle* find(const UTF8String& id) const {
+        return find<Handle>(id.value(), id.length());
+    }
     template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
     template <typename Handle> Handle* appendChild(Handle* child);
 };

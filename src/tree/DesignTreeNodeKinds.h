@@ -9,7 +9,8 @@ namespace veltrane::tessary::tavrel {
 
 class DesignTreeFolderNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeFolderNodeImp(const UTF8String& name) : DesignTreeNodeImp(DesignTreeNode::Folder, name) {}
+    explicit DesignTreeFolderNodeImp(const UTF8String& name)
+        : DesignTreeNodeImp(DesignTreeNode::Folder, name) {}
     bool getRole(UTF8String& value) const;
     void setRole(const UTF8String& value);
 };
@@ -63,14 +64,16 @@ public:
 
 class DesignTreeView2dNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeView2dNodeImp(const UTF8String& name) : DesignTreeNodeImp(DesignTreeNode::View2d, name) {}
+    explicit DesignTreeView2dNodeImp(const UTF8String& name)
+        : DesignTreeNodeImp(DesignTreeNode::View2d, name) {}
     bool getViewBox(double& value0, double& value1, double& value2, double& value3) const;
     void setViewBox(double value0, double value1, double value2, double value3);
 };
 
 class DesignTreeView3dNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeView3dNodeImp(const UTF8String& name) : DesignTreeNodeImp(DesignTreeNode::View3d, name) {}
+    explicit DesignTreeView3dNodeImp(const UTF8String& name)
+        : DesignTreeNodeImp(DesignTreeNode::View3d, name) {}
     bool getSetName(UTF8String& value) const;
     void setSetName(const UTF8String& value);
     void setCamera(const package::ICameraDefinition& camera);

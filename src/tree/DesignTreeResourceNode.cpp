@@ -14,11 +14,15 @@ UTF8String withSlashes(const UTF8String& path) {
     return UTF8String(text.data(), text.size());
 }
 
-bool DesignTreeResourceNodeImp::getRole(UTF8String& value) const { return getStringAttribute(keys::role, value); }
+bool DesignTreeResourceNodeImp::getRole(UTF8String& value) const {
+    return getStringAttribute(keys::role, value);
+}
 void DesignTreeResourceNodeImp::setRole(const UTF8String& value) { setStringAttribute(keys::role, value); }
 bool DesignTreeResourceNodeImp::getID(UTF8String& value) const { return getStringAttribute(keys::id, value); }
 void DesignTreeResourceNodeImp::setID(const UTF8String& value) { setStringAttribute(keys::id, value); }
-bool DesignTreeResourceNodeImp::getURN(UTF8String& value) const { return getStringAttribute(keys::urn, value); }
+bool DesignTreeResourceNodeImp::getURN(UTF8String& value) const {
+    return getStringAttribute(keys::urn, value);
+}
 void DesignTreeResourceNodeImp::setURN(const UTF8String& value) {
     setStringAttribute(keys::urn, withSlashes(value));
 }
@@ -36,8 +40,12 @@ void DesignTreeResourceNodeImp::setBubbleURN(const UTF8String& path) {
 bool DesignTreeResourceNodeImp::getMIMEType(UTF8String& value) const {
     return getStringAttribute(keys::mime, value);
 }
-void DesignTreeResourceNodeImp::setMIMEType(const UTF8String& value) { setStringAttribute(keys::mime, value); }
-bool DesignTreeResourceNodeImp::getFileSize(int& value) const { return getIntegerAttribute(keys::size, value); }
+void DesignTreeResourceNodeImp::setMIMEType(const UTF8String& value) {
+    setStringAttribute(keys::mime, value);
+}
+bool DesignTreeResourceNodeImp::getFileSize(int& value) const {
+    return getIntegerAttribute(keys::size, value);
+}
 void DesignTreeResourceNodeImp::setFileSize(int value) { setIntegerAttribute(keys::size, value); }
 bool DesignTreeResourceNodeImp::getFileResolution(int& value0, int& value1) const {
     return getIntegerPairAttribute(keys::resolution, value0, value1);
@@ -56,12 +64,18 @@ bool DesignTreeResourceNode::getID(UTF8String& value) const { return as<Resource
 void DesignTreeResourceNode::setID(const UTF8String& value) { as<ResourceImp>(imp)->setID(value); }
 bool DesignTreeResourceNode::getURN(UTF8String& value) const { return as<ResourceImp>(imp)->getURN(value); }
 void DesignTreeResourceNode::setURN(const UTF8String& value) { as<ResourceImp>(imp)->setURN(value); }
-void DesignTreeResourceNode::setBubbleURN(const UTF8String& path) { as<ResourceImp>(imp)->setBubbleURN(path); }
+void DesignTreeResourceNode::setBubbleURN(const UTF8String& path) {
+    as<ResourceImp>(imp)->setBubbleURN(path);
+}
 bool DesignTreeResourceNode::getMIMEType(UTF8String& value) const {
     return as<ResourceImp>(imp)->getMIMEType(value);
 }
-void DesignTreeResourceNode::setMIMEType(const UTF8String& value) { as<ResourceImp>(imp)->setMIMEType(value); }
-bool DesignTreeResourceNode::getFileSize(int& value) const { return as<ResourceImp>(imp)->getFileSize(value); }
+void DesignTreeResourceNode::setMIMEType(const UTF8String& value) {
+    as<ResourceImp>(imp)->setMIMEType(value);
+}
+bool DesignTreeResourceNode::getFileSize(int& value) const {
+    return as<ResourceImp>(imp)->getFileSize(value);
+}
 void DesignTreeResourceNode::setFileSize(int value) { as<ResourceImp>(imp)->setFileSize(value); }
 bool DesignTreeResourceNode::getFileResolution(int& value0, int& value1) const {
     return as<ResourceImp>(imp)->getFileResolution(value0, value1);

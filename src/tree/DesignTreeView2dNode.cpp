@@ -5,7 +5,8 @@
 
 namespace veltrane::tessary::tavrel {
 
-bool DesignTreeView2dNodeImp::getViewBox(double& value0, double& value1, double& value2, double& value3) const {
+bool DesignTreeView2dNodeImp::getViewBox(double& value0, double& value1, double& value2,
+                                         double& value3) const {
     return getFourNumberAttribute(keys::viewBox, value0, value1, value2, value3);
 }
 void DesignTreeView2dNodeImp::setViewBox(double value0, double value1, double value2, double value3) {

@@ -10,8 +10,12 @@ namespace {
 constexpr int cameraNumbers = 13;
 }
 
-bool DesignTreeView3dNodeImp::getSetName(UTF8String& value) const { return getStringAttribute(keys::setName, value); }
-void DesignTreeView3dNodeImp::setSetName(const UTF8String& value) { setStringAttribute(keys::setName, value); }
+bool DesignTreeView3dNodeImp::getSetName(UTF8String& value) const {
+    return getStringAttribute(keys::setName, value);
+}
+void DesignTreeView3dNodeImp::setSetName(const UTF8String& value) {
+    setStringAttribute(keys::setName, value);
+}
 
 void DesignTreeView3dNodeImp::setCamera(const package::ICameraDefinition& camera) {
     NumberProperty* numbers = createNumberPropertyArray(keys::camera, Property::sInternal);
@@ -52,7 +56,9 @@ using View3dImp = DesignTreeView3dNodeImp;
 
 DesignTreeView3dNode::DesignTreeView3dNode(const UTF8String& name) : DesignTreeNode(new View3dImp(name)) {}
 DesignTreeView3dNode::~DesignTreeView3dNode() = default;
-bool DesignTreeView3dNode::getSetName(UTF8String& value) const { return as<View3dImp>(imp)->getSetName(value); }
+bool DesignTreeView3dNode::getSetName(UTF8String& value) const {
+    return as<View3dImp>(imp)->getSetName(value);
+}
 void DesignTreeView3dNode::setSetName(const UTF8String& value) { as<View3dImp>(imp)->setSetName(value); }
 void DesignTreeView3dNode::setCamera(const package::ICameraDefinition& camera) {
     as<View3dImp>(imp)->setCamera(camera);

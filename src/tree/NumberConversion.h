@@ -10,7 +10,8 @@ namespace veltrane::tessary::tavrel {
 // Truncates toward zero; false for NaN and for values whose truncation lies outside the range of int
 // (converting those to int would be undefined behaviour).
 inline bool truncateToInt(double value, int& result) {
-    if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0)) return false;
+    if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0))
+        return false;
     result = static_cast<int>(value);
     return true;
 }
