@@ -61,7 +61,7 @@ public:
 
 private:
     friend class DesignTreeNodeImp;
-    NumberProperty(const UTF8String& id, const UTF8String& section);
+    explicit NumberProperty(PropertyImpl* imp);
 };
 
 /// A property holding truth values.
@@ -77,7 +77,7 @@ public:
 
 private:
     friend class DesignTreeNodeImp;
-    BooleanProperty(const UTF8String& id, const UTF8String& section);
+    explicit BooleanProperty(PropertyImpl* imp);
 };
 
 /// A property holding texts.
@@ -94,7 +94,7 @@ public:
 
 private:
     friend class DesignTreeNodeImp;
-    StringProperty(const UTF8String& id, const UTF8String& section);
+    explicit StringProperty(PropertyImpl* imp);
 };
 
 /// A property that stands for the JSON value null; it holds no values, and size() is 1.
@@ -104,7 +104,7 @@ public:
 
 private:
     friend class DesignTreeNodeImp;
-    NullProperty(const UTF8String& id, const UTF8String& section);
+    explicit NullProperty(PropertyImpl* imp);
 };
 
 } // namespace veltrane::tessary::tavrel

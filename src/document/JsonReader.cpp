@@ -57,6 +57,21 @@ cJSON* parseDocument(const char* text) {
 }
 
 void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) {
+    // Room for every property and child the members can make, so the lists grow once.
+    std::size_t newProperties = 0;
+    std::size_t newChildren = 0;
+    for (const cJSON* member = firstMember; member; member = member->next) {
+        if (hasKey(member, keys::properties)) {
+            for (const cJSON* section = member->child; section; section = section->next)
+                for (const cJSON* item = section->child; item; item = item->next) ++newProperties;
+        } else if (hasKey(member, keys::children)) {
+            for (const cJSON* item = member->child; item; item = item->next) ++newChildren;
+        } else if (!hasKey(member, keys::messages)) {
+            ++newProperties;
+        }
+    }
+    properties.reserve(properties.size() + newProperties);
+    children.reserve(children.size() + newChildren);
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
         if (hasKey(member, keys::children))

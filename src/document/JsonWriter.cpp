@@ -86,25 +86,26 @@ bool shallowEnough(const DesignTreeNodeImp& root) {
 } // namespace
 
 void NumberPropertyImpl::addToJSON(cJSON* object) const {
-    if (values.size() == 1) return addMember(object, id.value(), cJSON_CreateNumber(values[0]));
+    if (count == 1) return addMember(object, id.value(), cJSON_CreateNumber((*this)[0]));
     cJSON* array = addArray(object, id.value());
-    for (double value : values) addElement(array, cJSON_CreateNumber(value));
+    for (std::uint32_t i = 0; i < count; ++i) addElement(array, cJSON_CreateNumber((*this)[i]));
 }
 
 void BooleanPropertyImpl::addToJSON(cJSON* object) const {
-    if (values.size() == 1) return addMember(object, id.value(), cJSON_CreateBool(values[0]));
+    if (count == 1) return addMember(object, id.value(), cJSON_CreateBool((*this)[0]));
     cJSON* array = addArray(object, id.value());
-    for (bool value : values) addElement(array, cJSON_CreateBool(value));
+    for (std::uint32_t i = 0; i < count; ++i) addElement(array, cJSON_CreateBool((*this)[i]));
 }
 
 void StringPropertyImpl::addToJSON(cJSON* object) const {
-    if (values.size() == 1) {
+    if (count == 1) {
+        const UTF8String& value = (*this)[0];
         // An empty internal name is left out: resources and roots made from a text have none.
-        if (values[0].isEmpty() && id == keys::name && section == Property::sInternal) return;
-        return addMember(object, id.value(), cJSON_CreateString(values[0].value()));
+        if (value.isEmpty() && id == keys::name && section == Property::sInternal) return;
+        return addMember(object, id.value(), cJSON_CreateString(value.value()));
     }
     cJSON* array = addArray(object, id.value());
-    for (const UTF8String& value : values) addElement(array, cJSON_CreateString(value.value()));
+    for (std::uint32_t i = 0; i < count; ++i) addElement(array, cJSON_CreateString((*this)[i].value()));
 }
 
 void NullPropertyImpl::addToJSON(cJSON* object) const { addMember(object, id.value(), cJSON_CreateNull()); }

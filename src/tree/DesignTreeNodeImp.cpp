@@ -32,7 +32,7 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name) : type(t
 }
 
 DesignTreeNodeImp::~DesignTreeNodeImp() {
-    for (Property* property : properties) delete property;
+    for (Property* property : properties) destroyProperty(property);
     // Children are taken apart with a work list rather than by recursion, so that a tree of any depth
     // is destroyed without exhausting the stack: each node loses its children before it is deleted.
     std::vector<DesignTreeNode*> pending(children.rbegin(), children.rend());
@@ -47,22 +47,49 @@ DesignTreeNodeImp::~DesignTreeNodeImp() {
     }
 }
 
-template <typename Handle> Handle* DesignTreeNodeImp::find(const char* id, std::size_t length) const {
-    for (Property* property : properties) {
-        const UTF8String& candidate = property->imp->id;
-        // Lengths first: most identifiers differ in length, and no text is copied.
-        if (candidate.length() == length && std::memcmp(candidate.value(), id, length) == 0)
-            return property->imp->type == Handle::getType() ? static_cast<Handle*>(property) : nullptr;
-    }
-    return nullptr;
+namespace {
+
+template <typename Handle> struct ImplOf;
+template <> struct ImplOf<StringProperty> { using type = StringPropertyImpl; };
+template <> struct ImplOf<NumberProperty> { using type = NumberPropertyImpl; };
+template <> struct ImplOf<BooleanProperty> { using type = BooleanPropertyImpl; };
+template <> struct ImplOf<NullProperty> { using type = NullPropertyImpl; };
+
+// A property's implementation and its handle share one allocation, the handle right behind the
+// implementation: one allocation per property instead of two.
+template <typename Impl> constexpr std::size_t handleOffset() {
+    return (sizeof(Impl) + alignof(Property) - 1) / alignof(Property) * alignof(Property);
 }
+
+} // namespace
 
 template <typename Handle>
 Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& section) {
     if (Handle* found = find<Handle>(id)) return found;
-    std::unique_ptr<Handle> made(new Handle(id, section));
-    properties.push_back(made.get());
-    return made.release();
+    using Impl = typename ImplOf<Handle>::type;
+    static_assert(alignof(Impl) <= alignof(std::max_align_t) && alignof(Handle) == alignof(Property));
+    if (properties.size() == properties.capacity()) properties.reserve(properties.empty() ? 8 : properties.size() * 2);
+    void* block = ::operator new(handleOffset<Impl>() + sizeof(Handle));
+    Impl* imp;
+    try {
+        imp = new (block) Impl(id, section);
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+    Handle* handle = new (static_cast<char*>(block) + handleOffset<Impl>()) Handle(imp);
+    properties.push_back(handle); // cannot throw: room was reserved
+    return handle;
+}
+
+void DesignTreeNodeImp::destroyProperty(Property* property) {
+    PropertyImpl* imp = property->imp;
+    void* block = dynamic_cast<void*>(imp); // the start of the most derived object
+    // The handle must not delete an implementation it does not own on its own.
+    property->imp = nullptr;
+    property->~Property();
+    imp->~PropertyImpl();
+    ::operator delete(block);
 }
 
 StringProperty* DesignTreeNodeImp::findStringProperty(const UTF8String& id) const {

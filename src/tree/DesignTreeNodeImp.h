@@ -2,6 +2,10 @@
 
 #include <tavrel/DesignTreeNode.h>
 
+#include "tree/PropertyImpl.h"
+
+#include <cstring>
+
 #include <vector>
 
 struct cJSON;
@@ -112,6 +116,7 @@ public:
     std::vector<DesignTreeMessage> messages;
 
 private:
+    static void destroyProperty(Property* property);
     template <typename Handle> Handle* find(const char* id, std::size_t length) const;
     template <typename Handle> Handle* find(const UTF8String& id) const {
         return find<Handle>(id.value(), id.length());
@@ -119,5 +124,15 @@ private:
     template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
     template <typename Handle> Handle* appendChild(Handle* child);
 };
+
+template <typename Handle> inline Handle* DesignTreeNodeImp::find(const char* id, std::size_t length) const {
+    for (Property* property : properties) {
+        const UTF8String& candidate = property->imp->id;
+        // Lengths first: most identifiers differ in length, and no text is copied.
+        if (candidate.length() == length && std::memcmp(candidate.value(), id, length) == 0)
+            return property->imp->type == Handle::getType() ? static_cast<Handle*>(property) : nullptr;
+    }
+    return nullptr;
+}
 
 } // namespace veltrane::tessary::tavrel

@@ -2,6 +2,8 @@
 
 #include "tree/PropertyImpl.h"
 
+#include <cstring>
+
 namespace veltrane::tessary::tavrel {
 
 namespace {
@@ -20,31 +22,46 @@ void Property::getSection(UTF8String& section) const { section = imp->section; }
 Property::PropertyType Property::getType() const { return imp->type; }
 int Property::size() const { return imp->size(); }
 
-NumberProperty::NumberProperty(const UTF8String& id, const UTF8String& section)
-    : Property(new NumberPropertyImpl(id, section)) {}
+NumberProperty::NumberProperty(PropertyImpl* imp) : Property(imp) {}
 double NumberProperty::getValue(int index) const {
-    return numbers(imp)->has(index) ? numbers(imp)->values[static_cast<std::size_t>(index)] : 0.0;
+    return numbers(imp)->has(index) ? (*numbers(imp))[static_cast<std::uint32_t>(index)] : 0.0;
 }
 void NumberProperty::setValue(double value) { numbers(imp)->setValue(value); }
 void NumberProperty::addValue(double value) { numbers(imp)->addValue(value); }
 
-BooleanProperty::BooleanProperty(const UTF8String& id, const UTF8String& section)
-    : Property(new BooleanPropertyImpl(id, section)) {}
+BooleanProperty::BooleanProperty(PropertyImpl* imp) : Property(imp) {}
 bool BooleanProperty::getValue(int index) const {
-    return booleans(imp)->has(index) && booleans(imp)->values[static_cast<std::size_t>(index)];
+    return booleans(imp)->has(index) && (*booleans(imp))[static_cast<std::uint32_t>(index)];
 }
 void BooleanProperty::setValue(bool value) { booleans(imp)->setValue(value); }
 void BooleanProperty::addValue(bool value) { booleans(imp)->addValue(value); }
 
-StringProperty::StringProperty(const UTF8String& id, const UTF8String& section)
-    : Property(new StringPropertyImpl(id, section)) {}
+StringProperty::StringProperty(PropertyImpl* imp) : Property(imp) {}
 void StringProperty::getValue(UTF8String& value, int index) const {
-    if (strings(imp)->has(index)) value = strings(imp)->values[static_cast<std::size_t>(index)];
+    if (strings(imp)->has(index)) value = (*strings(imp))[static_cast<std::uint32_t>(index)];
 }
 void StringProperty::setValue(const UTF8String& value) { strings(imp)->setValue(value); }
 void StringProperty::addValue(const UTF8String& value) { strings(imp)->addValue(value); }
 
-NullProperty::NullProperty(const UTF8String& id, const UTF8String& section)
-    : Property(new NullPropertyImpl(id, section)) {}
+NullProperty::NullProperty(PropertyImpl* imp) : Property(imp) {}
+
+void BooleanPropertyImpl::addValue(bool value) {
+    if (count == INT_MAX) throw std::length_error("too many values in one property");
+    if (count == 64) {
+        auto* words = static_cast<std::uint64_t*>(::operator new(2 * sizeof(std::uint64_t)));
+        words[0] = bits.inlineWord;
+        bits.many = words;
+    } else if (count > 64 && count % 64 == 0) {
+        const std::uint32_t used = count / 64;
+        if ((used & (used - 1)) == 0) {
+            auto* words = static_cast<std::uint64_t*>(::operator new(2 * used * sizeof(std::uint64_t)));
+            std::memcpy(words, bits.many, used * sizeof(std::uint64_t));
+            ::operator delete(bits.many);
+            bits.many = words;
+        }
+    }
+    ++count;
+    put(count - 1, value);
+}
 
 } // namespace veltrane::tessary::tavrel
