@@ -170,7 +170,8 @@ bool FileDataWriteStream::closeForWrite() {
         imp->fd = -1;
         return ok;
     }
-    ok = ok && ::fsync(imp->fd) == 0;
+    // fdatasync flushes the data and the size, all a rename needs to expose a complete file.
+    ok = ok && ::fdatasync(imp->fd) == 0;
     ok = (::close(imp->fd) == 0) && ok;
     imp->fd = -1;
     ok = ok && ::rename(imp->temporary.c_str(), imp->target.c_str()) == 0;

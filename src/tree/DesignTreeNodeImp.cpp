@@ -33,15 +33,24 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name) : type(t
 
 DesignTreeNodeImp::~DesignTreeNodeImp() {
     for (Property* property : properties) destroyProperty(property);
-    // Children are taken apart with a work list rather than by recursion, so that a tree of any depth
-    // is destroyed without exhausting the stack: each node loses its children before it is deleted.
-    std::vector<DesignTreeNode*> pending(children.rbegin(), children.rend());
-    children.clear();
+    // Subtrees are destroyed by recursion down to a fixed depth, which needs no memory; below it a work
+    // list takes over, so that a tree of any depth is destroyed without exhausting the stack: each node
+    // there loses its children to the list before it is deleted.
+    static thread_local int depth = 0;
+    constexpr int deepestRecursion = 256;
+    if (depth < deepestRecursion) {
+        ++depth;
+        for (DesignTreeNode* child : children) delete child;
+        --depth;
+        return;
+    }
+    std::vector<DesignTreeNode*> pending;
+    pending.swap(children);
     while (!pending.empty()) {
         DesignTreeNode* node = pending.back();
         pending.pop_back();
         std::vector<DesignTreeNode*>& grandchildren = node->imp->children;
-        pending.insert(pending.end(), grandchildren.rbegin(), grandchildren.rend());
+        pending.insert(pending.end(), grandchildren.begin(), grandchildren.end());
         grandchildren.clear();
         delete node;
     }
@@ -68,7 +77,8 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
     if (Handle* found = find<Handle>(id)) return found;
     using Impl = typename ImplOf<Handle>::type;
     static_assert(alignof(Impl) <= alignof(std::max_align_t) && alignof(Handle) == alignof(Property));
-    if (properties.size() == properties.capacity()) properties.reserve(properties.empty() ? 8 : properties.size() * 2);
+    if (properties.size() == properties.capacity())
+        properties.reserve(properties.empty() ? 8 : properties.size() * 2);
     void* block = ::operator new(handleOffset<Impl>() + sizeof(Handle));
     Impl* imp;
     try {
