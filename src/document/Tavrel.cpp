@@ -29,6 +29,13 @@ struct TextDeleter {
 };
 using PrintedText = std::unique_ptr<char, TextDeleter>;
 
+// The wide form the file streams take; empty (so nothing is opened) for a path holding a zero byte, which
+// would otherwise name the shorter path before it.
+WideString widePath(const UTF8String& path) {
+    if (std::strlen(path.value()) != path.length()) return WideString();
+    return StringAlgorithm::UTF8Decode(path.value());
+}
+
 } // namespace
 
 TavrelImp::TavrelImp(const UTF8String& name, const UTF8String& filePath, const UTF8String& json)
@@ -73,7 +80,7 @@ bool TavrelImp::getURN(UTF8String& urn) const { return getStringAttribute(keys::
 void TavrelImp::setURN(const UTF8String& urn) { setStringAttribute(keys::urn, urn); }
 
 bool TavrelImp::readFile(UTF8String& text) const {
-    const WideString path = StringAlgorithm::UTF8Decode(filePath.value());
+    const WideString path = widePath(filePath);
     FileDataReadStream stream(path.value(), streamBufferSize);
     if (!stream.openForRead()) return false;
     // The chunks are gathered in one growing buffer: reading costs one pass over the file.
@@ -110,7 +117,7 @@ bool TavrelImp::writeDocument() const {
     if (filePath.isEmpty()) return false; // a document made from a text has no file
     PrintedText text(documentText(*this));
     if (!text) return false;
-    const WideString path = StringAlgorithm::UTF8Decode(filePath.value());
+    const WideString path = widePath(filePath);
     FileDataWriteStream stream(path.value(), streamBufferSize);
     if (!stream.openForWrite()) return false;
     const char* from = text.get();

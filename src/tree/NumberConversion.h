@@ -24,11 +24,14 @@ inline int clampToInt(double value) {
     return static_cast<int>(value);
 }
 
-// The nearest float; beyond the float range the infinity of that sign (a plain conversion would be
-// undefined behaviour there).
+// The nearest float, as IEEE rounding gives it: up to half a step beyond FLT_MAX that is FLT_MAX, from there
+// on the infinity of that sign (a plain conversion would be undefined behaviour beyond FLT_MAX).
 inline float narrowToFloat(double value) {
-    if (value > static_cast<double>(FLT_MAX)) return std::numeric_limits<float>::infinity();
-    if (value < -static_cast<double>(FLT_MAX)) return -std::numeric_limits<float>::infinity();
+    const double overflow = 0x1.ffffffp127; // FLT_MAX plus half its last step; a tie rounds to infinity
+    if (value >= overflow) return std::numeric_limits<float>::infinity();
+    if (value <= -overflow) return -std::numeric_limits<float>::infinity();
+    if (value > static_cast<double>(FLT_MAX)) return FLT_MAX;
+    if (value < -static_cast<double>(FLT_MAX)) return -FLT_MAX;
     return static_cast<float>(value);
 }
 
