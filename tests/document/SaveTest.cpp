@@ -1,0 +1,232 @@
+// Saving: the previous document survives every failure, links, devices and permission bits are respected.
+
+#include "document/DocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tavrel_test;
+using tv::Tavrel;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string oldText = "{ \"name\" : \"the previous document\" }";
+
+// Runs `body` in a forked child and answers its exit status (-1 when it did not exit normally).
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A design whose text is far larger than the file size limit used below.
+void fillLarge(Tavrel& doc) {
+    for (int i = 0; i < 64; ++i) doc.createFolderNode(std::string(4096, 'a' + i % 26).c_str());
+}
+
+TEST(Save, AFailureHalfWayKeepsThePreviousFileAndLeavesNoTemporaryFile) {
+    for (bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "existing file" : "new file");
+        TempDir dir;
+        const std::string path = dir.file("doc.json");
+        if (existing) writeFile(path, oldText);
+        Tavrel doc("Large", path.c_str());
+        fillLarge(doc);
+        const int status = inChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+            doc.openForWrite();
+            return doc.close() ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << "the save did not fail";
+        if (existing) {
+            EXPECT_EQ(readFile(path), oldText);
+            EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"doc.json"});
+        } else {
+            EXPECT_TRUE(listing(dir.path()).empty());
+        }
+        // Without the limit the same tree saves: the failure came from the file size alone.
+        ASSERT_TRUE(doc.openForWrite());
+        ASSERT_TRUE(doc.close());
+        EXPECT_EQ(readFile(path), jsonOf(doc));
+        EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"doc.json"});
+    }
+}
+
+TEST(Save, FailsWhereNoFileCanBeMadeAndTouchesNothing) {
+    TempDir dir;
+    writeFile(dir.file("plain.txt"), oldText);
+    fs::create_directory(dir.path() / "folder");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"missing folder", dir.file("missing/doc.json")},
+        {"parent is a regular file", dir.file("plain.txt/doc.json")},
+        {"the path is a folder", dir.file("folder")},
+        {"a device with no room", "/dev/full"},
+    };
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        Tavrel doc("Doc", path.c_str());
+        ASSERT_TRUE(doc.openForWrite());
+        EXPECT_FALSE(doc.close());
+        EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"folder", "plain.txt"}));
+        EXPECT_EQ(readFile(dir.file("plain.txt")), oldText);
+        EXPECT_TRUE(listing(dir.path() / "folder").empty());
+    }
+}
+
+TEST(Save, WritesDevicesAndFifosInPlace) {
+    {
+        Tavrel doc("Doc", "/dev/null");
+        ASSERT_TRUE(doc.openForWrite());
+        EXPECT_TRUE(doc.close());
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    }
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = readFile(fifo); });
+    Tavrel doc("Doc", fifo.c_str());
+    doc.createFolderNode("F");
+    ASSERT_TRUE(doc.openForWrite());
+    const bool saved = doc.close();
+    reader.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(received, jsonOf(doc));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"pipe"});
+}
+
+TEST(Save, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    const std::string target = dir.file("real/target.json");
+    writeFile(target, oldText);
+    const std::string link = dir.file("link.json");
+    fs::create_symlink("real/target.json", link);
+    // A link to a link is followed to the end.
+    const std::string second = dir.file("second.json");
+    fs::create_symlink("link.json", second);
+
+    Tavrel doc("Doc", second.c_str());
+    doc.createFolderNode("F");
+    ASSERT_TRUE(doc.openForWrite());
+    ASSERT_TRUE(doc.close());
+    EXPECT_EQ(readFile(target), jsonOf(doc));
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "real/target.json");
+    ASSERT_TRUE(fs::is_symlink(second));
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"link.json", "real", "second.json"}));
+    EXPECT_EQ(listing(dir.path() / "real"), std::vector<std::string>{"target.json"});
+}
+
+TEST(Save, KeepsThePermissionBitsOrTakesTheUmask) {
+    struct Case {
+        const char* what;
+        mode_t existing; // 0: no file before the save
+        mode_t umask;
+        mode_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"existing 0640, umask 0", 0640, 0, 0640},     {"existing 0600, umask 077", 0600, 077, 0600},
+        {"existing 0604, umask 022", 0604, 022, 0604}, {"new file, umask 022", 0, 022, 0644},
+        {"new file, umask 027", 0, 027, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("doc.json");
+        if (c.existing) {
+            writeFile(path, oldText);
+            ASSERT_EQ(chmod(path.c_str(), c.existing), 0);
+        }
+        const mode_t previous = umask(c.umask);
+        Tavrel doc("Doc", path.c_str());
+        doc.openForWrite();
+        const bool saved = doc.close();
+        umask(previous);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(readFile(path), jsonOf(doc));
+        EXPECT_EQ(modeOf(path), c.expected);
+    }
+}
+
+TEST(Save, AFolderTheUserMayNotWriteKeepsItsFiles) {
+    TempDir dir;
+    // The unprivileged user must reach the folder, and may not write in it.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const fs::path locked = dir.path() / "locked";
+    fs::create_directory(locked);
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+    const std::string existing = (locked / "old.json").string();
+    writeFile(existing, oldText);
+    ASSERT_EQ(chmod(existing.c_str(), 0644), 0);
+
+    const int status = inChild([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 77;
+        int failures = 0;
+        for (const std::string& path : {existing, (locked / "new.json").string()}) {
+            Tavrel doc("Doc", path.c_str());
+            doc.openForWrite();
+            if (!doc.close()) ++failures;
+        }
+        return failures == 2 ? 0 : 1;
+    });
+    if (status == 77) GTEST_SKIP() << "cannot drop to an unprivileged user";
+    EXPECT_EQ(status, 0) << "a save into the unwritable folder succeeded";
+    EXPECT_EQ(readFile(existing), oldText);
+    EXPECT_EQ(listing(locked), std::vector<std::string>{"old.json"});
+}
+
+TEST(Save, ADocumentMadeFromATextHasNoFileToWrite) {
+    const fs::path here = fs::current_path();
+    const auto before = listing(here);
+    {
+        Tavrel doc(R"({"name":"FromText"})");
+        ASSERT_TRUE(doc.openForRead());
+        ASSERT_TRUE(doc.openForWrite());
+        EXPECT_FALSE(doc.close());
+        doc.openForWrite(); // and the destructor writes nothing either
+    }
+    EXPECT_EQ(listing(here), before);
+}
+
+TEST(Save, AFailedReadLeavesTreeAndTextAsTheyWere) {
+    const std::string document = R"({"guid":"G","children":[{"type":"folder","name":"F","guid":"f"}]})";
+    for (bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "the path is a folder" : "the file is missing");
+        TempDir dir;
+        const std::string path = dir.file("doc.json");
+        if (folder) fs::create_directory(path);
+        Tavrel doc("Mine", path.c_str());
+        doc.createFolderNode("built");
+        const std::string before = jsonOf(doc);
+        EXPECT_FALSE(doc.openForRead());
+        EXPECT_EQ(jsonOf(doc), before);
+        // The text stayed empty: once the file is there, the next read takes it.
+        fs::remove(path);
+        writeFile(path, document);
+        ASSERT_TRUE(doc.openForRead());
+        EXPECT_EQ(doc.numberOfChildren(), 2);
+    }
+}
+
+} // namespace
