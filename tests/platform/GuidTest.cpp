@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace veltrane::tessary::tavrel;
 using tavrel_test::text;
@@ -26,7 +28,8 @@ std::string guidFault(const std::string& guid) {
         }
     }
     if (guid[14] != '4') return "version nibble " + guid.substr(14, 1);
-    if (std::string("89ab").find(guid[19]) == std::string::npos) return "variant nibble " + guid.substr(19, 1);
+    if (std::string("89ab").find(guid[19]) == std::string::npos)
+        return "variant nibble " + guid.substr(19, 1);
     return "";
 }
 
@@ -68,4 +71,44 @@ TEST(Guid, ManyNodesHaveDistinctWellFormedGuids) {
     // Directly constructed nodes draw from the same source.
     DesignTreeView3dNode standalone("alone");
     EXPECT_EQ(seen.count(guidOf(standalone)), 0u);
+}
+
+// A forked child must not hand out the GUIDs its parent is about to make from randomness drawn before the
+// fork.
+TEST(Guid, AForkedChildDoesNotRepeatItsParentsGuids) {
+    const int count = 300; // more than one buffer of randomness holds
+    DesignTreeFolderNode root("root");
+    root.createFolderNode("before the fork"); // the parent now holds unused random bytes
+
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        close(channel[0]);
+        DesignTreeFolderNode childRoot("child");
+        std::string out;
+        for (int i = 0; i < count; ++i) out += guidOf(*childRoot.createFolderNode("n")) + "\n";
+        const bool sent = write(channel[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    std::set<std::string> parents;
+    for (int i = 0; i < count; ++i) parents.insert(guidOf(*root.createFolderNode("n")));
+
+    std::string received;
+    char chunk[4096];
+    for (ssize_t n; (n = read(channel[0], chunk, sizeof chunk)) > 0;) received.append(chunk, n);
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    int seen = 0;
+    for (std::size_t at = 0; at < received.size(); at += 37, ++seen) {
+        const std::string guid = received.substr(at, 36);
+        EXPECT_EQ(guidFault(guid), "") << guid;
+        EXPECT_EQ(parents.count(guid), 0u) << guid;
+    }
+    EXPECT_EQ(seen, count);
 }

@@ -26,10 +26,15 @@ TEST(UTF8Decode, ValidTextGivesItsCodePoints) {
     const std::vector<Case> cases = {
         {"empty", "", L""},
         {"ascii", "/tmp/design.json", L"/tmp/design.json"},
-        {"two- and three-byte forms", "Ma\xC3\x9F" "stab/\xE8\xAE\xBE\xE8\xAE\xA1.json",
-         std::wstring{L'M', L'a', wchar_t(0xDF), L's', L't', L'a', L'b', L'/', wchar_t(0x8BBE), wchar_t(0x8BA1),
-                      L'.', L'j', L's', L'o', L'n'}},
-        {"four-byte emoji", "a\xF0\x9F\x98\x80" "b", std::wstring{L'a', wchar_t(0x1F600), L'b'}},
+        {"two- and three-byte forms",
+         "Ma\xC3\x9F"
+         "stab/\xE8\xAE\xBE\xE8\xAE\xA1.json",
+         std::wstring{L'M', L'a', wchar_t(0xDF), L's', L't', L'a', L'b', L'/', wchar_t(0x8BBE),
+                      wchar_t(0x8BA1), L'.', L'j', L's', L'o', L'n'}},
+        {"four-byte emoji",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         std::wstring{L'a', wchar_t(0x1F600), L'b'}},
         {"largest two-byte", "\xDF\xBF", std::wstring{wchar_t(0x7FF)}},
         {"just below the surrogates", "\xED\x9F\xBF", std::wstring{wchar_t(0xD7FF)}},
         {"just above the surrogates", "\xEE\x80\x80", std::wstring{wchar_t(0xE000)}},
@@ -47,12 +52,15 @@ TEST(UTF8Decode, InvalidTextGivesTheEmptyText) {
         const char* utf8;
     };
     const std::vector<Case> cases = {
-        {"stray continuation byte", "abc\x80" "def"},
+        {"stray continuation byte", "abc\x80"
+                                    "def"},
         {"continuation byte first", "\xBF"},
         {"truncated two-byte sequence at the end", "abc\xC3"},
-        {"truncated three-byte sequence before ascii", "\xE8\xAE" "x"},
+        {"truncated three-byte sequence before ascii", "\xE8\xAE"
+                                                       "x"},
         {"truncated four-byte sequence", "\xF0\x9F\x98"},
-        {"overlong slash (two bytes)", "a\xC0\xAF" "b"},
+        {"overlong slash (two bytes)", "a\xC0\xAF"
+                                       "b"},
         {"overlong two-byte lead C1", "\xC1\xBF"},
         {"overlong three-byte", "\xE0\x80\xAF"},
         {"overlong four-byte", "\xF0\x80\x80\xAF"},
