@@ -51,7 +51,8 @@ bool writeAll(int fd, const char* data, std::size_t count) {
 
 } // namespace
 
-struct FileDataWriteStream::Imp {
+// Hidden: a nested class would otherwise share the exported visibility of its enclosing class.
+struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
     std::string path;
     std::string target;    // the file replaced: path with links followed
     std::string temporary; // where the bytes go until the commit; empty when writing the target directly

@@ -19,7 +19,12 @@ namespace veltrane::tessary::tavrel {
 const char* const sNodeTypeNames[7] = {"design",   "folder", "resource", "geometry",
                                        "geometry", "view",   "view"};
 
-DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name) : type(type) {
+DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name)
+    : type(type), arena(BlockArena::takeForThisNode()) {
+    if (!arena) {
+        ownedArena = std::make_unique<BlockArena>();
+        arena = ownedArena.get();
+    }
     const UTF8String internal(Property::sInternal);
     if (type == DesignTreeNode::Design) createStringProperty(keys::version, keys::formatVersion, internal);
     createStringProperty(keys::type, sNodeTypeNames[type], internal);
@@ -79,14 +84,8 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
     static_assert(alignof(Impl) <= alignof(std::max_align_t) && alignof(Handle) == alignof(Property));
     if (properties.size() == properties.capacity())
         properties.reserve(properties.empty() ? 8 : properties.size() * 2);
-    void* block = ::operator new(handleOffset<Impl>() + sizeof(Handle));
-    Impl* imp;
-    try {
-        imp = new (block) Impl(id, section);
-    } catch (...) {
-        ::operator delete(block);
-        throw;
-    }
+    void* block = arena->allocate(handleOffset<Impl>() + sizeof(Handle));
+    Impl* imp = new (block) Impl(id, section); // on failure the block stays unused in the arena
     Handle* handle = new (static_cast<char*>(block) + handleOffset<Impl>()) Handle(imp);
     properties.push_back(handle); // cannot throw: room was reserved
     return handle;
@@ -94,12 +93,10 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
 
 void DesignTreeNodeImp::destroyProperty(Property* property) {
     PropertyImpl* imp = property->imp;
-    void* block = dynamic_cast<void*>(imp); // the start of the most derived object
-    // The handle must not delete an implementation it does not own on its own.
+    // The handle must not delete an implementation it does not own on its own; the arena keeps the memory.
     property->imp = nullptr;
     property->~Property();
     imp->~PropertyImpl();
-    ::operator delete(block);
 }
 
 StringProperty* DesignTreeNodeImp::findStringProperty(const UTF8String& id) const {
@@ -156,21 +153,27 @@ template <typename Handle> Handle* DesignTreeNodeImp::appendChild(Handle* child)
 }
 
 DesignTreeFolderNode* DesignTreeNodeImp::createFolderNode(const UTF8String& name) {
+    BlockArena::ForNextNode shared(arena);
     return appendChild(new DesignTreeFolderNode(name));
 }
 DesignTreeResourceNode* DesignTreeNodeImp::createResourceNode() {
+    BlockArena::ForNextNode shared(arena);
     return appendChild(new DesignTreeResourceNode());
 }
 DesignTreeGeometry2dNode* DesignTreeNodeImp::createGeometry2dNode(const UTF8String& name) {
+    BlockArena::ForNextNode shared(arena);
     return appendChild(new DesignTreeGeometry2dNode(name));
 }
 DesignTreeGeometry3dNode* DesignTreeNodeImp::createGeometry3dNode(const UTF8String& name) {
+    BlockArena::ForNextNode shared(arena);
     return appendChild(new DesignTreeGeometry3dNode(name));
 }
 DesignTreeView2dNode* DesignTreeNodeImp::createView2dNode(const UTF8String& name) {
+    BlockArena::ForNextNode shared(arena);
     return appendChild(new DesignTreeView2dNode(name));
 }
 DesignTreeView3dNode* DesignTreeNodeImp::createView3dNode(const UTF8String& name) {
+    BlockArena::ForNextNode shared(arena);
     return appendChild(new DesignTreeView3dNode(name));
 }
 

@@ -2,9 +2,11 @@
 
 #include <tavrel/DesignTreeNode.h>
 
+#include "tree/BlockArena.h"
 #include "tree/PropertyImpl.h"
 
 #include <cstring>
+#include <memory>
 
 #include <vector>
 
@@ -111,6 +113,13 @@ public:
     void arrayFromJSON(const UTF8String& id, const UTF8String& section, const cJSON* firstElement);
 
     const Type type;
+
+private:
+    // Declared before the lists: a root's own arena outlives the properties of its whole tree.
+    std::unique_ptr<BlockArena> ownedArena;
+    BlockArena* arena; // the root's arena, shared by every node of the tree
+
+public:
     std::vector<Property*> properties;
     std::vector<DesignTreeNode*> children;
     std::vector<DesignTreeMessage> messages;
