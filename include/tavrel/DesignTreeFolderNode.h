@@ -11,7 +11,9 @@ public:
     explicit DesignTreeFolderNode(const UTF8String& name);
     ~DesignTreeFolderNode() override;
 
+    /// The "role" attribute; false when the folder has none (a new folder has none).
     bool getRole(UTF8String& value) const;
+    /// Sets the "role" attribute.
     void setRole(const UTF8String& value);
 };
 

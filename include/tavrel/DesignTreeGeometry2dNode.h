@@ -11,14 +11,21 @@ public:
     explicit DesignTreeGeometry2dNode(const UTF8String& name);
     ~DesignTreeGeometry2dNode() override;
 
+    /// The "units" attribute; false when the node has none.
     bool getUnits(UTF8String& value) const;
+    /// Sets the "units" attribute (any text, e.g. "m").
     void setUnits(const UTF8String& value);
+    /// The "intermediateFile" attribute; false when the node has none.
     bool getIntermediateFile(UTF8String& value) const;
     /// Stores `value` with every backslash replaced by a slash; nothing else changes.
     void setIntermediateFile(const UTF8String& value);
+    /// The "intermediateID" attribute; false when the node has none.
     bool getIntermediateID(UTF8String& value) const;
+    /// Sets the "intermediateID" attribute.
     void setIntermediateID(const UTF8String& value);
+    /// The "viewableID" attribute; false when the node has none.
     bool getViewableID(UTF8String& value) const;
+    /// Sets the "viewableID" attribute.
     void setViewableID(const UTF8String& value);
     /// True only when exactly four numbers are stored.
     bool getViewToModelTransform(double& value0, double& value1, double& value2, double& value3) const;

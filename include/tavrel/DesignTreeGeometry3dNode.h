@@ -12,14 +12,21 @@ public:
     explicit DesignTreeGeometry3dNode(const UTF8String& name);
     ~DesignTreeGeometry3dNode() override;
 
+    /// The "units" attribute; false when the node has none.
     bool getUnits(UTF8String& value) const;
+    /// Sets the "units" attribute (any text, e.g. "m").
     void setUnits(const UTF8String& value);
+    /// The "intermediateFile" attribute; false when the node has none.
     bool getIntermediateFile(UTF8String& value) const;
     /// Stores `value` with every backslash replaced by a slash; nothing else changes.
     void setIntermediateFile(const UTF8String& value);
+    /// The "intermediateID" attribute; false when the node has none.
     bool getIntermediateID(UTF8String& value) const;
+    /// Sets the "intermediateID" attribute.
     void setIntermediateID(const UTF8String& value);
+    /// The "viewableID" attribute; false when the node has none.
     bool getViewableID(UTF8String& value) const;
+    /// Sets the "viewableID" attribute.
     void setViewableID(const UTF8String& value);
 
     /// Appends a resource child for the viewable package: URN "$file$/<folder>/<last part of the package's

@@ -50,16 +50,24 @@ public:
 
     /// @name Children, in creation order
     /// @{
+
+    /// The number of children.
     int numberOfChildren() const;
     /// Child `index`, or null outside 0 ≤ index < numberOfChildren(). Convert it to the class of its
     /// getType().
     DesignTreeNode* getChild(int index) const;
-    /// Each appends and returns a new child of its kind; names are not checked.
+    /// Appends a folder named `name` and returns it. Like every create…Node, it never fails, does not check
+    /// the name, and the node belongs to this one.
     DesignTreeFolderNode* createFolderNode(const UTF8String& name);
+    /// Appends a resource (resources have the empty name) and returns it.
     DesignTreeResourceNode* createResourceNode();
+    /// Appends a 2D geometry node named `name` and returns it.
     DesignTreeGeometry2dNode* createGeometry2dNode(const UTF8String& name);
+    /// Appends a 3D geometry node named `name` and returns it.
     DesignTreeGeometry3dNode* createGeometry3dNode(const UTF8String& name);
+    /// Appends a 2D view named `name` and returns it.
     DesignTreeView2dNode* createView2dNode(const UTF8String& name);
+    /// Appends a 3D view named `name` and returns it.
     DesignTreeView3dNode* createView3dNode(const UTF8String& name);
     /// @}
 
@@ -70,53 +78,76 @@ public:
     /// argument is then unused) and otherwise append a new one in `section`. The forms with a value then
     /// store it: it replaces the single value, or is appended when the property does not hold exactly one.
     /// @{
+
+    /// The number of properties, the node's attributes included.
     int numberOfProperties() const;
     /// Property `index`, or null outside 0 ≤ index < numberOfProperties().
     Property* getProperty(int index) const;
+    /// Finds or makes the string property `id`, stores `value` in it and returns it.
     StringProperty* createStringProperty(const UTF8String& id, const UTF8String& value,
                                          const UTF8String& section);
+    /// Finds or makes the number property `id`, stores `value` in it and returns it.
     NumberProperty* createNumberProperty(const UTF8String& id, double value, const UTF8String& section);
+    /// Finds or makes the boolean property `id`, stores `value` in it and returns it.
     BooleanProperty* createBooleanProperty(const UTF8String& id, bool value, const UTF8String& section);
+    /// Finds or makes the string property `id` and returns it unchanged: add the values with addValue.
     StringProperty* createStringPropertyArray(const UTF8String& id, const UTF8String& section);
+    /// Finds or makes the number property `id` and returns it unchanged: add the values with addValue.
     NumberProperty* createNumberPropertyArray(const UTF8String& id, const UTF8String& section);
+    /// Finds or makes the boolean property `id` and returns it unchanged: add the values with addValue.
     BooleanProperty* createBooleanPropertyArray(const UTF8String& id, const UTF8String& section);
+    /// Finds or makes the null property `id` and returns it.
     NullProperty* createNullProperty(const UTF8String& id, const UTF8String& section);
     /// @}
 
     /// @name Messages of this node only, in the order of addition
     /// @{
+
     /// Appends a message holding copies of the texts; empty arguments stand for absent ones.
     void addMessage(MessageType type, const UTF8String& text, const UTF8String& code,
                     const UTF8String& argument1, const UTF8String& argument2);
     /// Copies message `index`; false, leaving every output untouched, outside 0 ≤ index < numberOfMessages().
     bool getMessage(int index, MessageType& type, UTF8String& text, UTF8String& code, UTF8String& argument1,
                     UTF8String& argument2) const;
+    /// The number of messages of this node.
     int numberOfMessages() const;
     /// @}
 
     /// @name Attributes of every node kind (internal properties under fixed keys)
     /// @{
+
+    /// The "status" attribute; false when the node has none. Its words are the callers', not the library's.
     bool getStatus(UTF8String& value) const;
+    /// Sets the "status" attribute.
     void setStatus(const UTF8String& value);
-    /// Progress is free text; the library does not parse it.
+    /// The "progress" attribute; false when the node has none. Progress is free text; the library does not
+    /// parse it.
     bool getProgress(UTF8String& value) const;
+    /// Sets the "progress" attribute.
     void setProgress(const UTF8String& value);
+    /// The "channel" attribute; false when the node has none.
     bool getChannel(UTF8String& value) const;
+    /// Sets the "channel" attribute.
     void setChannel(const UTF8String& value);
-    /// False also when the stored number is not a number or lies outside the range of int; a fraction is
-    /// truncated toward zero.
+    /// The "order" attribute; false when the node has none, and also when the stored number is not a
+    /// number or lies outside the range of int. A fraction is truncated toward zero.
     bool getOrder(int& value) const;
+    /// Sets the "order" attribute (stored as a number).
     void setOrder(int value);
     /// Read only: present when a document or a caller made a boolean "hasThumbnail" property.
     bool getHasThumbnail(bool& value) const;
+    /// The "useAsDefault" flag; false when the node has none.
     bool getUseAsDefault(bool& value) const;
+    /// Sets the "useAsDefault" flag.
     void setUseAsDefault(bool value);
     /// Replaces the GUID made at construction with any text.
     void setGUID(const UTF8String& value);
     /// @}
 
 protected:
+    /// A handle on `imp`, which it owns from now on.
     explicit DesignTreeNode(DesignTreeNodeImp* imp);
+    /// The private implementation that holds all of the node's state.
     DesignTreeNodeImp* imp;
 
 private:

@@ -11,10 +11,15 @@ public:
     DesignTreeResourceNode();
     ~DesignTreeResourceNode() override;
 
+    /// The "role" attribute; false when the resource has none (a new resource has none).
     bool getRole(UTF8String& value) const;
+    /// Sets the "role" attribute.
     void setRole(const UTF8String& value);
+    /// The "id" attribute; false when the resource has none.
     bool getID(UTF8String& value) const;
+    /// Sets the "id" attribute.
     void setID(const UTF8String& value);
+    /// The "urn" attribute, the reference to the file; false when the resource has none.
     bool getURN(UTF8String& value) const;
     /// Stores `value` with every backslash replaced by a slash.
     void setURN(const UTF8String& value);
@@ -22,10 +27,14 @@ public:
     /// longer than two bytes is dropped, and a "/" is put in front when the path does not start with one.
     /// For example "./output/scene.bin" gives "$file$/output/scene.bin". Replaces any URN set before.
     void setBubbleURN(const UTF8String& path);
+    /// The "mime" attribute; false when the resource has none.
     bool getMIMEType(UTF8String& value) const;
+    /// Sets the "mime" attribute.
     void setMIMEType(const UTF8String& value);
-    /// False also when the stored number is not a number or lies outside the range of int.
+    /// The "size" attribute; false when the resource has none, and also when the stored number is not a
+    /// number or lies outside the range of int.
     bool getFileSize(int& value) const;
+    /// Sets the "size" attribute (stored as a number).
     void setFileSize(int value);
     /// True only when exactly two numbers are stored, both within the range of int.
     bool getFileResolution(int& value0, int& value1) const;

@@ -12,7 +12,9 @@ public:
     explicit DesignTreeView3dNode(const UTF8String& name);
     ~DesignTreeView3dNode() override;
 
+    /// The "set" attribute, the name of the set the view belongs to; false when the view has none.
     bool getSetName(UTF8String& value) const;
+    /// Sets the "set" attribute.
     void setSetName(const UTF8String& value);
 
     /// Appends the camera's thirteen numbers to the "camera" attribute: first point, second point, unit

@@ -41,7 +41,9 @@ public:
     int size() const;
 
 protected:
+    /// A handle on `imp`, which it owns from now on.
     explicit Property(PropertyImpl* imp);
+    /// The private implementation that holds the identifier, the section and the values.
     PropertyImpl* imp;
 
 private:
@@ -51,6 +53,7 @@ private:
 /// A property holding numbers (doubles).
 class TAVREL_EXPORT NumberProperty : public Property {
 public:
+    /// Number, the kind of every NumberProperty.
     static PropertyType getType() { return Number; }
     /// Value `index` (0-based, insertion order); 0 for an index outside 0 ≤ index < size().
     double getValue(int index) const;
@@ -67,6 +70,7 @@ private:
 /// A property holding truth values.
 class TAVREL_EXPORT BooleanProperty : public Property {
 public:
+    /// Boolean, the kind of every BooleanProperty.
     static PropertyType getType() { return Boolean; }
     /// Value `index` (0-based, insertion order); false for an index outside 0 ≤ index < size().
     bool getValue(int index) const;
@@ -83,6 +87,7 @@ private:
 /// A property holding texts.
 class TAVREL_EXPORT StringProperty : public Property {
 public:
+    /// String, the kind of every StringProperty.
     static PropertyType getType() { return String; }
     /// Assigns value `index` (0-based, insertion order) to `value`; leaves `value` untouched for an index
     /// outside 0 ≤ index < size().
@@ -100,6 +105,7 @@ private:
 /// A property that stands for the JSON value null; it holds no values, and size() is 1.
 class TAVREL_EXPORT NullProperty : public Property {
 public:
+    /// Null, the kind of every NullProperty.
     static PropertyType getType() { return Null; }
 
 private:

@@ -55,8 +55,10 @@ public:
     /// Assigns the text of the design document the tree would be saved as now; false (and `json`
     /// untouched) for a tree nested too deeply to be read back.
     bool toJSON(UTF8String& json) const;
-    /// The root's "urn" attribute.
+    /// The root's "urn" attribute ("$file$" from construction, or the document's); false when it is not a
+    /// string.
     bool getURN(UTF8String& urn) const;
+    /// Sets the root's "urn" attribute.
     void setURN(const UTF8String& urn);
 };
 

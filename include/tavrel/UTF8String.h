@@ -21,11 +21,14 @@ public:
     UTF8String(const char* text) { assign(text, text ? std::strlen(text) : 0); }
     /// Copies `length` bytes from `bytes`, zero bytes included (value() then ends at the first of them).
     UTF8String(const char* bytes, std::size_t length) { assign(bytes, bytes ? length : 0); }
+    /// A copy of `other` (cheap: a long text is shared, not copied).
     UTF8String(const UTF8String& other) noexcept { copyFrom(other); }
+    /// Takes the text of `other`, which becomes empty.
     UTF8String(UTF8String&& other) noexcept {
         std::memcpy(storage, other.storage, sizeof storage);
         other.setEmpty();
     }
+    /// Replaces the text with a copy of `other`'s.
     UTF8String& operator=(const UTF8String& other) noexcept {
         if (this != &other) {
             release();
@@ -33,6 +36,7 @@ public:
         }
         return *this;
     }
+    /// Replaces the text with `other`'s, which becomes empty.
     UTF8String& operator=(UTF8String&& other) noexcept {
         if (this != &other) {
             release();
@@ -45,20 +49,28 @@ public:
 
     /// The zero-terminated bytes, valid while the string is unchanged.
     const char* value() const noexcept { return isShared() ? sharedData() : storage; }
+    /// The same as value(), so that a UTF8String can be passed where a C string is expected.
     operator const char*() const noexcept { return value(); }
 
     /// The length in bytes (not counting the terminating zero).
     std::size_t length() const noexcept { return isShared() ? sharedLength() : inlineLength(); }
+    /// True for the text of no bytes.
     bool isEmpty() const noexcept { return length() == 0; }
 
+    /// True when both texts hold the same bytes.
     bool operator==(const UTF8String& other) const noexcept {
         const std::size_t n = length();
         return n == other.length() && std::memcmp(value(), other.value(), n) == 0;
     }
+    /// True when the texts differ.
     bool operator!=(const UTF8String& other) const noexcept { return !(*this == other); }
+    /// True when the text equals the zero-terminated `other` (a null pointer equals the empty text).
     bool operator==(const char* other) const noexcept;
+    /// True when the text differs from the zero-terminated `other`.
     bool operator!=(const char* other) const noexcept { return !(*this == other); }
+    /// True when `a` equals the text of `b`.
     friend bool operator==(const char* a, const UTF8String& b) noexcept { return b == a; }
+    /// True when `a` differs from the text of `b`.
     friend bool operator!=(const char* a, const UTF8String& b) noexcept { return !(b == a); }
 
     /// A new string: this text followed by `other`.

@@ -9,11 +9,14 @@ namespace veltrane::tessary::core::string {
 /// A text of wide characters (UTF-32 on this platform): the form in which file streams take paths.
 class TAVREL_EXPORT WideString {
 public:
+    /// The empty text.
     WideString() = default;
+    /// Holds `text`.
     explicit WideString(std::wstring text) : text(std::move(text)) {}
 
     /// The zero-terminated wide text, valid while the string lives.
     const wchar_t* value() const noexcept { return text.c_str(); }
+    /// The number of wide characters.
     std::size_t length() const noexcept { return text.size(); }
 
 private:

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Table of ratios from the results bench/run collects: medians of CPU time, library / cJSON floor."""
+
+import glob
+import json
+import os
+import sys
+
+
+def medians(directory):
+    out = {}
+    for path in sorted(glob.glob(os.path.join(directory, "*.json"))):
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+                scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+                out[b["run_name"]] = {"ms": b["cpu_time"] * scale, "real": b["real_time"] * scale,
+                                      "reps": b.get("repetitions", 0),
+                                      "mbs": b.get("bytes_per_second", 0) / 1e6}
+    return out
+
+
+def memory(directory):
+    rows = []
+    path = os.path.join(directory, "memory.jsonl")
+    if os.path.exists(path):
+        with open(path) as f:
+            rows = [json.loads(line) for line in f if line.strip().startswith("{")]
+    return rows
+
+
+def ratio(a, b):
+    return a / b if a and b else float("nan")
+
+
+def main():
+    directory = sys.argv[1]
+    m = medians(directory)
+    sizes = sorted({int(k.rsplit("/", 1)[1]) for k in m if not k.startswith("props_")})
+    reps = max([v["reps"] for v in m.values()] or [0])
+    print(f"Medians of CPU time over up to {reps} repetitions; ratio = library / cJSON floor, same text, same run.")
+    print()
+    pairs = [("read", "read/tavrel", "read/cjson", "file: Tavrel(name,path)+openForRead+destroy vs read file+cJSON_Parse+cJSON_Delete"),
+             ("read_text", "read_text/tavrel", "read_text/cjson", "text: Tavrel(json)+openForRead+destroy vs cJSON_Parse+cJSON_Delete"),
+             ("write", "write/tavrel", "write/cjson", "openForWrite+close (file) vs build cJSON items+PrintUnformatted+free"),
+             ("write_text", "write_text/tavrel", "write/cjson", "toJSON vs the same floor"),
+             ("write_file", "write/tavrel", "write_file/cjson", "openForWrite+close vs the floor with the file written too"),
+             ("build", "build/tavrel", "build/cjson", "the tree through the API vs cJSON items alone (reference)")]
+    print(f"{'case':<11}{'N':>9}{'tavrel ms':>12}{'µs/node':>9}{'MB/s':>7}{'floor ms':>11}{'µs/node':>9}{'MB/s':>7}{'ratio':>8}{'wall':>7}")
+    for name, lib, floor, _ in pairs:
+        for n in sizes:
+            a, b = m.get(f"{lib}/{n}"), m.get(f"{floor}/{n}")
+            if not a or not b:
+                continue
+            print(f"{name:<11}{n:>9}{a['ms']:>12.2f}{1e3 * a['ms'] / n:>9.2f}{a['mbs']:>7.1f}"
+                  f"{b['ms']:>11.2f}{1e3 * b['ms'] / n:>9.2f}{b['mbs']:>7.1f}{ratio(a['ms'], b['ms']):>8.2f}"
+                  f"{ratio(a['real'], b['real']):>7.2f}")
+    print("  ratio: of CPU time (what the summary uses); wall: of real time, which adds waiting for the disk")
+    for name, _, _, what in pairs:
+        print(f"  {name:<11}{what}")
+    print()
+
+    small = 10000
+    print("Scaling: µs per node, and the ratio of the largest N to N=10000 (linear is 1.0)")
+    print(f"{'case':<18}" + "".join(f"{n:>10}" for n in sizes) + f"{'big/10000':>11}")
+    for case in ["read/tavrel", "read/cjson", "write/tavrel", "write/cjson"]:
+        per = {n: 1e3 * m[f"{case}/{n}"]["ms"] / n for n in sizes if f"{case}/{n}" in m}
+        if not per:
+            continue
+        big = max(per)
+        line = f"{case:<18}" + "".join(f"{per[n]:>10.2f}" if n in per else f"{'-':>10}" for n in sizes)
+        line += f"{ratio(per[big], per.get(small)):>11.2f}" if big > small else ""
+        print(line)
+    print()
+
+    props = sorted({int(k.rsplit("/", 1)[1]) for k in m if k.startswith("props_")})
+    if props:
+        print("One node with P user properties (the lookup is a linear scan: quadratic by design)")
+        print(f"{'P':>7}{'read ms':>10}{'cJSON ms':>10}{'ratio':>8}{'build ms':>10}{'µs/prop':>9}{'cJSON ms':>10}")
+        for p in props:
+            r, rf = m.get(f"props_read/tavrel/{p}"), m.get(f"props_read/cjson/{p}")
+            b, bf = m.get(f"props_build/tavrel/{p}"), m.get(f"props_build/cjson/{p}")
+            if not (r and rf and b and bf):
+                continue
+            print(f"{p:>7}{r['ms']:>10.3f}{rf['ms']:>10.3f}{ratio(r['ms'], rf['ms']):>8.1f}"
+                  f"{b['ms']:>10.3f}{1e3 * b['ms'] / p:>9.2f}{bf['ms']:>10.3f}")
+        print()
+
+    rows = memory(directory)
+    if rows:
+        print("Heap held after reading (bytes per node): mallinfo2 in-use delta; blocks from a counting malloc")
+        print(f"{'N':>9}{'text':>7}{'tavrel':>9}{'blocks':>8}{'no text':>9}{'cJSON':>9}{'blocks':>8}{'ratio':>8}{'no text':>9}")
+        for r in rows:
+            n = r["nodes"]
+            t, tt, c = r["tavrel"], r["tavrel_without_text"], r["cjson"]
+            print(f"{n:>9}{r['text'] / n:>7.0f}{t['heap_per_node']:>9.0f}{t['blocks_per_node']:>8.1f}"
+                  f"{tt['heap_per_node']:>9.0f}{c['heap_per_node']:>9.0f}{c['blocks_per_node']:>8.1f}"
+                  f"{ratio(t['heap'], c['heap']):>8.2f}{ratio(tt['heap'], c['heap']):>9.2f}")
+        print("  tavrel: everything the read document holds (its kept text included); no text: after setJSON(\"\")")
+        r = max((r for r in rows if r["nodes"] <= 100000), key=lambda r: r["nodes"])
+        for side in ("tavrel", "cjson"):
+            sizes = sorted(r[side].get("sizes", []), key=lambda s: -(s[0] or 4096) * s[1])[:8]
+            if sizes:
+                print(f"  {side} blocks per node by usable size (N={r['nodes']}): " +
+                      ", ".join(f"{s[1]:.1f}x{s[0] or '>1016'}" for s in sizes))
+        print()
+
+    n = 100000
+    read = ratio(m.get(f"read/tavrel/{n}", {}).get("ms"), m.get(f"read/cjson/{n}", {}).get("ms"))
+    write = ratio(m.get(f"write/tavrel/{n}", {}).get("ms"), m.get(f"write/cjson/{n}", {}).get("ms"))
+    mem = next((ratio(r["tavrel"]["heap"], r["cjson"]["heap"]) for r in rows if r["nodes"] == n), float("nan"))
+    print(f"read/cjson={read:.2f} write/cjson={write:.2f} mem/cjson={mem:.2f} (N={n})")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,155 @@
+#include "InputDocument.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrel_inspect {
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        error = path + ": cannot read: it is a folder, not a file";
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            error = path + ": cannot read: " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return true;
+}
+
+// Line and column (both from 1, the column in UTF-8 characters) of byte `offset`.
+void lineAndColumn(const std::string& text, std::size_t offset, std::size_t& line, std::size_t& column,
+                   std::size_t& lineStart) {
+    line = 1;
+    column = 1;
+    lineStart = 0;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+            lineStart = i + 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+}
+
+// The line that holds the error and a caret under the column, when the line is short enough to help.
+std::string excerpt(const std::string& text, std::size_t lineStart, std::size_t offset) {
+    std::size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = text.size();
+    if (lineEnd > lineStart && text[lineEnd - 1] == '\r') --lineEnd;
+    if (lineEnd - lineStart > 160) return {};
+    std::string line = text.substr(lineStart, lineEnd - lineStart);
+    std::string caret;
+    for (std::size_t i = lineStart; i < offset && i < lineEnd; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t') return {};
+        if ((byte & 0xC0) != 0x80) caret += byte == '\t' ? '\t' : ' ';
+    }
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return {};
+    return "\n    " + line + "\n    " + caret + "^";
+}
+
+// How deep the text nests before byte `offset`: cJSON refuses more than its limit, a valid text included.
+std::size_t nestingBefore(const std::string& text, std::size_t offset) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+const char* kindWord(const cJSON* item) {
+    switch (item->type & 0xFF) {
+    case cJSON_False:
+    case cJSON_True:
+        return "a boolean";
+    case cJSON_NULL:
+        return "null";
+    case cJSON_Number:
+        return "a number";
+    case cJSON_String:
+        return "a string";
+    case cJSON_Array:
+        return "an array";
+    default:
+        return "not a JSON value";
+    }
+}
+
+} // namespace
+
+bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error) {
+    if (!readWholeFile(path, document.bytes, error)) return false;
+    // The library drops a byte-order mark at the start; so does the tool, so positions agree with it.
+    if (document.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) document.bytes.erase(0, 3);
+    const std::string& text = document.bytes;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        error = path + ": not JSON: the file holds no JSON value";
+        return false;
+    }
+    const char* end = nullptr;
+    document.json.reset(cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false));
+    if (!document.json) {
+        std::size_t offset = end && end >= text.data() ? static_cast<std::size_t>(end - text.data()) : 0;
+        if (offset > text.size()) offset = text.size();
+        std::size_t line, column, lineStart;
+        lineAndColumn(text, offset, line, column, lineStart);
+        const std::string where = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+        if (nestingBefore(text, offset + 1) > CJSON_NESTING_LIMIT)
+            error = where + "nested deeper than " + std::to_string(CJSON_NESTING_LIMIT) +
+                    " levels, more than the JSON library reads; parsing stopped at line " +
+                    std::to_string(line) + ", column " + std::to_string(column);
+        else
+            error = where + "not JSON: parsing stopped at line " + std::to_string(line) + ", column " +
+                    std::to_string(column) + excerpt(text, lineStart, offset);
+        return false;
+    }
+    if (!cJSON_IsObject(document.json.get())) {
+        error = path + ": not a design document: the top-level value is " + kindWord(document.json.get()) +
+                ", not an object";
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavrel_inspect

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cjson/cJSON.h>
+
+#include <memory>
+#include <string>
+
+namespace tavrel_inspect {
+
+struct JsonDeleter {
+    void operator()(cJSON* item) const { cJSON_Delete(item); }
+};
+using JsonTree = std::unique_ptr<cJSON, JsonDeleter>;
+
+// The file named on the command line, read and parsed by the tool itself so that a text the library
+// would refuse can be explained (where parsing stopped) before the library sees it.
+struct InputDocument {
+    std::string bytes; // without a leading UTF-8 byte-order mark, as the library reads it
+    JsonTree json;
+};
+
+// Reads and parses `path`; on failure leaves a one-line explanation in `error`.
+bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error);
+
+} // namespace tavrel_inspect

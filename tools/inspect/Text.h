@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cjson/cJSON.h>
+
+#include <string>
+
+namespace tavrel_inspect {
+
+// `text` between quotation marks, escaped as in JSON; control characters are always escaped, so a document
+// cannot send escape sequences to the terminal.
+std::string quoted(const char* text, std::size_t length);
+// `text` without quotation marks, control characters escaped.
+std::string plain(const char* text, std::size_t length);
+// The shortest decimal form that reads back as the same double.
+std::string numberText(double value);
+// A JSON item as compact JSON, at most about `limit` bytes ("..." marks a cut).
+std::string itemText(const cJSON* item, std::size_t limit = 72);
+
+} // namespace tavrel_inspect

@@ -1,0 +1,206 @@
+#include "TreeView.h"
+
+#include "Text.h"
+
+#include <string>
+#include <vector>
+
+namespace tavrel_inspect {
+
+using namespace veltrane::tessary::tavrel;
+
+namespace {
+
+const char* kindName(DesignTreeNode::DesignTreeNodeType type) {
+    static const char* const names[] = {"design",      "folder",  "resource", "geometry 2D",
+                                        "geometry 3D", "view 2D", "view 3D"};
+    return type >= 0 && type <= 6 ? names[type] : "node";
+}
+
+// The "type" word each kind is written with; the attribute is shown only when it says something else.
+const char* kindTypeWord(DesignTreeNode::DesignTreeNodeType type) {
+    static const char* const words[] = {"design",   "folder", "resource", "geometry",
+                                        "geometry", "view",   "view"};
+    return type >= 0 && type <= 6 ? words[type] : "";
+}
+
+const char* propertyKindName(Property::PropertyType type) {
+    switch (type) {
+    case Property::String:
+        return "string";
+    case Property::Number:
+        return "number";
+    case Property::Boolean:
+        return "boolean";
+    case Property::Null:
+        return "null";
+    }
+    return "?";
+}
+
+const char* messageTypeName(DesignTreeNode::MessageType type) {
+    switch (type) {
+    case DesignTreeNode::Info:
+        return "info";
+    case DesignTreeNode::Warning:
+        return "warning";
+    case DesignTreeNode::Error:
+        return "error";
+    }
+    return nullptr;
+}
+
+std::string quoted(const UTF8String& text) { return tavrel_inspect::quoted(text.value(), text.length()); }
+std::string plain(const UTF8String& text) { return tavrel_inspect::plain(text.value(), text.length()); }
+
+// The values of a property: a single value as it is, any other count as a list.
+std::string valuesText(const Property& property) {
+    if (property.getType() == Property::Null) return "null";
+    std::vector<std::string> values;
+    for (int i = 0; i < property.size(); ++i) {
+        switch (property.getType()) {
+        case Property::String: {
+            UTF8String value;
+            static_cast<const StringProperty&>(property).getValue(value, i);
+            values.push_back(quoted(value));
+            break;
+        }
+        case Property::Number:
+            values.push_back(numberText(static_cast<const NumberProperty&>(property).getValue(i)));
+            break;
+        case Property::Boolean:
+            values.push_back(static_cast<const BooleanProperty&>(property).getValue(i) ? "true" : "false");
+            break;
+        case Property::Null:
+            break;
+        }
+    }
+    if (values.size() == 1) return values.front();
+    std::string list = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) list += (i ? ", " : "") + values[i];
+    return list + "]";
+}
+
+class TreePrinter {
+public:
+    TreePrinter(bool colour, std::FILE* out) : colour(colour), out(out) {}
+
+    void node(const DesignTreeNode& node, int depth) {
+        const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+        UTF8String name, guid;
+        node.getName(name);
+        node.getGUID(guid);
+        std::string line = indent + paint(bold, kindName(node.getType()));
+        if (!name.isEmpty()) line += " " + paint(green, quoted(name));
+        line += " " + paint(dim, plain(guid));
+        emit(line);
+
+        const std::string inner = indent + "  ";
+        attributes(node, inner);
+        userProperties(node, inner);
+        messages(node, inner);
+        for (int i = 0; i < node.numberOfChildren(); ++i) this->node(*node.getChild(i), depth + 1);
+    }
+
+private:
+    static constexpr const char* bold = "1";
+    static constexpr const char* dim = "2";
+    static constexpr const char* red = "31";
+    static constexpr const char* green = "32";
+    static constexpr const char* yellow = "33";
+    static constexpr const char* blue = "34";
+    static constexpr const char* magenta = "35";
+    static constexpr const char* cyan = "36";
+
+    std::string paint(const char* code, const std::string& text) const {
+        return colour ? "\033[" + std::string(code) + "m" + text + "\033[0m" : text;
+    }
+    void emit(const std::string& line) const { std::fprintf(out, "%s\n", line.c_str()); }
+
+    // The properties shown on the node's own line: the first "name" and "guid" (what getName and getGUID
+    // answer), and the first "type" when it is the kind's own word.
+    static bool onNodeLine(const DesignTreeNode& node, int index) {
+        const Property& property = *node.getProperty(index);
+        UTF8String id;
+        property.getID(id);
+        if (id != "type" && id != "name" && id != "guid") return false;
+        for (int i = 0; i < index; ++i) {
+            UTF8String earlier;
+            node.getProperty(i)->getID(earlier);
+            if (earlier == id) return false;
+        }
+        if (property.getType() != Property::String || property.size() != 1) return false;
+        if (id != "type") return true;
+        UTF8String word;
+        static_cast<const StringProperty&>(property).getValue(word, 0);
+        return word == kindTypeWord(node.getType());
+    }
+
+    void attributes(const DesignTreeNode& node, const std::string& indent) const {
+        for (int i = 0; i < node.numberOfProperties(); ++i) {
+            const Property& property = *node.getProperty(i);
+            UTF8String section, id;
+            property.getSection(section);
+            if (section != Property::sInternal || onNodeLine(node, i)) continue;
+            property.getID(id);
+            emit(indent + paint(cyan, plain(id)) + " = " + valuesText(property));
+        }
+    }
+
+    void userProperties(const DesignTreeNode& node, const std::string& indent) const {
+        std::vector<UTF8String> sections;
+        for (int i = 0; i < node.numberOfProperties(); ++i) {
+            UTF8String section;
+            node.getProperty(i)->getSection(section);
+            if (section == Property::sInternal) continue;
+            bool known = false;
+            for (const UTF8String& s : sections) known = known || s == section;
+            if (!known) sections.push_back(section);
+        }
+        for (const UTF8String& section : sections) {
+            emit(indent + paint(magenta, "[" + plain(section) + "]"));
+            for (int i = 0; i < node.numberOfProperties(); ++i) {
+                const Property& property = *node.getProperty(i);
+                UTF8String own, id;
+                property.getSection(own);
+                if (own != section) continue;
+                property.getID(id);
+                std::string line = indent + "  " + paint(cyan, plain(id)) + " (" +
+                                   propertyKindName(property.getType()) + ")";
+                if (property.getType() != Property::Null) line += " = " + valuesText(property);
+                emit(line);
+            }
+        }
+    }
+
+    void messages(const DesignTreeNode& node, const std::string& indent) const {
+        for (int i = 0; i < node.numberOfMessages(); ++i) {
+            DesignTreeNode::MessageType type{};
+            UTF8String text, code, argument1, argument2;
+            node.getMessage(i, type, text, code, argument1, argument2);
+            const char* word = messageTypeName(type);
+            const char* tint = type == DesignTreeNode::Error     ? red
+                               : type == DesignTreeNode::Warning ? yellow
+                                                                 : blue;
+            std::string line = indent + "message " +
+                               paint(tint, word ? word : "type " + std::to_string(static_cast<int>(type)));
+            line += " " + quoted(code) + ": " + quoted(text);
+            if (!argument1.isEmpty() || !argument2.isEmpty()) {
+                line += ", arguments " + quoted(argument1);
+                if (!argument2.isEmpty()) line += ", " + quoted(argument2);
+            }
+            emit(line);
+        }
+    }
+
+    bool colour;
+    std::FILE* out;
+};
+
+} // namespace
+
+void printTree(const DesignTreeNode& root, bool colour, std::FILE* out) {
+    TreePrinter(colour, out).node(root, 0);
+}
+
+} // namespace tavrel_inspect
