@@ -1,0 +1,53 @@
+// The round-trip oracle of RoundTripOracle.h over arbitrary input: a failure aborts, like a crash. The
+// counts printed at exit tell how much of the input the oracle actually compared.
+
+#include "RoundTripOracle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using tavrel_fuzz::RoundTrip;
+using tavrel_fuzz::UTF8String;
+
+unsigned long counts[RoundTrip::Unsettled + 1];
+
+void report() {
+    std::fprintf(
+        stderr,
+        "round trip: %lu inputs read, %lu compared, %lu skipped (multi-valued constructor attribute)\n",
+        counts[RoundTrip::Skipped] + counts[RoundTrip::Settled], counts[RoundTrip::Settled],
+        counts[RoundTrip::Skipped]);
+}
+
+const char* failure(RoundTrip::Outcome outcome) {
+    switch (outcome) {
+    case RoundTrip::NotWritten:
+        return "a tree read from a text cannot be written";
+    case RoundTrip::NotReadBack:
+        return "a written text does not read";
+    default:
+        return "W3 differs from W2";
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::atexit(report);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const RoundTrip result = tavrel_fuzz::roundTrip(UTF8String(reinterpret_cast<const char*>(data), size));
+    ++counts[result.outcome];
+    if (result.failed()) {
+        std::fprintf(stderr, "round trip: %s\n--- W1\n%s\n--- W2\n%s\n--- W3\n%s\n", failure(result.outcome),
+                     result.w1.value(), result.w2.value(), result.w3.value());
+        std::abort();
+    }
+    return 0;
+}
