@@ -21,8 +21,9 @@ namespace {
 
 int kindOf(const cJSON* item) { return item->type & 0xFF; }
 
+// The first byte decides most comparisons without a call.
 bool hasKey(const cJSON* item, const char* key) {
-    return item->string && std::strcmp(item->string, key) == 0;
+    return item->string && item->string[0] == key[0] && std::strcmp(item->string, key) == 0;
 }
 
 // The first member with `key` of an object (or an array, whose elements have no keys); null when absent.
