@@ -19,12 +19,6 @@ const std::string bom = "\xEF\xBB\xBF";
 const std::string smallDocument =
     R"({"version":"2.0","type":"design","name":"Doc","guid":"G","urn":"$file$","children":[{"type":"folder","name":"F","guid":"f"}]})";
 
-std::string nameOf(const DesignTreeNode& node) {
-    UTF8String name;
-    node.getName(name);
-    return text(name);
-}
-
 std::string stringAttribute(const DesignTreeNode& node, const char* id) {
     for (int i = 0; i < node.numberOfProperties(); ++i) {
         Property* p = node.getProperty(i);

@@ -44,12 +44,6 @@ Property* findProperty(const DesignTreeNode& node, const char* id) {
     return nullptr;
 }
 
-std::string sectionOf(const Property& p) {
-    UTF8String s;
-    p.getSection(s);
-    return text(s);
-}
-
 // The tree the worked example describes, as the reader must rebuild it.
 void expectWorkedExampleTree(const Tavrel& doc) {
     UTF8String s, t, code, a1, a2;

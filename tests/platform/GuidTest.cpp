@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 using namespace veltrane::tessary::tavrel;
+using tavrel_test::guidOf;
 using tavrel_test::text;
 
 namespace {
@@ -31,12 +32,6 @@ std::string guidFault(const std::string& guid) {
     if (std::string("89ab").find(guid[19]) == std::string::npos)
         return "variant nibble " + guid.substr(19, 1);
     return "";
-}
-
-std::string guidOf(const DesignTreeNode& node) {
-    UTF8String guid;
-    node.getGUID(guid);
-    return text(guid);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 // Small helpers shared by the tests: a temporary folder per test, whole-file reads and writes.
 
-#include <tavrel/UTF8String.h>
+#include <tavrel/Tavrel.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +49,31 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 
 inline std::string text(const veltrane::tessary::core::string::UTF8String& s) {
     return std::string(s.value(), s.length());
+}
+
+// The texts a node or property hands out, as std::string for comparisons.
+inline std::string idOf(const veltrane::tessary::tavrel::Property& property) {
+    veltrane::tessary::core::string::UTF8String id;
+    property.getID(id);
+    return text(id);
+}
+
+inline std::string sectionOf(const veltrane::tessary::tavrel::Property& property) {
+    veltrane::tessary::core::string::UTF8String section;
+    property.getSection(section);
+    return text(section);
+}
+
+inline std::string nameOf(const veltrane::tessary::tavrel::DesignTreeNode& node) {
+    veltrane::tessary::core::string::UTF8String name;
+    node.getName(name);
+    return text(name);
+}
+
+inline std::string guidOf(const veltrane::tessary::tavrel::DesignTreeNode& node) {
+    veltrane::tessary::core::string::UTF8String guid;
+    node.getGUID(guid);
+    return text(guid);
 }
 
 } // namespace tavrel_test

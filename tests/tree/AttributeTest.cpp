@@ -3,21 +3,11 @@
 #include <gtest/gtest.h>
 
 using namespace tavrel_tree_test;
+using tavrel_test::idOf;
+using tavrel_test::sectionOf;
 using tavrel_test::text;
 
 namespace {
-
-std::string idOf(const Property& p) {
-    UTF8String id;
-    p.getID(id);
-    return text(id);
-}
-
-std::string sectionOf(const Property& p) {
-    UTF8String section;
-    p.getSection(section);
-    return text(section);
-}
 
 // A property of `kind` with identifier `key` and no values, as a caller or the reader could make it.
 Property* createEmpty(DesignTreeNode& node, const std::string& key, Property::PropertyType kind,

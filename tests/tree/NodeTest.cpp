@@ -11,27 +11,12 @@
 #include <vector>
 
 using namespace veltrane::tessary::tavrel;
+using tavrel_test::idOf;
+using tavrel_test::nameOf;
+using tavrel_test::sectionOf;
 using tavrel_test::text;
 
 namespace {
-
-std::string idOf(const Property& p) {
-    UTF8String id;
-    p.getID(id);
-    return text(id);
-}
-
-std::string sectionOf(const Property& p) {
-    UTF8String section;
-    p.getSection(section);
-    return text(section);
-}
-
-std::string nameOf(const DesignTreeNode& node) {
-    UTF8String name;
-    node.getName(name);
-    return text(name);
-}
 
 // "guid" stands for any 36-character text: the GUID's form is checked by the platform tests.
 void expectInternalStrings(const DesignTreeNode& node,
