@@ -59,8 +59,10 @@ public:
 
     /// True when both texts hold the same bytes.
     bool operator==(const UTF8String& other) const noexcept {
-        const std::size_t n = length();
-        return n == other.length() && std::memcmp(value(), other.value(), n) == 0;
+        // Unused bytes are kept zero, so equal storage means the same short text or the same shared buffer,
+        // and a short text equals nothing else.
+        if (std::memcmp(storage, other.storage, sizeof storage) == 0) return true;
+        return isShared() && other.isShared() && sharedEquals(other);
     }
     /// True when the texts differ.
     bool operator!=(const UTF8String& other) const noexcept { return !(*this == other); }
@@ -83,7 +85,8 @@ public:
 
 private:
     // Inline texts keep 15 minus their length in the last byte, so a 15-byte text is terminated by it; a
-    // shared text has the marker there and the buffer's address in the first bytes.
+    // shared text has the marker there and the buffer's address in the first bytes. Bytes not in use are
+    // zero.
     static constexpr unsigned char sharedMarker = 0xFF;
     static constexpr std::size_t inlineCapacity = 15;
 
@@ -92,7 +95,7 @@ private:
         return inlineCapacity - static_cast<unsigned char>(storage[15]);
     }
     void setEmpty() noexcept {
-        storage[0] = '\0';
+        std::memset(storage, 0, sizeof storage);
         storage[15] = static_cast<char>(inlineCapacity);
     }
     void copyFrom(const UTF8String& other) noexcept {
@@ -103,6 +106,7 @@ private:
         if (isShared()) releaseShared();
     }
     void assign(const char* bytes, std::size_t length);
+    bool sharedEquals(const UTF8String& other) const noexcept;
     const char* sharedData() const noexcept;
     std::size_t sharedLength() const noexcept;
     void retain() noexcept;

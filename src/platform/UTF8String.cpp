@@ -24,9 +24,9 @@ SharedText* sharedIn(const char* storage) {
 } // namespace
 
 void UTF8String::assign(const char* bytes, std::size_t length) {
+    std::memset(storage, 0, sizeof storage);
     if (length <= inlineCapacity) {
         if (length) std::memcpy(storage, bytes, length);
-        storage[length] = '\0';
         storage[15] = static_cast<char>(inlineCapacity - length);
         return;
     }
@@ -39,6 +39,12 @@ void UTF8String::assign(const char* bytes, std::size_t length) {
     shared->data[length] = '\0';
     std::memcpy(storage, &shared, sizeof shared);
     storage[15] = static_cast<char>(sharedMarker);
+}
+
+bool UTF8String::sharedEquals(const UTF8String& other) const noexcept {
+    const SharedText* a = sharedIn(storage);
+    const SharedText* b = sharedIn(other.storage);
+    return a->length == b->length && std::memcmp(a->data, b->data, a->length) == 0;
 }
 
 const char* UTF8String::sharedData() const noexcept { return sharedIn(storage)->data; }

@@ -126,19 +126,15 @@ public:
 
 private:
     static void destroyProperty(Property* property);
-    template <typename Handle> Handle* find(const char* id, std::size_t length) const;
-    template <typename Handle> Handle* find(const UTF8String& id) const {
-        return find<Handle>(id.value(), id.length());
-    }
+    template <typename Handle> Handle* find(const UTF8String& id) const;
     template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
     template <typename Handle> Handle* appendChild(Handle* child);
 };
 
-template <typename Handle> inline Handle* DesignTreeNodeImp::find(const char* id, std::size_t length) const {
+template <typename Handle> inline Handle* DesignTreeNodeImp::find(const UTF8String& id) const {
+    // UTF8String equality of short identifiers is two word compares: no text is copied or scanned.
     for (Property* property : properties) {
-        const UTF8String& candidate = property->imp->id;
-        // Lengths first: most identifiers differ in length, and no text is copied.
-        if (candidate.length() == length && std::memcmp(candidate.value(), id, length) == 0)
+        if (property->imp->id == id)
             return property->imp->type == Handle::getType() ? static_cast<Handle*>(property) : nullptr;
     }
     return nullptr;
