@@ -83,6 +83,11 @@ bool shallowEnough(const DesignTreeNodeImp& root) {
     return true;
 }
 
+const UTF8String& internalSection() {
+    static const UTF8String internal(Property::sInternal);
+    return internal;
+}
+
 } // namespace
 
 void NumberPropertyImpl::addToJSON(cJSON* object) const {
@@ -101,7 +106,7 @@ void StringPropertyImpl::addToJSON(cJSON* object) const {
     if (count == 1) {
         const UTF8String& value = (*this)[0];
         // An empty internal name is left out: resources and roots made from a text have none.
-        if (value.isEmpty() && id == keys::name && section == Property::sInternal) return;
+        if (value.isEmpty() && id == keys::name && section == internalSection()) return;
         return addMember(object, id.value(), cJSON_CreateString(value.value()));
     }
     cJSON* array = addArray(object, id.value());
@@ -114,11 +119,11 @@ void DesignTreeNodeImp::nodeToJSON(cJSON* object) const {
     std::vector<const UTF8String*> sections;
     for (const Property* property : properties) {
         const UTF8String& section = of(property)->section;
-        bool known = section == Property::sInternal;
+        bool known = section == internalSection();
         for (const UTF8String* seen : sections) known = known || *seen == section;
         if (!known) sections.push_back(&section);
     }
-    sectionToJSON(Property::sInternal, object);
+    sectionToJSON(internalSection(), object);
     messagesToJSON(object);
     if (!sections.empty()) {
         cJSON* all = cJSON_CreateObject();
