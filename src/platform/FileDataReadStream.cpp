@@ -13,7 +13,8 @@
 
 namespace veltrane::tessary::core::io {
 
-struct FileDataReadStream::Imp {
+// Hidden: a nested class would otherwise share the exported visibility of its enclosing class.
+struct __attribute__((visibility("hidden"))) FileDataReadStream::Imp {
     std::string path;
     std::vector<char> buffer;
     std::size_t begin = 0; // unread bytes are buffer[begin, end)

@@ -23,7 +23,7 @@ namespace {
 using tavrel_test::readFile;
 using tavrel_test::TempDir;
 
-const std::string fixtures = std::string(TAVREL_FIXTURES_DIR) + "/inspect/";
+const std::string fixtures = std::string(TAVREL_FIXTURES_DIR) + "/tool-output/";
 
 struct ToolRun {
     int exitCode = -1;
