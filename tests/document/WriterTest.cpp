@@ -2,6 +2,7 @@
 
 #include "document/DocumentTestSupport.h"
 
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -121,6 +122,21 @@ TEST(WorkedExample, ReformattedWithWhitespaceReadsBackToTheOriginalText) {
     Tavrel doc(bytes(pretty));
     ASSERT_TRUE(doc.openForRead());
     expectWorkedExampleTree(doc);
+    EXPECT_EQ(jsonOf(doc), workedExample);
+}
+
+TEST(WorkedExample, ReformattedByAnotherPrinterReadsBackToTheOriginalText) {
+    // cJSON's formatted printer lays the text out with tabs and line breaks.
+    cJSON* parsed = cJSON_Parse(workedExample.c_str());
+    ASSERT_NE(parsed, nullptr);
+    char* formatted = cJSON_Print(parsed);
+    cJSON_Delete(parsed);
+    ASSERT_NE(formatted, nullptr);
+    const std::string reformatted(formatted);
+    cJSON_free(formatted);
+    ASSERT_NE(reformatted.find('\n'), std::string::npos);
+    Tavrel doc(bytes(reformatted));
+    ASSERT_TRUE(doc.openForRead());
     EXPECT_EQ(jsonOf(doc), workedExample);
 }
 
