@@ -57,35 +57,48 @@ const char* messageWord(DesignTreeNode::MessageType type) {
     return nullptr;
 }
 
-// The deepest nesting of containers in an item tree, the item itself counted as 1 when it is one.
-int nesting(const cJSON* item) {
-    int deepest = 0;
-    for (const cJSON* child = item->child; child; child = child->next) {
-        const int depth = nesting(child);
-        if (depth > deepest) deepest = depth;
-    }
-    return (cJSON_IsArray(item) || cJSON_IsObject(item)) ? deepest + 1 : deepest;
-}
-
-// Each level of the tree nests two containers (the node object and its "children" array), so a node
-// deeper than this can never be read back; testing it first keeps the recursive writer off deep trees.
-constexpr int deepestReadableNode = CJSON_NESTING_LIMIT / 2;
-
-bool shallowEnough(const DesignTreeNodeImp& root) {
-    std::vector<std::pair<const DesignTreeNodeImp*, int>> pending{{&root, 1}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        if (depth > deepestReadableNode) return false;
-        for (const DesignTreeNode* child : node->children)
-            pending.emplace_back(DesignTreeNodeImp::of(child), depth + 1);
-    }
-    return true;
-}
-
 const UTF8String& internalSection() {
     static const UTF8String internal(Property::sInternal);
     return internal;
+}
+
+bool isWrittenAsArray(const PropertyImpl& property) {
+    return property.type != Property::Null && property.size() != 1;
+}
+
+// Whether the document of the tree nests its containers no deeper than cJSON reads, computed from the tree
+// by the writer's own rules before anything is built: the recursive writer never meets a deep tree, and
+// no pass over the item tree is needed. A node's object at nesting n holds its attribute arrays and
+// "messages", "properties" and "children" at n + 1, messages and sections at n + 2, their arrays at n + 3;
+// its children's objects are at n + 2.
+bool readableDepth(const DesignTreeNodeImp& root) {
+    std::vector<std::pair<const DesignTreeNodeImp*, int>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        int deepest = level;
+        const auto reach = [&deepest](int depth) { deepest = depth > deepest ? depth : deepest; };
+        for (const Property* property : node->properties) {
+            const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
+            const bool array = isWrittenAsArray(imp);
+            if (imp.section == internalSection()) {
+                if (array) reach(level + 1);
+            } else {
+                reach(level + (array ? 3 : 2));
+            }
+        }
+        if (!node->messages.empty()) reach(level + 1);
+        for (const DesignTreeMessage& message : node->messages) {
+            if (!messageWord(message.type)) continue;
+            const bool parts = !message.argument1.isEmpty() || !message.argument2.isEmpty();
+            reach(level + (parts ? 3 : 2));
+        }
+        if (!node->children.empty()) reach(level + 1);
+        if (deepest > CJSON_NESTING_LIMIT) return false;
+        for (const DesignTreeNode* child : node->children)
+            pending.emplace_back(DesignTreeNodeImp::of(child), level + 2);
+    }
+    return true;
 }
 
 } // namespace
@@ -171,11 +184,10 @@ void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
 }
 
 char* documentText(const DesignTreeNodeImp& root) {
-    if (!shallowEnough(root)) return nullptr;
+    // What cJSON would refuse to parse is not written: the document could never be read back.
+    if (!readableDepth(root)) return nullptr;
     std::unique_ptr<cJSON, void (*)(cJSON*)> object(made(cJSON_CreateObject()), cJSON_Delete);
     root.nodeToJSON(object.get());
-    // What cJSON would refuse to parse is not written: the document could never be read back.
-    if (nesting(object.get()) > CJSON_NESTING_LIMIT) return nullptr;
     NumericLocaleScope numbersWithPoint;
     char* text = cJSON_PrintUnformatted(object.get());
     if (!text) throw std::bad_alloc();
