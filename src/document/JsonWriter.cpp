@@ -76,6 +76,11 @@ bool readableDepth(const DesignTreeNodeImp& root) {
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
         pending.pop_back();
+        for (const DesignTreeNode* child : node->children)
+            pending.emplace_back(DesignTreeNodeImp::of(child), level + 2);
+        // Nothing inside a node's object nests more than three levels deeper: only a node near the limit
+        // needs a look at its properties and messages.
+        if (level + 3 <= CJSON_NESTING_LIMIT) continue;
         int deepest = level;
         const auto reach = [&deepest](int depth) { deepest = depth > deepest ? depth : deepest; };
         for (const Property* property : node->properties) {
@@ -95,8 +100,6 @@ bool readableDepth(const DesignTreeNodeImp& root) {
         }
         if (!node->children.empty()) reach(level + 1);
         if (deepest > CJSON_NESTING_LIMIT) return false;
-        for (const DesignTreeNode* child : node->children)
-            pending.emplace_back(DesignTreeNodeImp::of(child), level + 2);
     }
     return true;
 }
