@@ -1,6 +1,10 @@
 #pragma once
 
+#include <tavrel/UTF8String.h>
+
 #include <cstddef>
+#include <string_view>
+#include <unordered_set>
 
 namespace veltrane::tessary::tavrel {
 
@@ -23,6 +27,14 @@ public:
         return block;
     }
 
+    // The tree's one copy of `text`, valid as long as the arena: properties refer to their section name
+    // instead of each holding a copy.
+    const core::string::UTF8String& intern(const core::string::UTF8String& text) {
+        if (lastInterned && *lastInterned == text) return *lastInterned; // runs of one section are common
+        lastInterned = &*interned.insert(text).first;
+        return *lastInterned;
+    }
+
     // Hands `arena` to the next node constructed on this thread, so that a child shares its parent's arena.
     class ForNextNode {
     public:
@@ -41,6 +53,13 @@ private:
     struct Chunk {
         Chunk* next;
     };
+    struct TextHash {
+        std::size_t operator()(const core::string::UTF8String& text) const noexcept {
+            return std::hash<std::string_view>()(std::string_view(text.value(), text.length()));
+        }
+    };
+    std::unordered_set<core::string::UTF8String, TextHash> interned;
+    const core::string::UTF8String* lastInterned = nullptr;
     Chunk* chunks = nullptr;
     char* cursor = nullptr;
     char* end = nullptr;

@@ -85,7 +85,8 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
     if (properties.size() == properties.capacity())
         properties.reserve(properties.empty() ? 8 : properties.size() * 2);
     void* block = arena->allocate(handleOffset<Impl>() + sizeof(Handle));
-    Impl* imp = new (block) Impl(id, section); // on failure the block stays unused in the arena
+    // On failure the block stays unused in the arena.
+    Impl* imp = new (block) Impl(id, arena->intern(section));
     Handle* handle = new (static_cast<char*>(block) + handleOffset<Impl>()) Handle(imp);
     properties.push_back(handle); // cannot throw: room was reserved
     return handle;

@@ -15,6 +15,7 @@ namespace veltrane::tessary::tavrel {
 
 class PropertyImpl {
 public:
+    // `section` must outlive the property: the tree keeps one copy of each section name (BlockArena::intern).
     PropertyImpl(Property::PropertyType type, const UTF8String& id, const UTF8String& section)
         : id(id), section(section), type(type) {}
     PropertyImpl(const PropertyImpl&) = delete;
@@ -26,7 +27,7 @@ public:
     virtual void addToJSON(cJSON* object) const = 0;
 
     const UTF8String id;
-    const UTF8String section;
+    const UTF8String& section; // shared by every property of the tree in that section
     // Last, so that a kind's value count fits in the padding behind it.
     const Property::PropertyType type;
 };
