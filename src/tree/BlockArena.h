@@ -46,8 +46,10 @@ public:
     // The arena handed over for the node being constructed, or null for a node that starts a tree of its own.
     static BlockArena* takeForThisNode();
 
-private:
+    // The alignment of every block: enough for any property.
     static constexpr std::size_t alignment = 8;
+
+private:
     void grow(std::size_t size);
 
     struct Chunk {

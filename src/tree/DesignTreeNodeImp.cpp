@@ -69,8 +69,8 @@ template <> struct ImplOf<NumberProperty> { using type = NumberPropertyImpl; };
 template <> struct ImplOf<BooleanProperty> { using type = BooleanPropertyImpl; };
 template <> struct ImplOf<NullProperty> { using type = NullPropertyImpl; };
 
-// A property's implementation and its handle share one allocation, the handle right behind the
-// implementation: one allocation per property instead of two.
+// A property's implementation and its handle share one block of the tree's arena, the handle right behind
+// the implementation.
 template <typename Impl> constexpr std::size_t handleOffset() {
     return (sizeof(Impl) + alignof(Property) - 1) / alignof(Property) * alignof(Property);
 }
@@ -81,7 +81,7 @@ template <typename Handle>
 Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& section) {
     if (Handle* found = find<Handle>(id)) return found;
     using Impl = typename ImplOf<Handle>::type;
-    static_assert(alignof(Impl) <= alignof(std::max_align_t) && alignof(Handle) == alignof(Property));
+    static_assert(alignof(Impl) <= BlockArena::alignment && alignof(Handle) == alignof(Property));
     if (properties.size() == properties.capacity())
         properties.reserve(properties.empty() ? 8 : properties.size() * 2);
     void* block = arena->allocate(handleOffset<Impl>() + sizeof(Handle));
