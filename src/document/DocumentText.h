@@ -6,9 +6,25 @@ namespace veltrane::tessary::tavrel {
 
 class DesignTreeNodeImp;
 
-// The design document of the tree under `root`, zero-terminated; the caller releases it with cJSON_free.
-// Null when the tree is nested too deeply for the document to be read back.
-char* documentText(const DesignTreeNodeImp& root);
+// The design document of the tree under `root`, built and printed at construction.
+//
+// The item tree is released only with the text, after the caller is done with it: everything the caller
+// allocates meanwhile (a copy of the text, the file's buffers) comes before the heap takes back the many
+// small items, so no large allocation has to sweep them up.
+class DocumentText {
+public:
+    explicit DocumentText(const DesignTreeNodeImp& root);
+    ~DocumentText();
+    DocumentText(const DocumentText&) = delete;
+    DocumentText& operator=(const DocumentText&) = delete;
+
+    // The zero-terminated text; null when the tree is nested too deeply for the document to be read back.
+    const char* text() const { return printed; }
+
+private:
+    cJSON* items = nullptr;
+    char* printed = nullptr;
+};
 
 // Parses a design document; null when the text is not JSON, is nested too deeply, or its top-level value
 // is not an object. The caller releases the item tree with cJSON_Delete.

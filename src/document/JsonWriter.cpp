@@ -186,15 +186,22 @@ void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
     }
 }
 
-char* documentText(const DesignTreeNodeImp& root) {
+DocumentText::DocumentText(const DesignTreeNodeImp& root) {
     // What cJSON would refuse to parse is not written: the document could never be read back.
-    if (!readableDepth(root)) return nullptr;
+    if (!readableDepth(root)) return;
     std::unique_ptr<cJSON, void (*)(cJSON*)> object(made(cJSON_CreateObject()), cJSON_Delete);
     root.nodeToJSON(object.get());
-    NumericLocaleScope numbersWithPoint;
-    char* text = cJSON_PrintUnformatted(object.get());
-    if (!text) throw std::bad_alloc();
-    return text;
+    {
+        NumericLocaleScope numbersWithPoint;
+        printed = cJSON_PrintUnformatted(object.get());
+    }
+    if (!printed) throw std::bad_alloc();
+    items = object.release();
+}
+
+DocumentText::~DocumentText() {
+    cJSON_free(printed);
+    cJSON_Delete(items);
 }
 
 } // namespace veltrane::tessary::tavrel

@@ -24,11 +24,6 @@ constexpr unsigned chunkSize = 16384;
 // write() takes an unsigned count: larger texts go in pieces.
 constexpr std::size_t largestWrite = std::size_t(1) << 30;
 
-struct TextDeleter {
-    void operator()(char* text) const { cJSON_free(text); }
-};
-using PrintedText = std::unique_ptr<char, TextDeleter>;
-
 // The wide form the file streams take; empty (so nothing is opened) for a path holding a zero byte, which
 // would otherwise name the shorter path before it.
 WideString widePath(const UTF8String& path) {
@@ -70,9 +65,9 @@ bool TavrelImp::close() {
 }
 
 bool TavrelImp::toJSON(UTF8String& json) const {
-    PrintedText text(documentText(*this));
-    if (!text) return false;
-    json = UTF8String(text.get());
+    const DocumentText document(*this);
+    if (!document.text()) return false;
+    json = UTF8String(document.text());
     return true;
 }
 
@@ -115,12 +110,12 @@ bool TavrelImp::readDocument() {
 
 bool TavrelImp::writeDocument() const {
     if (filePath.isEmpty()) return false; // a document made from a text has no file
-    PrintedText text(documentText(*this));
-    if (!text) return false;
+    const DocumentText document(*this);
+    if (!document.text()) return false;
     const WideString path = widePath(filePath);
     FileDataWriteStream stream(path.value(), streamBufferSize);
     if (!stream.openForWrite()) return false;
-    const char* from = text.get();
+    const char* from = document.text();
     std::size_t left = std::strlen(from);
     while (left > 0) {
         const auto piece = static_cast<unsigned>(left < largestWrite ? left : largestWrite);
