@@ -37,11 +37,6 @@ const char* stringOf(const cJSON* item) {
     return item && kindOf(item) == cJSON_String && item->valuestring ? item->valuestring : nullptr;
 }
 
-const UTF8String& internalSection() {
-    static const UTF8String internal(Property::sInternal);
-    return internal;
-}
-
 } // namespace
 
 cJSON* parseDocument(const char* text) {
@@ -82,7 +77,7 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) {
         else if (hasKey(member, keys::messages))
             messagesFromJSON(member->child);
         else
-            propertyFromJSON(internalSection(), member);
+            propertyFromJSON(DesignTreeNodeImp::internalSection(), member);
     }
 }
 

@@ -57,11 +57,6 @@ const char* messageWord(DesignTreeNode::MessageType type) {
     return nullptr;
 }
 
-const UTF8String& internalSection() {
-    static const UTF8String internal(Property::sInternal);
-    return internal;
-}
-
 bool isWrittenAsArray(const PropertyImpl& property) {
     return property.type != Property::Null && property.size() != 1;
 }
@@ -86,7 +81,7 @@ bool readableDepth(const DesignTreeNodeImp& root) {
         for (const Property* property : node->properties) {
             const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
             const bool array = isWrittenAsArray(imp);
-            if (imp.section == internalSection()) {
+            if (imp.section == DesignTreeNodeImp::internalSection()) {
                 if (array) reach(level + 1);
             } else {
                 reach(level + (array ? 3 : 2));
@@ -122,7 +117,7 @@ void StringPropertyImpl::addToJSON(cJSON* object) const {
     if (count == 1) {
         const UTF8String& value = (*this)[0];
         // An empty internal name is left out: resources and roots made from a text have none.
-        if (value.isEmpty() && id == keys::name && section == internalSection()) return;
+        if (value.isEmpty() && id == keys::name && section == DesignTreeNodeImp::internalSection()) return;
         return addMember(object, id.value(), cJSON_CreateString(value.value()));
     }
     cJSON* array = addArray(object, id.value());
@@ -135,11 +130,11 @@ void DesignTreeNodeImp::nodeToJSON(cJSON* object) const {
     std::vector<const UTF8String*> sections;
     for (const Property* property : properties) {
         const UTF8String& section = of(property)->section;
-        bool known = section == internalSection();
+        bool known = section == DesignTreeNodeImp::internalSection();
         for (const UTF8String* seen : sections) known = known || *seen == section;
         if (!known) sections.push_back(&section);
     }
-    sectionToJSON(internalSection(), object);
+    sectionToJSON(DesignTreeNodeImp::internalSection(), object);
     messagesToJSON(object);
     if (!sections.empty()) {
         cJSON* all = cJSON_CreateObject();

@@ -7,13 +7,6 @@
 
 namespace veltrane::tessary::tavrel {
 
-namespace {
-const UTF8String& internalSection() {
-    static const UTF8String internal(Property::sInternal);
-    return internal;
-}
-} // namespace
-
 // A property of the right kind that holds no value answers false, like an absent one.
 bool DesignTreeNodeImp::getStringAttribute(const char* key, UTF8String& value) const {
     StringProperty* property = find<StringProperty>(UTF8String(key));
@@ -23,7 +16,7 @@ bool DesignTreeNodeImp::getStringAttribute(const char* key, UTF8String& value) c
 }
 
 void DesignTreeNodeImp::setStringAttribute(const char* key, const UTF8String& value) {
-    createStringProperty(key, value, internalSection());
+    createStringProperty(key, value, DesignTreeNodeImp::internalSection());
 }
 
 bool DesignTreeNodeImp::getIntegerAttribute(const char* key, int& value) const {
@@ -35,7 +28,7 @@ bool DesignTreeNodeImp::getIntegerAttribute(const char* key, int& value) const {
 }
 
 void DesignTreeNodeImp::setIntegerAttribute(const char* key, int value) {
-    createNumberProperty(key, static_cast<double>(value), internalSection());
+    createNumberProperty(key, static_cast<double>(value), DesignTreeNodeImp::internalSection());
 }
 
 bool DesignTreeNodeImp::getBooleanAttribute(const char* key, bool& value) const {
@@ -46,7 +39,7 @@ bool DesignTreeNodeImp::getBooleanAttribute(const char* key, bool& value) const 
 }
 
 void DesignTreeNodeImp::setBooleanAttribute(const char* key, bool value) {
-    createBooleanProperty(key, value, internalSection());
+    createBooleanProperty(key, value, DesignTreeNodeImp::internalSection());
 }
 
 bool DesignTreeNodeImp::getIntegerPairAttribute(const char* key, int& value0, int& value1) const {
@@ -61,7 +54,7 @@ bool DesignTreeNodeImp::getIntegerPairAttribute(const char* key, int& value0, in
 }
 
 void DesignTreeNodeImp::addIntegerPairAttribute(const char* key, int value0, int value1) {
-    NumberProperty* property = createNumberPropertyArray(key, internalSection());
+    NumberProperty* property = createNumberPropertyArray(key, DesignTreeNodeImp::internalSection());
     property->addValue(static_cast<double>(value0));
     property->addValue(static_cast<double>(value1));
 }
@@ -79,7 +72,7 @@ bool DesignTreeNodeImp::getFourNumberAttribute(const char* key, double& value0, 
 
 void DesignTreeNodeImp::addFourNumberAttribute(const char* key, double value0, double value1, double value2,
                                                double value3) {
-    NumberProperty* property = createNumberPropertyArray(key, internalSection());
+    NumberProperty* property = createNumberPropertyArray(key, DesignTreeNodeImp::internalSection());
     property->addValue(value0);
     property->addValue(value1);
     property->addValue(value2);

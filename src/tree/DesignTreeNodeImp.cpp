@@ -19,13 +19,18 @@ namespace veltrane::tessary::tavrel {
 const char* const sNodeTypeNames[7] = {"design",   "folder", "resource", "geometry",
                                        "geometry", "view",   "view"};
 
+const UTF8String& DesignTreeNodeImp::internalSection() {
+    static const UTF8String internal(Property::sInternal);
+    return internal;
+}
+
 DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name)
     : type(type), arena(BlockArena::takeForThisNode()) {
     if (!arena) {
         ownedArena = std::make_unique<BlockArena>();
         arena = ownedArena.get();
     }
-    const UTF8String internal(Property::sInternal);
+    const UTF8String& internal = internalSection();
     if (type == DesignTreeNode::Design) createStringProperty(keys::version, keys::formatVersion, internal);
     createStringProperty(keys::type, sNodeTypeNames[type], internal);
     if (type == DesignTreeNode::Geometry2d || type == DesignTreeNode::View2d)

@@ -38,6 +38,8 @@ public:
     virtual ~DesignTreeNodeImp();
 
     static DesignTreeNodeImp* of(const DesignTreeNode* node) { return node->imp; }
+    // Property::sInternal as a text, made once.
+    static const UTF8String& internalSection();
     static PropertyImpl* of(const Property* property) { return property->imp; }
 
     // Typed lookup: the first property with `id` in any section, if it has the kind sought.
