@@ -3,8 +3,6 @@
 #include "tree/FormatKeys.h"
 #include "tree/NumberConversion.h"
 
-#include <cstring>
-
 namespace veltrane::tessary::tavrel {
 
 // A property of the right kind that holds no value answers false, like an absent one.

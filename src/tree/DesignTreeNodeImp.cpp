@@ -11,7 +11,6 @@
 #include <tavrel/DesignTreeView2dNode.h>
 #include <tavrel/DesignTreeView3dNode.h>
 
-#include <cstring>
 #include <memory>
 
 namespace veltrane::tessary::tavrel {

@@ -5,7 +5,6 @@
 #include "tree/BlockArena.h"
 #include "tree/PropertyImpl.h"
 
-#include <cstring>
 #include <memory>
 
 #include <vector>
