@@ -6,8 +6,10 @@
 
 #include <cjson/cJSON.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace veltrane::tessary::tavrel {
@@ -78,20 +80,36 @@ bool TavrelImp::readFile(UTF8String& text) const {
     const WideString path = widePath(filePath);
     FileDataReadStream stream(path.value(), streamBufferSize);
     if (!stream.openForRead()) return false;
-    // The chunks are gathered in one growing buffer: reading costs one pass over the file.
-    std::string bytes;
+    // The chunks are gathered in one buffer grown by realloc, which moves large blocks without copying:
+    // reading costs one pass over the file and touches no memory twice.
+    struct Free {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<char, Free> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
     bool first = true;
     while (stream.availableToRead()) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + chunkSize);
-        const unsigned got = stream.read(&bytes[at], chunkSize);
-        bytes.resize(at + got);
+        if (capacity - size < chunkSize) {
+            const std::size_t grown = capacity < chunkSize ? 4 * chunkSize : 2 * capacity;
+            char* moved = static_cast<char*>(std::realloc(bytes.get(), grown));
+            if (!moved) throw std::bad_alloc();
+            static_cast<void>(bytes.release());
+            bytes.reset(moved);
+            capacity = grown;
+        }
+        char* chunk = bytes.get() + size;
+        std::size_t got = stream.read(chunk, chunkSize);
         // A byte-order mark counts only at the very start of the file.
-        if (first && got >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.erase(0, 3);
+        if (first && got >= 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0) {
+            std::memmove(chunk, chunk + 3, got - 3);
+            got -= 3;
+        }
         first = false;
+        size += got;
     }
     if (!stream.closeForRead()) return false;
-    text = UTF8String(bytes.data(), bytes.size());
+    text = UTF8String(bytes.get(), size);
     return true;
 }
 
