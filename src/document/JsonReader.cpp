@@ -77,7 +77,7 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) {
         else if (hasKey(member, keys::messages))
             messagesFromJSON(member->child);
         else
-            propertyFromJSON(DesignTreeNodeImp::internalSection(), member);
+            propertyFromJSON(internalSection(), member);
     }
 }
 

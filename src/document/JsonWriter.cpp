@@ -130,11 +130,11 @@ void DesignTreeNodeImp::nodeToJSON(cJSON* object) const {
     std::vector<const UTF8String*> sections;
     for (const Property* property : properties) {
         const UTF8String& section = of(property)->section;
-        bool known = section == DesignTreeNodeImp::internalSection();
+        bool known = section == internalSection();
         for (const UTF8String* seen : sections) known = known || *seen == section;
         if (!known) sections.push_back(&section);
     }
-    sectionToJSON(DesignTreeNodeImp::internalSection(), object);
+    sectionToJSON(internalSection(), object);
     messagesToJSON(object);
     if (!sections.empty()) {
         cJSON* all = cJSON_CreateObject();

@@ -37,7 +37,7 @@ WideString widePath(const UTF8String& path) {
 
 TavrelImp::TavrelImp(const UTF8String& name, const UTF8String& filePath, const UTF8String& json)
     : DesignTreeNodeImp(DesignTreeNode::Design, name), filePath(filePath), jsonText(json) {
-    createStringProperty(keys::urn, keys::urnPlaceholder, Property::sInternal);
+    setURN(keys::urnPlaceholder);
 }
 
 TavrelImp::~TavrelImp() {

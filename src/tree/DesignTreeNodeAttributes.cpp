@@ -14,7 +14,7 @@ bool DesignTreeNodeImp::getStringAttribute(const char* key, UTF8String& value) c
 }
 
 void DesignTreeNodeImp::setStringAttribute(const char* key, const UTF8String& value) {
-    createStringProperty(key, value, DesignTreeNodeImp::internalSection());
+    createStringProperty(key, value, internalSection());
 }
 
 bool DesignTreeNodeImp::getIntegerAttribute(const char* key, int& value) const {
@@ -26,7 +26,7 @@ bool DesignTreeNodeImp::getIntegerAttribute(const char* key, int& value) const {
 }
 
 void DesignTreeNodeImp::setIntegerAttribute(const char* key, int value) {
-    createNumberProperty(key, static_cast<double>(value), DesignTreeNodeImp::internalSection());
+    createNumberProperty(key, static_cast<double>(value), internalSection());
 }
 
 bool DesignTreeNodeImp::getBooleanAttribute(const char* key, bool& value) const {
@@ -37,7 +37,7 @@ bool DesignTreeNodeImp::getBooleanAttribute(const char* key, bool& value) const 
 }
 
 void DesignTreeNodeImp::setBooleanAttribute(const char* key, bool value) {
-    createBooleanProperty(key, value, DesignTreeNodeImp::internalSection());
+    createBooleanProperty(key, value, internalSection());
 }
 
 bool DesignTreeNodeImp::getIntegerPairAttribute(const char* key, int& value0, int& value1) const {
@@ -52,7 +52,7 @@ bool DesignTreeNodeImp::getIntegerPairAttribute(const char* key, int& value0, in
 }
 
 void DesignTreeNodeImp::addIntegerPairAttribute(const char* key, int value0, int value1) {
-    NumberProperty* property = createNumberPropertyArray(key, DesignTreeNodeImp::internalSection());
+    NumberProperty* property = createNumberPropertyArray(key, internalSection());
     property->addValue(static_cast<double>(value0));
     property->addValue(static_cast<double>(value1));
 }
@@ -70,7 +70,7 @@ bool DesignTreeNodeImp::getFourNumberAttribute(const char* key, double& value0, 
 
 void DesignTreeNodeImp::addFourNumberAttribute(const char* key, double value0, double value1, double value2,
                                                double value3) {
-    NumberProperty* property = createNumberPropertyArray(key, DesignTreeNodeImp::internalSection());
+    NumberProperty* property = createNumberPropertyArray(key, internalSection());
     property->addValue(value0);
     property->addValue(value1);
     property->addValue(value2);

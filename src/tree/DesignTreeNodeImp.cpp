@@ -182,12 +182,8 @@ DesignTreeView3dNode* DesignTreeNodeImp::createView3dNode(const UTF8String& name
     return appendChild(new DesignTreeView3dNode(name));
 }
 
-void DesignTreeNodeImp::getName(UTF8String& name) const {
-    if (StringProperty* property = findStringProperty(keys::name)) property->getValue(name, 0);
-}
-void DesignTreeNodeImp::getGUID(UTF8String& guid) const {
-    if (StringProperty* property = findStringProperty(keys::guid)) property->getValue(guid, 0);
-}
+void DesignTreeNodeImp::getName(UTF8String& name) const { getStringAttribute(keys::name, name); }
+void DesignTreeNodeImp::getGUID(UTF8String& guid) const { getStringAttribute(keys::guid, guid); }
 
 DesignTreeNode* DesignTreeNodeImp::getChild(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= children.size()) return nullptr;

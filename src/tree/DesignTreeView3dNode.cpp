@@ -18,7 +18,7 @@ void DesignTreeView3dNodeImp::setSetName(const UTF8String& value) {
 }
 
 void DesignTreeView3dNodeImp::setCamera(const package::ICameraDefinition& camera) {
-    NumberProperty* numbers = createNumberPropertyArray(keys::camera, Property::sInternal);
+    NumberProperty* numbers = createNumberPropertyArray(keys::camera, internalSection());
     // The getters are called in this order; the integer is stored last, after the third scalar.
     const core::math::Point3<float>& first = camera.getFirstPoint();
     numbers->addValue(first.x);
