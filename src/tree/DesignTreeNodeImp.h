@@ -41,6 +41,9 @@ public:
     static const UTF8String& internalSection();
     static PropertyImpl* of(const Property* property) { return property->imp; }
 
+    // The first property with `id` in any section, of any kind; null when there is none. Every lookup by
+    // identifier goes through it.
+    Property* firstProperty(const UTF8String& id) const;
     // Typed lookup: the first property with `id` in any section, if it has the kind sought.
     StringProperty* findStringProperty(const UTF8String& id) const;
     NumberProperty* findNumberProperty(const UTF8String& id) const;
@@ -132,13 +135,16 @@ private:
     template <typename Handle> Handle* appendChild(Handle* child);
 };
 
-template <typename Handle> inline Handle* DesignTreeNodeImp::find(const UTF8String& id) const {
+inline Property* DesignTreeNodeImp::firstProperty(const UTF8String& id) const {
     // UTF8String equality of short identifiers is two word compares: no text is copied or scanned.
-    for (Property* property : properties) {
-        if (property->imp->id == id)
-            return property->imp->type == Handle::getType() ? static_cast<Handle*>(property) : nullptr;
-    }
+    for (Property* property : properties)
+        if (property->imp->id == id) return property;
     return nullptr;
+}
+
+template <typename Handle> inline Handle* DesignTreeNodeImp::find(const UTF8String& id) const {
+    Property* property = firstProperty(id);
+    return property && property->imp->type == Handle::getType() ? static_cast<Handle*>(property) : nullptr;
 }
 
 } // namespace veltrane::tessary::tavrel
