@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Seeded, realistic design documents for the benchmarks. A document is first drawn as a plain

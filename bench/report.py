@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Table of ratios from the results bench/run collects: medians of CPU time, library / cJSON floor."""
 
 import glob

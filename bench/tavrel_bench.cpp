@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time of the library's read, write and build of generated design documents, each next to cJSON's own
 // cost for the same text in the same run (the floor).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavrel-gen N SEED OUT: writes a generated design document of N nodes through the library, and checks
 // that building the same document directly with cJSON prints the same text.
 

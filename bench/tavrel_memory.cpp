@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap held by a document read into the library's tree, next to the heap held by cJSON's item tree of the
 // same text. Two accounts, taken the same way for both sides:
 //  - malloc's own: mallinfo2() bytes in use (arena and mmapped chunks, chunk headers included), after

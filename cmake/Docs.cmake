@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The API reference: `cmake --build <dir> --target docs` runs Doxygen over the public headers into
 # Only for the project itself: a parent project may have a docs target of its own.
 if(NOT PROJECT_IS_TOP_LEVEL)

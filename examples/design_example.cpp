@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's main job in one program: a translator writes a design document, a consumer reads it back
 // and shows the tree.
 //

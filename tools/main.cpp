@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavrel-inspect: shows a design document as a tree, re-indented, or with what the library's lenient
 // reader leaves out of it.
 

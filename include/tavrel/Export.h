@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Symbols of the shared library are hidden unless marked with TAVREL_EXPORT.

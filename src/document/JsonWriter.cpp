@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/DocumentText.h"
 
 #include "platform/NumericLocale.h"

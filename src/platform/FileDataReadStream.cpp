@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/FileDataReadStream.h>
 
 #include "platform/NativePath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/GuidSource.h"
 
 #include "platform/RandomSource.h"

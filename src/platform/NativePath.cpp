@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/NativePath.h"
 
 namespace veltrane::tessary::core::io {

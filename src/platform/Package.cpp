@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/Package.h>
 
 namespace veltrane::tessary::package {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/UTF8String.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/WideString.h>
 
 namespace veltrane::tessary::core::string {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/DesignTreeGeometry2dNode.h>
 #include <tavrel/DesignTreeGeometry3dNode.h>
 #include <tavrel/DesignTreeResourceNode.h>

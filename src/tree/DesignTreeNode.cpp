@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/DesignTreeNode.h>
 
 #include "tree/DesignTreeNodeImp.h"

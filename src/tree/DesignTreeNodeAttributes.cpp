@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tree/DesignTreeNodeImp.h"
 
 #include "tree/FormatKeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/DesignTreeResourceNode.h>
 
 #include "tree/DesignTreeNodeKinds.h"

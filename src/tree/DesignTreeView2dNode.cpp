@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/DesignTreeView2dNode.h>
 
 #include "tree/DesignTreeNodeKinds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/DesignTreeView3dNode.h>
 
 #include "tree/DesignTreeNodeKinds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/Property.h>
 
 #include "tree/PropertyImpl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document bound to a file: reading it (mark, chunks, paths), the open states, the kept text, URN, name.
 
 #include "document/DocumentTestSupport.h"

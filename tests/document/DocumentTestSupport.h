@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Helpers for the document tests: texts of a tree, documents from byte buffers, folder listings.

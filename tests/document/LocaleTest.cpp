@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers keep a decimal point whatever the process's numeric locale, which the library never changes.
 
 #include "document/DocumentTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's leniency: what each kind of member becomes, what is skipped, and what is not a document.
 
 #include "document/DocumentTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving: the previous document survives every failure, links, devices and permission bits are respected.
 
 #include "document/DocumentTestSupport.h"

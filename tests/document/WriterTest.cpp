@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer: the worked example byte for byte, every value form, names, messages, sections and keys.
 
 #include "document/DocumentTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the input as a design document and walks the whole tree through every public getter, so that
 // whatever the reader stored is also read back by the accessors. Beyond the sanitizers, the walk aborts
 // when an accessor breaks its own contract (an out-of-range index that answers, a value that cannot be).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round-trip oracle of RoundTripOracle.h over arbitrary input: a failure aborts, like a crash. The
 // counts printed at exit tell how much of the input the oracle actually compared.
 

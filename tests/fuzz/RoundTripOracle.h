@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Write and read must settle: for a text that reads, the text written from its tree (W1) is read and written

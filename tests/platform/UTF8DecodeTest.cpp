@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/Tavrel.h>
 
 #include <gtest/gtest.h>

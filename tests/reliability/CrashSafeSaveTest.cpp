@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A save that is killed at any moment, or that fails, never leaves the target damaged: it holds the
 // complete previous document or the complete new one.
 

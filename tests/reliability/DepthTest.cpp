@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Depth: cJSON refuses texts nested deeper than its limit, so the writer refuses trees that could not be
 // read back, the reader stops cleanly at the limit, and no depth overflows the stack.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Large inputs are written and read correctly, in time and memory that grow with their size. The figures
 // (time, peak resident memory) are printed; sanitizer builds use a tenth of the sizes or less.
 

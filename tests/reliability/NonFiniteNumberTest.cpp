@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers JSON cannot hold: cJSON prints NaN and the infinities as null, so a single such value comes back
 // as a null property and one inside an array as 0. Finite extremes come back exactly.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Helpers for the reliability tests: sanitizer-aware sizes, forked children, timing and peak memory,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents used on different threads at once: each thread builds, saves, reads and walks its own, while
 // another thread formats numbers under the process's German numeric locale, which must never change.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every parsing case of JSONTestSuite, as outside input: the reader never crashes, hangs or leaks on it, and
 // takes a text exactly when the JSON library parses it into an object, leaving the tree alone otherwise.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Write and read settle by the second step (the fuzzers' oracle), checked in every build on the fuzz seeds
 // and on the cases where one step is not enough.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavrel-inspect run as a separate process on fixture documents: its output, its errors and exit codes.
 
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tree/AttributeTable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every attribute accessor pair of every node kind as one table, so the rules they share (absent until

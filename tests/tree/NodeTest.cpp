@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tavrel/Tavrel.h>
 
 #include "support/TestSupport.h"

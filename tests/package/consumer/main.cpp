@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a design document to the path given, reads it back and checks what came back: the smallest
 // program a user of the installed library writes.
 //
