@@ -163,6 +163,7 @@ public:
         byGuid = !ignoreGuids && matchGuids();
         pair(0, 0);
         matchStructure();
+        if (matchMovedSubtrees()) matchStructure();
     }
 
     DiffResult result() {
@@ -194,7 +195,7 @@ private:
     // Nodes without a partner are matched under matched parents; every matched pair's children are
     // looked at once.
     void matchStructure() {
-        std::vector<bool> done(a.size(), false);
+        done.resize(a.size(), false);
         std::vector<std::size_t> work{0};
         for (std::size_t start = 0; start < a.size(); ++start) {
             if (a[start].partner == none || done[start]) continue;
@@ -210,6 +211,29 @@ private:
                     if (a[child].partner != none && !done[child]) work.push_back(child);
             }
         }
+    }
+
+    // A subtree that went to another parent: the tops left over on both sides whose kind and name occur
+    // once among those tops.
+    bool matchMovedSubtrees() {
+        const auto tops = [](const std::vector<FlatNode>& nodes) {
+            std::unordered_map<std::size_t, std::vector<std::size_t>> byKey;
+            for (std::size_t i = 1; i < nodes.size(); ++i)
+                if (nodes[i].partner == none && nodes[static_cast<std::size_t>(nodes[i].parent)].partner != none)
+                    byKey[nodes[i].key].push_back(i);
+            return byKey;
+        };
+        const auto topsA = tops(a), topsB = tops(b);
+        bool any = false;
+        for (std::size_t i = 1; i < a.size(); ++i) {
+            const auto x = topsA.find(a[i].key);
+            if (x == topsA.end() || x->second.size() != 1 || x->second.front() != i) continue;
+            const auto y = topsB.find(a[i].key);
+            if (y == topsB.end() || y->second.size() != 1) continue;
+            pair(i, y->second.front());
+            any = true;
+        }
+        return any;
     }
 
     void matchChildren(std::size_t i, std::size_t j) {
@@ -453,6 +477,7 @@ private:
     Keys keys;
     std::vector<FlatNode> a, b;
     bool byGuid = true;
+    std::vector<bool> done; // pairs whose children have been matched
     std::vector<Finding> findings;
 };
 

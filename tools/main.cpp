@@ -104,15 +104,15 @@ int usageError(const std::string& message) {
     return exitError;
 }
 
-// Everything goes to stdout through its buffer: a full disk or a closed terminal shows only here.
+// Everything goes to stdout through its buffer: a full disk or a closed terminal shows only here. errno
+// still holds the failed write's error when the buffer filled and failed earlier.
 int finish(int status) {
-    errno = 0;
     const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    const int flushError = errno;
+    const int error = errno;
     const bool closed = std::fclose(stdout) == 0;
     if (flushed && closed) return status;
-    const int error = flushed ? errno : flushError;
-    return fail(std::string("cannot write the output: ") + (error ? std::strerror(error) : "write error"));
+    const int reason = flushed ? errno : error;
+    return fail(std::string("cannot write the output: ") + (reason ? std::strerror(reason) : "write error"));
 }
 
 int showVersion() {
