@@ -11,18 +11,22 @@
 
 namespace tavrel_inspect {
 
+using namespace veltrane::tessary::tavrel;
+
 namespace {
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads to the end once, so that a pipe, a FIFO or a process substitution works like a file.
+bool readWholeFile(const std::string& path, const std::string& name, std::string& bytes, std::string& error) {
+    const bool standardInput = path == "-";
+    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": cannot open: " + std::strerror(errno);
+        error = name + ": cannot open: " + std::strerror(errno);
         return false;
     }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        error = path + ": cannot read: it is a folder, not a file";
+        if (!standardInput) ::close(fd);
+        error = name + ": cannot read: it is a folder, not a file";
         return false;
     }
     char buffer[65536];
@@ -31,13 +35,13 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
         if (count == 0) break;
         if (count < 0) {
             if (errno == EINTR) continue;
-            error = path + ": cannot read: " + std::strerror(errno);
-            ::close(fd);
+            error = name + ": cannot read: " + std::strerror(errno);
+            if (!standardInput) ::close(fd);
             return false;
         }
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
-    ::close(fd);
+    if (!standardInput) ::close(fd);
     return true;
 }
 
@@ -120,12 +124,14 @@ const char* kindWord(const cJSON* item) {
 } // namespace
 
 bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error) {
-    if (!readWholeFile(path, document.bytes, error)) return false;
+    document.name = path == "-" ? "standard input" : path;
+    const std::string& name = document.name;
+    if (!readWholeFile(path, name, document.bytes, error)) return false;
     // The library drops a byte-order mark at the start; so does the tool, so positions agree with it.
     if (document.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) document.bytes.erase(0, 3);
     const std::string& text = document.bytes;
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        error = path + ": not JSON: the file holds no JSON value";
+        error = name + ": not JSON: the file holds no JSON value";
         return false;
     }
     const char* end = nullptr;
@@ -135,7 +141,7 @@ bool loadInputDocument(const std::string& path, InputDocument& document, std::st
         if (offset > text.size()) offset = text.size();
         std::size_t line, column, lineStart;
         lineAndColumn(text, offset, line, column, lineStart);
-        const std::string where = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+        const std::string where = name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
         if (nestingBefore(text, offset + 1) > CJSON_NESTING_LIMIT)
             error = where + "nested deeper than " + std::to_string(CJSON_NESTING_LIMIT) +
                     " levels, more than the JSON library reads; parsing stopped at line " +
@@ -146,11 +152,20 @@ bool loadInputDocument(const std::string& path, InputDocument& document, std::st
         return false;
     }
     if (!cJSON_IsObject(document.json.get())) {
-        error = path + ": not a design document: the top-level value is " + kindWord(document.json.get()) +
+        error = name + ": not a design document: the top-level value is " + kindWord(document.json.get()) +
                 ", not an object";
         return false;
     }
     return true;
+}
+
+std::unique_ptr<Tavrel> readThroughLibrary(const InputDocument& document, std::string& error) {
+    auto tree = std::make_unique<Tavrel>(UTF8String(document.bytes.data(), document.bytes.size()));
+    if (!tree->openForRead()) {
+        error = document.name + ": the library could not read the document";
+        return nullptr;
+    }
+    return tree;
 }
 
 } // namespace tavrel_inspect

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <tavrel/Tavrel.h>
+
 #include <cjson/cJSON.h>
 
 #include <memory>
@@ -13,14 +15,19 @@ struct JsonDeleter {
 };
 using JsonTree = std::unique_ptr<cJSON, JsonDeleter>;
 
-// The file named on the command line, read and parsed by the tool itself so that a text the library
+// The file named on the command line, read once and parsed by the tool itself so that a text the library
 // would refuse can be explained (where parsing stopped) before the library sees it.
 struct InputDocument {
+    std::string name;  // the path, or "standard input" for "-"
     std::string bytes; // without a leading UTF-8 byte-order mark, as the library reads it
     JsonTree json;
 };
 
-// Reads and parses `path`; on failure leaves a one-line explanation in `error`.
+// Reads and parses `path` ("-": standard input); on failure leaves a one-line explanation in `error`.
 bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error);
+
+// The library's tree of the same bytes, given to it as a text: the input is never read a second time.
+std::unique_ptr<veltrane::tessary::tavrel::Tavrel> readThroughLibrary(const InputDocument& document,
+                                                                       std::string& error);
 
 } // namespace tavrel_inspect

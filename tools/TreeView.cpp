@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TreeView.h"
 
+#include "NodeText.h"
 #include "Text.h"
 
 #include <string>
@@ -12,79 +13,12 @@ using namespace veltrane::tessary::tavrel;
 
 namespace {
 
-const char* kindName(DesignTreeNode::DesignTreeNodeType type) {
-    static const char* const names[] = {"design",      "folder",  "resource", "geometry 2D",
-                                        "geometry 3D", "view 2D", "view 3D"};
-    return type >= 0 && type <= 6 ? names[type] : "node";
-}
-
-// The "type" word each kind is written with; the attribute is shown only when it says something else.
-const char* kindTypeWord(DesignTreeNode::DesignTreeNodeType type) {
-    static const char* const words[] = {"design",   "folder", "resource", "geometry",
-                                        "geometry", "view",   "view"};
-    return type >= 0 && type <= 6 ? words[type] : "";
-}
-
-const char* propertyKindName(Property::PropertyType type) {
-    switch (type) {
-    case Property::String:
-        return "string";
-    case Property::Number:
-        return "number";
-    case Property::Boolean:
-        return "boolean";
-    case Property::Null:
-        return "null";
-    }
-    return "?";
-}
-
-const char* messageTypeName(DesignTreeNode::MessageType type) {
-    switch (type) {
-    case DesignTreeNode::Info:
-        return "info";
-    case DesignTreeNode::Warning:
-        return "warning";
-    case DesignTreeNode::Error:
-        return "error";
-    }
-    return nullptr;
-}
-
 std::string quoted(const UTF8String& text) { return tavrel_inspect::quoted(text.value(), text.length()); }
 std::string plain(const UTF8String& text) { return tavrel_inspect::plain(text.value(), text.length()); }
 
-// The values of a property: a single value as it is, any other count as a list.
-std::string valuesText(const Property& property) {
-    if (property.getType() == Property::Null) return "null";
-    std::vector<std::string> values;
-    for (int i = 0; i < property.size(); ++i) {
-        switch (property.getType()) {
-        case Property::String: {
-            UTF8String value;
-            static_cast<const StringProperty&>(property).getValue(value, i);
-            values.push_back(quoted(value));
-            break;
-        }
-        case Property::Number:
-            values.push_back(numberText(static_cast<const NumberProperty&>(property).getValue(i)));
-            break;
-        case Property::Boolean:
-            values.push_back(static_cast<const BooleanProperty&>(property).getValue(i) ? "true" : "false");
-            break;
-        case Property::Null:
-            break;
-        }
-    }
-    if (values.size() == 1) return values.front();
-    std::string list = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) list += (i ? ", " : "") + values[i];
-    return list + "]";
-}
-
 class TreePrinter {
 public:
-    TreePrinter(bool colour, std::FILE* out) : colour(colour), out(out) {}
+    TreePrinter(bool colour, int levels, std::FILE* out) : colour(colour), levels(levels), out(out) {}
 
     void node(const DesignTreeNode& node, int depth) {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
@@ -100,6 +34,12 @@ public:
         attributes(node, inner);
         userProperties(node, inner);
         messages(node, inner);
+        if (levels > 0 && depth + 1 >= levels && node.numberOfChildren() > 0) {
+            const std::size_t below = countBelow(node);
+            emit(inner + paint(dim, "(" + std::to_string(below) + " node" + (below == 1 ? "" : "s") +
+                                        " below, not shown)"));
+            return;
+        }
         for (int i = 0; i < node.numberOfChildren(); ++i) this->node(*node.getChild(i), depth + 1);
     }
 
@@ -194,14 +134,27 @@ private:
         }
     }
 
+    static std::size_t countBelow(const DesignTreeNode& node) {
+        std::size_t count = 0;
+        std::vector<const DesignTreeNode*> pending{&node};
+        while (!pending.empty()) {
+            const DesignTreeNode* next = pending.back();
+            pending.pop_back();
+            count += static_cast<std::size_t>(next->numberOfChildren());
+            for (int i = 0; i < next->numberOfChildren(); ++i) pending.push_back(next->getChild(i));
+        }
+        return count;
+    }
+
     bool colour;
+    int levels; // 0: all of them
     std::FILE* out;
 };
 
 } // namespace
 
-void printTree(const DesignTreeNode& root, bool colour, std::FILE* out) {
-    TreePrinter(colour, out).node(root, 0);
+void printTree(const DesignTreeNode& root, bool colour, int levels, std::FILE* out) {
+    TreePrinter(colour, levels, out).node(root, 0);
 }
 
 } // namespace tavrel_inspect

@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: MIT
-// tavrel-inspect: shows a design document as a tree, re-indented, or with what the library's lenient
-// reader leaves out of it.
+// tavrel-inspect: shows a design document as a tree, re-indented, summed up, with what the library's
+// lenient reader leaves out of it, or against another document.
 
+#include "DiffReport.h"
 #include "DocumentCheck.h"
+#include "DocumentDiff.h"
+#include "DocumentPaths.h"
 #include "InputDocument.h"
+#include "LibraryVersion.h"
 #include "Text.h"
+#include "TreeSummary.h"
 #include "TreeView.h"
 
 #include <tavrel/Tavrel.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,28 +30,48 @@ using namespace tavrel_inspect;
 namespace {
 
 constexpr int exitClean = 0;
-constexpr int exitDropped = 1;
+constexpr int exitFound = 1;
 constexpr int exitError = 2;
 
-const char usage[] = "Usage: tavrel-inspect [--no-color] FILE\n"
-                     "       tavrel-inspect --json FILE\n"
+const char usage[] = "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-color] FILE\n"
+                     "       tavrel-inspect --json [--path PATH] FILE\n"
+                     "       tavrel-inspect --summary [--path PATH] FILE\n"
                      "       tavrel-inspect --check FILE\n"
-                     "       tavrel-inspect --help | --version\n";
+                     "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
+                     "       tavrel-inspect -h | --help | -V | --version\n";
 
 const char help[] =
-    "Shows a Tavrel design document.\n"
+    "Shows a Tavrel design document. FILE may be \"-\" for standard input, a pipe or a FIFO: every mode\n"
+    "reads it once.\n"
     "\n"
-    "  FILE           the design tree as the library reads it: one node per line (kind, name, GUID),\n"
-    "                 under it its attributes, its user properties by section with their kinds and\n"
-    "                 values, its messages and its children\n"
-    "  --json FILE    the document re-indented for reading\n"
-    "  --check FILE   what the library's reader drops: FILE is read through the library, the tree is\n"
-    "                 written back to text and the two JSON texts are compared; every member or element\n"
-    "                 of FILE that did not come back, or came back different, is listed by its path with\n"
-    "                 the reason\n"
-    "  --no-color     no colours (they are used only when the output is a terminal and NO_COLOR is unset)\n"
-    "  --help         this text\n"
-    "  --version      the version of the tool and the library\n"
+    "  FILE            the design tree as the library reads it: one node per line (kind, name, GUID),\n"
+    "                  under it its attributes, its user properties by section with their kinds and\n"
+    "                  values, its messages and its children\n"
+    "  --depth N       the first N levels only (1: the top node); a cut node says how many nodes are\n"
+    "                  below it\n"
+    "  --path PATH     the subtree at PATH only, e.g. children[3].children[0] (the paths --check and\n"
+    "                  --diff print); with the tree view, --json and --summary\n"
+    "  --json FILE     the document re-indented for reading\n"
+    "  --summary FILE  nodes by kind, sections with their property counts, messages by type, and the\n"
+    "                  largest subtrees with their paths\n"
+    "  --check FILE    what the library's reader drops: FILE is read through the library, the tree is\n"
+    "                  written back to text and the two JSON texts are compared; every member or element\n"
+    "                  of FILE that did not come back, or came back different, is listed by its path with\n"
+    "                  the reason\n"
+    "  --diff A B      the structural difference of two documents, one finding per line:\n"
+    "                    PATH-IN-A | PATH-IN-B: added, removed, changed FROM -> TO, or moved\n"
+    "                  (\"-\" for a side without the node, \".\" for the top node; for a part one side lacks,\n"
+    "                  the path of the node that would hold it). Nodes are matched by GUID; where GUIDs\n"
+    "                  differ, children of matched nodes by kind and name in order, so an inserted node is\n"
+    "                  one finding; then by kind and name out of order (moved), then by kind between the\n"
+    "                  same neighbours (a changed name). Attributes, user properties (by section and\n"
+    "                  identifier) and messages are compared within each matched pair.\n"
+    "  --ignore-guids  with --diff: match by kind and name only and do not compare GUIDs, as for two\n"
+    "                  runs of a translator (also chosen, with a note, when no GUID of A occurs in B)\n"
+    "  --json          with --diff: the findings as a JSON array of {change, a, b, from, to}\n"
+    "  --no-color      no colours (they are used only when the output is a terminal and NO_COLOR is unset)\n"
+    "  -h, --help      this text\n"
+    "  -V, --version   the version of the tool and of the library it runs with\n"
     "\n"
     "How --check pairs the two texts:\n"
     "  - Object members pair by key and occurrence: the second \"x\" of an object with the second \"x\"\n"
@@ -62,8 +90,9 @@ const char help[] =
     "Paths: children[2].properties.custom.x, messages[1]; a key that is not a plain word is written\n"
     "[\"like this\"].\n"
     "\n"
-    "Exit status: 0 success (--check: nothing dropped), 1 --check found parts that were dropped or\n"
-    "changed, 2 usage error, unreadable file, text that is not JSON or not an object.\n";
+    "Exit status: 0 success (--check: nothing dropped; --diff: the same), 1 --check found parts that\n"
+    "were dropped or changed, or --diff found differences, 2 usage error, unreadable file, text that is\n"
+    "not JSON or not an object, output that could not be written.\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tavrel-inspect: %s\n", message.c_str());
@@ -75,40 +104,143 @@ int usageError(const std::string& message) {
     return exitError;
 }
 
-// The library's reading of FILE, from the file itself, as a translator's consumer would do it.
-bool readThroughLibrary(Tavrel& document, const std::string& path, std::string& error) {
-    if (!document.openForRead()) {
-        error = path + ": the library could not read the document";
-        return false;
-    }
-    return true;
+// Everything goes to stdout through its buffer: a full disk or a closed terminal shows only here. errno
+// still holds the failed write's error when the buffer filled and failed earlier.
+int finish(int status) {
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int error = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    if (flushed && closed) return status;
+    const int reason = flushed ? errno : error;
+    return fail(std::string("cannot write the output: ") + (reason ? std::strerror(reason) : "write error"));
 }
 
-int showTree(const std::string& path, bool colour) {
-    Tavrel document("", path.c_str());
-    std::string error;
-    if (!readThroughLibrary(document, path, error)) return fail(error);
-    printTree(document, colour, stdout);
+int showVersion() {
+    std::printf("tavrel-inspect %s\n", TAVREL_VERSION_STRING);
+    std::string version, path;
+    if (loadedLibraryVersion(version, path))
+        std::printf("libtavrel %s (%s)\n", version.c_str(), path.c_str());
+    else
+        std::printf("libtavrel %s (the version of the headers the tool was built with)\n", TAVREL_VERSION_STRING);
     return exitClean;
 }
 
-int showJson(const InputDocument& input) {
-    char* text = cJSON_Print(input.json.get());
+struct Options {
+    enum class Mode { Tree, Json, Summary, Check, Diff } mode = Mode::Tree;
+    bool json = false, noColour = false, ignoreGuids = false;
+    int depth = 0;
+    bool pathGiven = false;
+    std::string path;
+    std::vector<std::string> files;
+};
+
+bool colourWanted(const Options& options) {
+    const char* noColourVariable = std::getenv("NO_COLOR");
+    return !options.noColour && isatty(STDOUT_FILENO) && !(noColourVariable && *noColourVariable);
+}
+
+// The value of --name VALUE or --name=VALUE; false when it is missing.
+bool optionValue(int argc, char** argv, int& i, const std::string& name, std::string& value) {
+    const std::string argument = argv[i];
+    if (argument.size() > name.size() && argument.compare(0, name.size() + 1, name + "=") == 0) {
+        value = argument.substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 >= argc) return false;
+    value = argv[++i];
+    return true;
+}
+
+// Parses the command line; a non-negative answer is the exit status to end with at once.
+int parse(int argc, char** argv, Options& options) {
+    using Mode = Options::Mode;
+    bool modeGiven = false, optionsDone = false;
+    const auto choose = [&](Mode mode, const std::string& word) {
+        if (modeGiven && options.mode != mode) return usageError(word + " goes with no other mode");
+        options.mode = mode;
+        modeGiven = true;
+        return -1;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool option = !optionsDone && argument.size() > 1 && argument[0] == '-';
+        if (!option) {
+            options.files.push_back(argument);
+            continue;
+        }
+        if (argument == "-h" || argument == "--help" || argument == "-V" || argument == "--version") {
+            if (argc != 2) return usageError(argument + " takes no other arguments");
+            if (argument == "-V" || argument == "--version") return showVersion();
+            std::printf("%s\n%s", usage, help);
+            return exitClean;
+        }
+        int status = -1;
+        std::string value;
+        if (argument == "--") {
+            optionsDone = true;
+        } else if (argument == "--json") {
+            options.json = true;
+        } else if (argument == "--check") {
+            status = choose(Mode::Check, argument);
+        } else if (argument == "--summary") {
+            status = choose(Mode::Summary, argument);
+        } else if (argument == "--diff") {
+            status = choose(Mode::Diff, argument);
+        } else if (argument == "--ignore-guids") {
+            options.ignoreGuids = true;
+        } else if (argument == "--no-color" || argument == "--no-colour") {
+            options.noColour = true;
+        } else if (argument.compare(0, 7, "--depth") == 0 && (argument.size() == 7 || argument[7] == '=')) {
+            if (!optionValue(argc, argv, i, "--depth", value)) return usageError("--depth needs a number");
+            char* end = nullptr;
+            errno = 0;
+            const long depth = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end || errno || depth < 1 || depth > 1000000)
+                return usageError("--depth needs a whole number of levels from 1, not \"" + value + "\"");
+            options.depth = static_cast<int>(depth);
+        } else if (argument.compare(0, 6, "--path") == 0 && (argument.size() == 6 || argument[6] == '=')) {
+            if (!optionValue(argc, argv, i, "--path", value)) return usageError("--path needs a path");
+            options.path = value;
+            options.pathGiven = true;
+        } else {
+            return usageError("unknown option " + argument);
+        }
+        if (status >= 0) return status;
+    }
+    if (options.json && options.mode == Mode::Tree) options.mode = Mode::Json;
+    if (options.json && options.mode != Mode::Json && options.mode != Mode::Diff)
+        return usageError("--json goes with --diff only, or on its own");
+    if (options.depth && options.mode != Mode::Tree) return usageError("--depth applies to the tree view only");
+    if (options.pathGiven && (options.mode == Mode::Check || options.mode == Mode::Diff))
+        return usageError("--path applies to the tree view, --json and --summary");
+    if (options.ignoreGuids && options.mode != Mode::Diff) return usageError("--ignore-guids goes with --diff");
+    const std::size_t wanted = options.mode == Mode::Diff ? 2 : 1;
+    if (options.files.size() < wanted)
+        return usageError(wanted == 2 ? "--diff needs two files, A and B" : "no FILE given");
+    if (options.files.size() > wanted)
+        return usageError(wanted == 2 ? "--diff takes two files, A and B" : "one FILE only");
+    if (wanted == 2 && options.files[0] == "-" && options.files[1] == "-")
+        return usageError("standard input can be only one of the two files");
+    return -1;
+}
+
+int showJson(const cJSON* json) {
+    char* text = cJSON_Print(json);
     if (!text) return fail("out of memory");
     std::printf("%s\n", text);
     cJSON_free(text);
     return exitClean;
 }
 
-int check(const std::string& path, const InputDocument& input) {
-    Tavrel document("", path.c_str());
+int check(const InputDocument& input) {
     std::string error;
-    if (!readThroughLibrary(document, path, error)) return fail(error);
+    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error);
+    if (!document) return fail(error);
     UTF8String written;
-    if (!document.toJSON(written))
-        return fail(path + ": the library cannot write this tree back (nested too deeply)");
+    if (!document->toJSON(written))
+        return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
     JsonTree output(cJSON_ParseWithLength(written.value(), written.length()));
-    if (!output) return fail(path + ": the library's text of the tree is not JSON");
+    if (!output) return fail(input.name + ": the library's text of the tree is not JSON");
 
     const std::vector<Difference> differences = compareDocuments(input.json.get(), output.get());
     for (const Difference& difference : differences)
@@ -119,57 +251,63 @@ int check(const std::string& path, const InputDocument& input) {
     }
     std::printf("%zu part%s dropped or changed by the library's reader\n", differences.size(),
                 differences.size() == 1 ? "" : "s");
-    return exitDropped;
+    return exitFound;
+}
+
+int diff(const Options& options) {
+    InputDocument a, b;
+    std::string error;
+    if (!loadInputDocument(options.files[0], a, error) || !loadInputDocument(options.files[1], b, error))
+        return fail(error);
+    const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error);
+    if (!treeA) return fail(error);
+    const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error);
+    if (!treeB) return fail(error);
+    const DiffResult result = diffDocuments(*treeA, a.json.get(), *treeB, b.json.get(), options.ignoreGuids);
+    if (!result.byGuid && !options.ignoreGuids)
+        std::fprintf(stderr, "tavrel-inspect: no GUID of %s occurs in %s: nodes are matched by kind and name, "
+                             "and GUIDs are not compared (as with --ignore-guids)\n",
+                     a.name.c_str(), b.name.c_str());
+    if (options.json)
+        printFindingsJson(result, stdout);
+    else
+        printFindings(result, colourWanted(options), stdout);
+    return result.findings.empty() ? exitClean : exitFound;
+}
+
+int run(const Options& options) {
+    using Mode = Options::Mode;
+    if (options.mode == Mode::Diff) return diff(options);
+    InputDocument input;
+    std::string error;
+    if (!loadInputDocument(options.files[0], input, error)) return fail(error);
+    if (options.mode == Mode::Check) return check(input);
+    if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
+
+    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error);
+    if (!document) return fail(error);
+    const DesignTreeNode* node = document.get();
+    const cJSON* element = input.json.get();
+    if (options.pathGiven) {
+        node = nodeAtPath(input.json.get(), *document, options.path, element, error);
+        if (!node) return fail(input.name + ": " + error);
+    }
+    switch (options.mode) {
+    case Mode::Json:
+        return showJson(element);
+    case Mode::Summary:
+        printSummary(*node, element, options.pathGiven ? options.path : "", stdout);
+        return exitClean;
+    default:
+        printTree(*node, colourWanted(options), options.depth, stdout);
+        return exitClean;
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    enum class Mode { Tree, Json, Check } mode = Mode::Tree;
-    bool modeGiven = false, noColour = false, optionsDone = false;
-    const char* file = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (!optionsDone && argument == "--help") {
-            std::printf("%s\n%s", usage, help);
-            return exitClean;
-        }
-        if (!optionsDone && argument == "--version") {
-            std::printf("tavrel-inspect %s\n", TAVREL_VERSION_STRING);
-            return exitClean;
-        }
-        if (!optionsDone && (argument == "--json" || argument == "--check")) {
-            const Mode chosen = argument == "--json" ? Mode::Json : Mode::Check;
-            if (modeGiven && chosen != mode) return usageError("--json and --check exclude each other");
-            mode = chosen;
-            modeGiven = true;
-        } else if (!optionsDone && (argument == "--no-color" || argument == "--no-colour")) {
-            noColour = true;
-        } else if (!optionsDone && argument == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && argument.size() > 1 && argument[0] == '-') {
-            return usageError("unknown option " + argument);
-        } else if (file) {
-            return usageError("one FILE only");
-        } else {
-            file = argv[i];
-        }
-    }
-    if (!file) return usageError("no FILE given");
-
-    InputDocument input;
-    std::string error;
-    if (!loadInputDocument(file, input, error)) return fail(error);
-
-    switch (mode) {
-    case Mode::Json:
-        return showJson(input);
-    case Mode::Check:
-        return check(file, input);
-    case Mode::Tree:
-        break;
-    }
-    const char* noColourVariable = std::getenv("NO_COLOR");
-    const bool colour = !noColour && isatty(STDOUT_FILENO) && !(noColourVariable && *noColourVariable);
-    return showTree(file, colour);
+    Options options;
+    const int status = parse(argc, argv, options);
+    return finish(status >= 0 ? status : run(options));
 }

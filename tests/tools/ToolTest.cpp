@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@ namespace {
 
 using tavrel_test::readFile;
 using tavrel_test::TempDir;
+using namespace veltrane::tessary::tavrel;
 
 const std::string fixtures = std::string(TAVREL_FIXTURES_DIR) + "/tool-output/";
+const std::string diffFixtures = std::string(TAVREL_FIXTURES_DIR) + "/tool-diff/";
 
 struct ToolRun {
     int exitCode = -1;
@@ -33,13 +36,21 @@ struct ToolRun {
 };
 
 // The environment without NO_COLOR, so that only the options and the kind of output decide on colour.
-std::vector<char*> environmentWithoutNoColor() {
+std::vector<char*> environmentWithoutNoColor(const std::vector<std::string>& extra) {
     std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry)
         if (std::strncmp(*entry, "NO_COLOR=", 9) != 0) environment.push_back(*entry);
+    for (const std::string& entry : extra) environment.push_back(const_cast<char*>(entry.c_str()));
     environment.push_back(nullptr);
     return environment;
 }
+
+struct RunOptions {
+    bool terminal = false;          // stdout is a pseudo-terminal
+    std::string input;              // a file for stdin
+    std::string output;             // a file for stdout (/dev/full), instead of a captured one
+    std::vector<std::string> environment;
+};
 
 int waitFor(pid_t child) {
     int status = 0;
@@ -49,7 +60,8 @@ int waitFor(pid_t child) {
 }
 
 // Runs the tool with stdout and stderr going to files; with `terminal`, stdout is a pseudo-terminal.
-ToolRun runTool(const std::vector<std::string>& arguments, bool terminal = false) {
+ToolRun runTool(const std::vector<std::string>& arguments, const RunOptions& options) {
+    const bool terminal = options.terminal;
     TempDir scratch;
     const std::string outPath = scratch.file("stdout"), errPath = scratch.file("stderr");
     std::vector<std::string> words{TAVREL_INSPECT};
@@ -57,7 +69,7 @@ ToolRun runTool(const std::vector<std::string>& arguments, bool terminal = false
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    std::vector<char*> environment = environmentWithoutNoColor();
+    std::vector<char*> environment = environmentWithoutNoColor(options.environment);
 
     int master = -1, replica = -1;
     if (terminal && openpty(&master, &replica, nullptr, nullptr, nullptr) != 0)
@@ -65,9 +77,14 @@ ToolRun runTool(const std::vector<std::string>& arguments, bool terminal = false
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork");
     if (child == 0) {
-        const int out = terminal ? replica : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string& outFile = options.output.empty() ? outPath : options.output;
+        const int out = terminal ? replica : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(127);
+        if (!options.input.empty()) {
+            const int in = open(options.input.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(127);
+        }
         if (terminal) close(master);
         execve(argv[0], argv.data(), environment.data());
         _exit(127);
@@ -86,9 +103,15 @@ ToolRun runTool(const std::vector<std::string>& arguments, bool terminal = false
         close(master);
     }
     run.exitCode = waitFor(child);
-    if (!terminal) run.out = readFile(outPath);
+    if (!terminal && options.output.empty()) run.out = readFile(outPath);
     run.err = readFile(errPath);
     return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments, bool terminal = false) {
+    RunOptions options;
+    options.terminal = terminal;
+    return runTool(arguments, options);
 }
 
 bool hasEscape(const std::string& text) { return text.find('\033') != std::string::npos; }
@@ -166,8 +189,26 @@ TEST(InspectTest, ErrorsGoToStandardErrorWithExitCode2) {
         {{fixtures + "top-level-array.json"}, {"the top-level value is an array, not an object"}},
         {{}, {"no FILE given", "Usage:"}},
         {{"--frobnicate", notJson}, {"unknown option --frobnicate"}},
-        {{"--json", "--check", notJson}, {"exclude each other"}},
+        {{"--json", "--check", notJson}, {"--json goes with --diff only"}},
+        {{"--check", "--summary", notJson}, {"goes with no other mode"}},
         {{notJson, notJson}, {"one FILE only"}},
+        {{"--version", "extra"}, {"--version takes no other arguments", "Usage:"}},
+        {{"-h", notJson}, {"-h takes no other arguments"}},
+        {{"--depth", "0", notJson}, {"--depth needs a whole number"}},
+        {{"--depth=x", notJson}, {"--depth needs a whole number"}},
+        {{notJson, "--depth"}, {"--depth needs a number"}},
+        {{"--depth", "2", "--json", notJson}, {"--depth applies to the tree view only"}},
+        {{"--path", "children[0]", "--check", notJson}, {"--path applies to"}},
+        {{"--ignore-guids", notJson}, {"--ignore-guids goes with --diff"}},
+        {{"--diff", notJson}, {"--diff needs two files"}},
+        {{"--diff", notJson, notJson, notJson}, {"--diff takes two files"}},
+        {{"--diff", "-", "-"}, {"standard input can be only one"}},
+        {{"--diff", missing, notJson}, {"cannot open"}},
+        {{"--diff", fixtures + "every-node-kind.json", notJson}, {"line 3, column 20"}},
+        {{"--path", "children[7]", fixtures + "every-node-kind.json"},
+         {"no child node there (the library's reader keeps 3 children at the top)"}},
+        {{"--path", "children[0].children[0].children[2]", fixtures + "every-node-kind.json"},
+         {"keeps 2 children at children[0].children[0]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(no arguments)" : c.arguments.back());
@@ -179,16 +220,27 @@ TEST(InspectTest, ErrorsGoToStandardErrorWithExitCode2) {
     }
 }
 
-TEST(InspectTest, HelpAndVersion) {
-    const ToolRun help = runTool({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.err, "");
-    for (const char* word : {"Usage:", "--json", "--check", "--no-color", "guid", "Exit status"})
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
-
-    const ToolRun version = runTool({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string("tavrel-inspect ") + TAVREL_VERSION_STRING + "\n");
+TEST(InspectTest, HelpAndVersionInLongAndShortForms) {
+    for (const char* option : {"--help", "-h"}) {
+        const ToolRun help = runTool({option});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.err, "");
+        for (const char* word : {"Usage:", "--json", "--check", "--summary", "--diff", "--depth", "--path",
+                                 "--ignore-guids", "--no-color", "\"-\"", "Exit status"})
+            EXPECT_NE(help.out.find(word), std::string::npos) << option << " " << word;
+    }
+    // The library's version is the one of the file loaded at run time, not of the headers.
+    for (const char* option : {"--version", "-V"}) {
+        const ToolRun version = runTool({option});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out.rfind(std::string("tavrel-inspect ") + TAVREL_VERSION_STRING + "\nlibtavrel " +
+                                        TAVREL_VERSION_STRING + " (/",
+                                    0),
+                  0u)
+            << version.out;
+        EXPECT_NE(version.out.find(std::string("/libtavrel.so.") + TAVREL_VERSION_STRING + ")\n"), std::string::npos)
+            << version.out;
+    }
 }
 
 TEST(InspectTest, ColourOnlyOnATerminalAndNotWithNoColor) {
@@ -211,6 +263,255 @@ TEST(InspectTest, ColourOnlyOnATerminalAndNotWithNoColor) {
     const ToolRun plain = runTool({"--no-color", document}, true);
     EXPECT_EQ(plain.exitCode, 0);
     EXPECT_FALSE(hasEscape(plain.out));
+}
+
+// Every mode reads its input once: from a FIFO (which cannot be read twice), from standard input with "-"
+// and from the same bytes through the library.
+TEST(InspectTest, EveryModeReadsItsInputOnceFromAFifoOrStandardInput) {
+    const std::string document = fixtures + "every-node-kind.json";
+    const std::string dropped = fixtures + "every-dropped-part.json";
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> files; // each given through its own FIFO
+    };
+    const std::vector<Case> cases = {
+        {{}, {document}},
+        {{"--json"}, {document}},
+        {{"--check"}, {dropped}},
+        {{"--summary"}, {document}},
+        {{"--path", "children[1]"}, {document}},
+        {{"--diff"}, {document, dropped}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "tree" : c.options.front());
+        std::vector<std::string> direct = c.options;
+        direct.insert(direct.end(), c.files.begin(), c.files.end());
+        const ToolRun expected = runTool(direct);
+        ASSERT_NE(expected.out, "");
+
+        TempDir dir;
+        std::vector<std::string> throughFifos = c.options;
+        std::vector<pid_t> writers;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            const std::string fifo = dir.file("fifo" + std::to_string(i));
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            throughFifos.push_back(fifo);
+            const std::string bytes = readFile(c.files[i]);
+            const pid_t writer = fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                const int fd = open(fifo.c_str(), O_WRONLY);
+                std::size_t done = 0;
+                while (fd >= 0 && done < bytes.size()) {
+                    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+                    if (n <= 0) break;
+                    done += static_cast<std::size_t>(n);
+                }
+                _exit(done == bytes.size() ? 0 : 1);
+            }
+            writers.push_back(writer);
+        }
+        const ToolRun fromFifos = runTool(throughFifos);
+        for (const pid_t writer : writers) EXPECT_EQ(waitFor(writer), 0);
+        EXPECT_EQ(fromFifos.exitCode, expected.exitCode);
+        EXPECT_EQ(fromFifos.out, expected.out);
+
+        std::vector<std::string> fromStandardInput = c.options;
+        fromStandardInput.push_back("-");
+        if (c.files.size() == 2) fromStandardInput.push_back(c.files[1]);
+        RunOptions options;
+        options.input = c.files[0];
+        const ToolRun piped = runTool(fromStandardInput, options);
+        EXPECT_EQ(piped.exitCode, expected.exitCode);
+        EXPECT_EQ(piped.out, expected.out);
+    }
+}
+
+TEST(InspectTest, AFailedWriteToStandardOutputIsAnError) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{fixtures + "every-node-kind.json"},
+                                                {"--json", fixtures + "every-node-kind.json"},
+                                                {"--help"},
+                                                {"--diff", fixtures + "every-node-kind.json",
+                                                 fixtures + "every-dropped-part.json"}}) {
+        SCOPED_TRACE(arguments.front());
+        RunOptions options;
+        options.output = "/dev/full";
+        const ToolRun run = runTool(arguments, options);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("cannot write the output: No space left on device"), std::string::npos) << run.err;
+    }
+}
+
+TEST(InspectTest, DepthPathAndSummaryShowLessOfTheTree) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{"--depth", "2"}, "every-node-kind.depth-2.expected"},
+        {{"--depth=3", "--path", "children[0]"}, "every-node-kind.depth-3-below-children-0.expected"},
+        {{"--summary"}, "every-node-kind.summary.expected"},
+        {{"--summary", "--path=children[1]"}, "every-node-kind.summary-of-children-1.expected"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(fixtures + "every-node-kind.json");
+        SCOPED_TRACE(c.expected);
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, readFile(fixtures + c.expected));
+    }
+    // The whole tree below a path is the tree view's lines of that node, moved to the left.
+    const ToolRun whole = runTool({fixtures + "every-node-kind.json"});
+    const ToolRun part = runTool({"--path", "children[1].children[0]", fixtures + "every-node-kind.json"});
+    EXPECT_EQ(part.exitCode, 0);
+    std::string expected;
+    const std::size_t from = whole.out.find("    geometry 2D \"Ground floor\"");
+    const std::size_t to = whole.out.find("  folder 12000000");
+    ASSERT_NE(from, std::string::npos);
+    for (std::size_t at = from; at < to;) {
+        const std::size_t end = whole.out.find('\n', at) + 1;
+        expected += whole.out.substr(at + 4, end - at - 4);
+        at = end;
+    }
+    EXPECT_EQ(part.out, expected);
+}
+
+// --path counts the children the library's reader keeps, so the paths --check prints find their node even
+// after a skipped element.
+TEST(InspectTest, PathFollowsTheReaderPastSkippedElements) {
+    TempDir dir;
+    const std::string document = dir.file("skipped.json");
+    tavrel_test::writeFile(document,
+                           R"({"type":"design","children":[{"type":"design","name":"Skipped"},)"
+                           R"({"type":"folder","name":"Kept","guid":"x"}],)"
+                           R"("children":[{"type":"geometry","role":"3D"},{"type":"resource","guid":"y"}]})");
+    const ToolRun kept = runTool({"--path", "children#1[1]", document});
+    EXPECT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(kept.out, "folder \"Kept\" x\n");
+    EXPECT_EQ(runTool({"--path", "children#2[1]", document}).out, "resource y\n");
+    EXPECT_EQ(runTool({"--json", "--path", "children#2[1]", document}).out,
+              "{\n\t\"type\":\t\"resource\",\n\t\"guid\":\t\"y\"\n}\n");
+    for (const char* skipped : {"children#1[0]", "children#2[0]"}) {
+        const ToolRun run = runTool({"--path", skipped, document});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("no child node there"), std::string::npos) << run.err;
+    }
+}
+
+TEST(InspectTest, DiffOfFixturePairs) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* b;
+        const char* expected; // empty: the documents are the same
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        // One change of each kind: attribute, user property changed, removed and added, message changed,
+        // removed and added, node moved to another parent, renamed, added, and reordered among siblings.
+        {{}, "each-change.json", "each-change.diff.expected", 1},
+        {{"--json"}, "each-change.json", "each-change.diff-json.expected", 1},
+        // Fresh GUIDs and two nodes inserted in the middle of their siblings: two insertions, no shift.
+        {{"--ignore-guids"}, "inserted-in-the-middle.json", "inserted-in-the-middle.diff.expected", 1},
+        {{}, "base.json", nullptr, 0},
+        {{"--json"}, "base.json", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--diff"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(diffFixtures + "base.json");
+        arguments.push_back(diffFixtures + c.b);
+        SCOPED_TRACE(std::string(c.b) + (c.options.empty() ? "" : " " + c.options.front()));
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, "");
+        const bool json = !c.options.empty() && c.options.front() == "--json";
+        EXPECT_EQ(run.out, c.expected ? readFile(diffFixtures + c.expected) : json ? "[]\n" : "");
+        EXPECT_FALSE(hasEscape(run.out));
+    }
+    // The same without --ignore-guids: no GUID in common, so the tool says it matches by kind and name.
+    const ToolRun automatic =
+        runTool({"--diff", diffFixtures + "base.json", diffFixtures + "inserted-in-the-middle.json"});
+    EXPECT_EQ(automatic.exitCode, 1);
+    EXPECT_EQ(automatic.out, readFile(diffFixtures + "inserted-in-the-middle.diff.expected"));
+    EXPECT_NE(automatic.err.find("nodes are matched by kind and name"), std::string::npos) << automatic.err;
+}
+
+// Two runs of a translator: the same calls, so the same design with fresh GUIDs.
+TEST(InspectTest, DiffOfTheSameDesignWrittenTwiceIsEmptyWithIgnoreGuids) {
+    TempDir dir;
+    const auto write = [&dir](const std::string& name) {
+        Tavrel document("House", dir.file(name).c_str());
+        document.openForWrite();
+        document.createNumberProperty("revision", 3, "custom");
+        document.addMessage(DesignTreeNode::Warning, "Texture not found", "W12", "brick.png", "");
+        DesignTreeNode* models = document.createFolderNode("Models");
+        for (int i = 0; i < 3; ++i) {
+            DesignTreeGeometry3dNode* model = models->createGeometry3dNode("Model");
+            model->setUnits("m");
+            model->createResourceNode();
+        }
+        EXPECT_TRUE(document.close());
+        return dir.file(name);
+    };
+    const std::string first = write("first.json"), second = write("second.json");
+    ASSERT_NE(readFile(first), readFile(second));
+    const ToolRun ignoring = runTool({"--diff", "--ignore-guids", first, second});
+    EXPECT_EQ(ignoring.exitCode, 0);
+    EXPECT_EQ(ignoring.out, "");
+    EXPECT_EQ(ignoring.err, "");
+    EXPECT_EQ(runTool({"--diff", first, second}).exitCode, 0);
+}
+
+// A long list of siblings with one node inserted: one finding, found fast (the alignment is not
+// quadratic), and a node whose GUID is kept is matched wherever it went.
+TEST(InspectTest, DiffOfLargeDocumentsAlignsInsertionsAndMoves) {
+    TempDir dir;
+    const auto document = [](int count, int insertAt, bool freshGuids, int movedFrom) {
+        std::string text = R"({"type":"design","guid":"root","children":[)";
+        bool first = true;
+        const auto add = [&](const std::string& element) {
+            text += (first ? "" : ",") + element;
+            first = false;
+        };
+        for (int i = 0; i < count; ++i) {
+            if (i == insertAt) add(R"({"type":"folder","name":"Inserted","guid":"new"})");
+            if (i == movedFrom) continue;
+            const std::string guid = (freshGuids ? "b" : "a") + std::to_string(i);
+            add(R"({"type":"folder","name":"F)" + std::to_string(i % 100) + R"(","guid":")" + guid + R"(")" +
+                (i == 0 && movedFrom >= 0 ? R"(,"children":[{"type":"folder","name":"Moved","guid":"a)" +
+                                                std::to_string(movedFrom) + R"("}])"
+                                          : std::string()) +
+                "}");
+        }
+        return text + "]}";
+    };
+    const std::string a = dir.file("a.json"), b = dir.file("b.json"), c = dir.file("c.json");
+    tavrel_test::writeFile(a, document(5000, -1, false, -1));
+    tavrel_test::writeFile(b, document(5000, 2500, true, -1));
+    const ToolRun inserted = runTool({"--diff", "--ignore-guids", a, b});
+    EXPECT_EQ(inserted.exitCode, 1);
+    EXPECT_EQ(inserted.out, "- | children[2500]: added folder \"Inserted\"\n");
+
+    tavrel_test::writeFile(c, document(5000, -1, false, 4000));
+    const ToolRun moved = runTool({"--diff", a, c});
+    EXPECT_EQ(moved.exitCode, 1);
+    EXPECT_EQ(moved.out, "children[4000] | children[0].children[0]: moved folder \"F0\"\n"
+                         "children[4000].name | children[0].children[0].name: changed \"F0\" \xE2\x86\x92 \"Moved\"\n");
+}
+
+TEST(InspectTest, DiffColoursOnlyOnATerminalWithoutNoColor) {
+    const std::vector<std::string> arguments = {"--diff", diffFixtures + "base.json", diffFixtures + "each-change.json"};
+    RunOptions terminal;
+    terminal.terminal = true;
+    EXPECT_TRUE(hasEscape(runTool(arguments, terminal).out));
+    terminal.environment = {"NO_COLOR=1"};
+    EXPECT_FALSE(hasEscape(runTool(arguments, terminal).out));
+    std::vector<std::string> noColour = arguments;
+    noColour.insert(noColour.begin() + 1, "--no-color");
+    EXPECT_FALSE(hasEscape(runTool(noColour, true).out));
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "DiffReport.h"
+
+#include <string>
+
+namespace tavrel_inspect {
+
+namespace {
+
+const char* changeWord(Finding::Change change) {
+    switch (change) {
+    case Finding::Change::Added:
+        return "added";
+    case Finding::Change::Removed:
+        return "removed";
+    case Finding::Change::Changed:
+        return "changed";
+    case Finding::Change::Moved:
+        return "moved";
+    }
+    return "?";
+}
+
+const char* changeColour(Finding::Change change) {
+    switch (change) {
+    case Finding::Change::Added:
+        return "32";
+    case Finding::Change::Removed:
+        return "31";
+    case Finding::Change::Changed:
+        return "33";
+    case Finding::Change::Moved:
+        return "36";
+    }
+    return "0";
+}
+
+std::string shownPath(bool present, const std::string& path) {
+    if (!present) return "-";
+    return path.empty() ? "." : path;
+}
+
+} // namespace
+
+void printFindings(const DiffResult& result, bool colour, std::FILE* out) {
+    for (const Finding& finding : result.findings) {
+        std::string detail = finding.detail;
+        const std::string word = changeWord(finding.change);
+        // The detail starts with the change word; only the word is painted.
+        if (colour && detail.compare(0, word.size(), word) == 0)
+            detail = "\033[" + std::string(changeColour(finding.change)) + "m" + word + "\033[0m" +
+                     detail.substr(word.size());
+        std::fprintf(out, "%s | %s: %s\n", shownPath(finding.inA, finding.pathA).c_str(),
+                     shownPath(finding.inB, finding.pathB).c_str(), detail.c_str());
+    }
+}
+
+void printFindingsJson(const DiffResult& result, std::FILE* out) {
+    JsonTree list(cJSON_CreateArray());
+    for (const Finding& finding : result.findings) {
+        cJSON* item = cJSON_CreateObject();
+        cJSON_AddItemToArray(list.get(), item);
+        cJSON_AddStringToObject(item, "change", changeWord(finding.change));
+        cJSON_AddItemToObject(item, "a", finding.inA ? cJSON_CreateString(finding.pathA.c_str()) : cJSON_CreateNull());
+        cJSON_AddItemToObject(item, "b", finding.inB ? cJSON_CreateString(finding.pathB.c_str()) : cJSON_CreateNull());
+        cJSON_AddItemToObject(item, "from", finding.from ? cJSON_Duplicate(finding.from.get(), true) : cJSON_CreateNull());
+        cJSON_AddItemToObject(item, "to", finding.to ? cJSON_Duplicate(finding.to.get(), true) : cJSON_CreateNull());
+    }
+    char* text = cJSON_Print(list.get());
+    if (text) std::fprintf(out, "%s\n", text);
+    cJSON_free(text);
+}
+
+} // namespace tavrel_inspect
