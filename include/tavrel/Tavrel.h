@@ -4,6 +4,7 @@
 /// @file Tavrel.h
 /// The one include a caller needs: the document, every node kind, the properties and the stand-ins.
 
+#include <tavrel/Camera.h>
 #include <tavrel/DesignTreeFolderNode.h>
 #include <tavrel/DesignTreeGeometry2dNode.h>
 #include <tavrel/DesignTreeGeometry3dNode.h>
@@ -11,10 +12,13 @@
 #include <tavrel/DesignTreeResourceNode.h>
 #include <tavrel/DesignTreeView2dNode.h>
 #include <tavrel/DesignTreeView3dNode.h>
+#include <tavrel/DocumentError.h>
+#include <tavrel/DocumentReport.h>
 #include <tavrel/Export.h>
 #include <tavrel/FileDataReadStream.h>
 #include <tavrel/FileDataWriteStream.h>
 #include <tavrel/ICameraDefinition.h>
+#include <tavrel/NodeViews.h>
 #include <tavrel/Package.h>
 #include <tavrel/Point3.h>
 #include <tavrel/Property.h>
@@ -22,6 +26,8 @@
 #include <tavrel/UnitVector3.h>
 #include <tavrel/WideString.h>
 #include <tavrel/version.h>
+
+#include <cstdint>
 
 namespace veltrane::tessary::tavrel {
 
@@ -61,6 +67,31 @@ public:
     bool getURN(UTF8String& urn) const;
     /// Sets the root's "urn" attribute.
     void setURN(const UTF8String& urn);
+
+    /// @name Reasons and reports
+    /// @{
+
+    /// Records the findings of every later openForRead, close and toJSON into `report`, which each of them
+    /// clears first; null stops recording. The reader records every part of the input it did not turn into
+    /// the tree; close and toJSON record every part of the tree that will not read back as it is. Recording
+    /// never changes what is read or written, and without a report nothing is recorded and nothing is
+    /// spent. The caller keeps ownership and keeps `report` alive while it is set; the save made by the
+    /// destructor records nothing.
+    void setReport(DocumentReport* report);
+    /// Why the last openForRead, close or toJSON answered false (the error is reset at each of those calls
+    /// and cleared by their success); DocumentError::None when it succeeded or none was made. When one of
+    /// them threw std::bad_alloc, DocumentError::OutOfMemory.
+    DocumentError getError() const;
+    /// A one-line message for the last failure, for a person: "house.json:3:20: not JSON: …",
+    /// "house.json: cannot read: No such file or directory", "house.json: cannot write: Permission
+    /// denied" (a document made from a text says "JSON text" in place of the path). False, leaving
+    /// `message` untouched, when getError() is None.
+    bool getErrorMessage(UTF8String& message) const;
+    /// Where parsing stopped, for DocumentError::NotJSON and for a text that is TooDeep: the line and the
+    /// column (both from 1, the column in UTF-8 characters) and the byte offset (from 0, after a byte-order
+    /// mark the reader dropped). False, leaving the arguments untouched, for any other outcome.
+    bool getErrorPosition(std::int64_t& line, std::int64_t& column, std::int64_t& offset) const;
+    /// @}
 };
 
 } // namespace veltrane::tessary::tavrel
