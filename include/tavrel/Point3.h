@@ -12,7 +12,7 @@ template <typename T> struct Point3 {
     /// The origin.
     Point3() = default;
     /// The point (x, y, z).
-    Point3(T x, T y, T z) : x(x), y(y), z(z) {}
+    Point3(T first, T second, T third) : x(first), y(second), z(third) {}
 };
 
 } // namespace veltrane::tessary::core::math

@@ -13,7 +13,7 @@ template <typename T> struct UnitVector3 {
     /// The direction of the z axis.
     UnitVector3() = default;
     /// The vector (x, y, z), kept as given.
-    UnitVector3(T x, T y, T z) : x(x), y(y), z(z) {}
+    UnitVector3(T first, T second, T third) : x(first), y(second), z(third) {}
 };
 
 } // namespace veltrane::tessary::core::math

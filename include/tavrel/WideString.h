@@ -12,8 +12,8 @@ class TAVREL_EXPORT WideString {
 public:
     /// The empty text.
     WideString() = default;
-    /// Holds `text`.
-    explicit WideString(std::wstring text) : text(std::move(text)) {}
+    /// Holds `wide`.
+    explicit WideString(std::wstring wide) : text(std::move(wide)) {}
 
     /// The zero-terminated wide text, valid while the string lives.
     const wchar_t* value() const noexcept { return text.c_str(); }
