@@ -69,7 +69,7 @@ ParseFailure describeParseFailure(const char* text, std::size_t length, const ch
         std::string near;
         for (std::size_t i = offset; i < end; ++i)
             near += static_cast<unsigned char>(text[i]) < 0x20 ? '?' : text[i];
-        failure.what = "not JSON: parsing stopped at \"" + near + "\"";
+        failure.what = "not JSON: parsing stopped here: " + near;
     }
     return failure;
 }
