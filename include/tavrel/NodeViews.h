@@ -26,6 +26,9 @@ struct NodeMessage {
     UTF8String argument2;                                    ///< The second argument.
 };
 
+/// The parts of the views, kept out of the way of callers' own names.
+namespace views {
+
 /// A range over one list of a node, read by index through the node's public accessors. It holds only the
 /// node's address: make one, use it while the node lives. The end is fixed when begin/end are taken, so
 /// items appended during a loop are not visited.
@@ -116,20 +119,22 @@ struct MessageAccess {
     }
 };
 
+} // namespace views
+
 /// The children of a node, in creation order (DesignTreeNode::children).
-class ChildView : public NodeListView<ChildAccess> {
+class ChildView : public views::NodeListView<views::ChildAccess> {
 public:
     using NodeListView::NodeListView;
 };
 
 /// The properties of a node, internal ones included, in insertion order (DesignTreeNode::properties).
-class PropertyView : public NodeListView<PropertyAccess> {
+class PropertyView : public views::NodeListView<views::PropertyAccess> {
 public:
     using NodeListView::NodeListView;
 };
 
 /// The messages of a node, in the order of addition (DesignTreeNode::messages).
-class MessageView : public NodeListView<MessageAccess> {
+class MessageView : public views::NodeListView<views::MessageAccess> {
 public:
     using NodeListView::NodeListView;
 };

@@ -4,7 +4,7 @@
 /// @file Tavrel.h
 /// The one include a caller needs: the document, every node kind, the properties and the stand-ins.
 
-#include <tavrel/Camera.h>
+#include <tavrel/CameraDefinition.h>
 #include <tavrel/DesignTreeFolderNode.h>
 #include <tavrel/DesignTreeGeometry2dNode.h>
 #include <tavrel/DesignTreeGeometry3dNode.h>

@@ -12,7 +12,7 @@ namespace veltrane::tessary::tavrel {
 /// caller can pass one to DesignTreeView3dNode::setCamera and getCamera without writing the overrides.
 ///
 /// A value: copy it freely. The library gives the values no meaning.
-class TAVREL_EXPORT Camera : public package::ICameraDefinition {
+class TAVREL_EXPORT CameraDefinition : public package::ICameraDefinition {
 public:
     core::math::Point3<float> firstPoint;      ///< Stored numbers 0 to 2.
     core::math::Point3<float> secondPoint;     ///< Stored numbers 3 to 5.
@@ -23,12 +23,12 @@ public:
     int integer = 0;                           ///< Stored number 12.
 
     /// Both points at the origin, the unit vector along z, every scalar and the integer 0.
-    Camera();
+    CameraDefinition();
     /// A copy of `other`'s values (plain member-wise copy).
-    Camera(const Camera& other);
+    CameraDefinition(const CameraDefinition& other);
     /// Takes `other`'s values.
-    Camera& operator=(const Camera& other);
-    ~Camera() override;
+    CameraDefinition& operator=(const CameraDefinition& other);
+    ~CameraDefinition() override;
 
     /// Sets firstPoint.
     void setFirstPoint(const core::math::Point3<float>& point) override;
