@@ -16,25 +16,26 @@ class DocumentReportImp;
 /// turn into the tree as they were; the writer's are parts of the tree that will not read back as they are.
 enum class ReportReason : std::int32_t {
     // Found by the reader.
-    UnknownNodeKind = 0,     ///< A "children" element that makes no node; skipped with its whole subtree.
-    ObjectValue = 1,         ///< A property member whose value is an object; dropped with its content.
-    UnusableArray = 2,       ///< An array led by null, an array or an object; nothing is stored.
-    ElementReplaced = 3,     ///< An array element of another kind than the first; stored as 0, false or "".
-    MessageSkipped = 4,      ///< A message without a string "type", a string "code" or a usable "message".
-    MessageTypeChanged = 5,  ///< A message type word other than "info", "warning" or "error"; read as info.
-    MessagePartIgnored = 6,  ///< A member or element of a message that the reader does not use.
-    NotAContainer = 7,       ///< "children", "messages", "properties" or a section that holds nothing usable.
-    ValueReplaced = 8,       ///< A single value replaced by a later member with the same identifier.
-    ValuesMerged = 9,        ///< Values stored into an earlier property with the same identifier.
-    NotFinite = 10,          ///< A number that is NaN or infinite: JSON has none; written as null.
+    UnknownNodeKind = 0,    ///< A "children" element that makes no node; skipped with its whole subtree.
+    ObjectValue = 1,        ///< A property member whose value is an object; dropped with its content.
+    UnusableArray = 2,      ///< An array led by null, an array or an object; nothing is stored.
+    ElementReplaced = 3,    ///< An array element of another kind than the first; stored as 0, false or "".
+    MessageSkipped = 4,     ///< A message without a string "type", a string "code" or a usable "message".
+    MessageTypeChanged = 5, ///< A message type word other than "info", "warning" or "error"; read as info.
+    MessagePartIgnored = 6, ///< A member or element of a message that the reader does not use.
+    NotAContainer = 7,      ///< "children", "messages", "properties" or a section that holds nothing usable.
+    ValueReplaced = 8,      ///< A single value replaced by a later member with the same identifier.
+    ValuesMerged = 9,       ///< Values stored into an earlier property with the same identifier.
+    NotFinite = 10,         ///< A number that is NaN or infinite: JSON has none; written as null.
     // Found by the writer.
-    SkippedByReaders = 11,   ///< A node whose "type" or "role" was changed: readers skip it and its subtree.
-    MessageNotWritten = 12,  ///< A message whose type is not Info, Warning or Error; left out.
-    ReservedIdentifier = 13, ///< An attribute named "children", "properties" or "messages"; read as structure.
-    InvalidUTF8 = 14,        ///< A text that is not valid UTF-8; strict JSON parsers reject the document.
-    ZeroByte = 15,           ///< A text holding a zero byte; written only up to it.
-    SameIdentifier = 16,     ///< A property that reads back into an earlier one with the same identifier.
-    EmptyArrayKind = 17      ///< A number or boolean property without values; reads back as a string one.
+    SkippedByReaders = 11,  ///< A node whose "type" or "role" was changed: readers skip it and its subtree.
+    MessageNotWritten = 12, ///< A message whose type is not Info, Warning or Error; left out.
+    ReservedIdentifier =
+        13,              ///< An attribute named "children", "properties" or "messages"; read as structure.
+    InvalidUTF8 = 14,    ///< A text that is not valid UTF-8; strict JSON parsers reject the document.
+    ZeroByte = 15,       ///< A text holding a zero byte; written only up to it.
+    SameIdentifier = 16, ///< A property that reads back into an earlier one with the same identifier.
+    EmptyArrayKind = 17  ///< A number or boolean property without values; reads back as a string one.
 };
 
 /// The findings of one openForRead, close or toJSON, for a caller who asks for them (Tavrel::setReport).

@@ -113,8 +113,9 @@ struct MessageAccess {
     /// A copy of message `index` (an empty Info message outside the list).
     static NodeMessage at(const DesignTreeNode* node, int index) {
         NodeMessage message;
-        if (node) node->getMessage(index, message.type, message.text, message.code, message.argument1,
-                                   message.argument2);
+        if (node)
+            node->getMessage(index, message.type, message.text, message.code, message.argument1,
+                             message.argument2);
         return message;
     }
 };

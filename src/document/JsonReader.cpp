@@ -141,11 +141,15 @@ cJSON* parseDocument(const char* text, const char*& stop) {
 }
 
 void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) { nodeFromJSON(firstMember, nullptr); }
-void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement) { childrenFromJSON(firstElement, nullptr); }
+void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement) {
+    childrenFromJSON(firstElement, nullptr);
+}
 void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection) {
     propertiesFromJSON(firstSection, nullptr);
 }
-void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement) { messagesFromJSON(firstElement, nullptr); }
+void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement) {
+    messagesFromJSON(firstElement, nullptr);
+}
 void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member) {
     propertyFromJSON(section, member, nullptr);
 }
@@ -186,7 +190,7 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
                 propertyFromJSON(internalSection(), member, nullptr);
             continue;
         }
-        const ReadTrail here = trail->below(trail->item, member);
+        const ReadTrail here = trail->at(member);
         const bool children = hasKey(member, keys::children);
         const bool properties = hasKey(member, keys::properties);
         const bool messages = hasKey(member, keys::messages);
@@ -239,7 +243,7 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
             if (child) of(child)->nodeFromJSON(element->child, nullptr);
             continue;
         }
-        const ReadTrail here = trail->below(trail->item, element);
+        const ReadTrail here = trail->at(element);
         if (child)
             of(child)->nodeFromJSON(element->child, &here);
         else
@@ -257,14 +261,14 @@ void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection, const Read
                 if (member->string) propertyFromJSON(name, member, nullptr);
             continue;
         }
-        const ReadTrail here = trail->below(trail->item, section);
+        const ReadTrail here = trail->at(section);
         if (kindOf(section) != cJSON_Object)
             trail->recorder->record(here, ReportReason::NotAContainer,
                                     "dropped: " + std::string(kindName(section)) +
                                         ", not a section object: " + itemText(section));
         for (const cJSON* member = section->child; member; member = member->next) {
             if (!member->string) continue;
-            const ReadTrail inside = here.below(section, member);
+            const ReadTrail inside = here.at(member);
             propertyFromJSON(name, member, &inside);
         }
     }
@@ -304,14 +308,14 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTr
         const cJSON* message = firstMember(element, keys::messageText);
         if (trail) {
             // Recorded before the checks below skip the element; the checks themselves are unchanged.
-            const ReadTrail here = trail->below(trail->item, element);
+            const ReadTrail here = trail->at(element);
             std::size_t used = 0;
             if (const char* why = whyNoMessage(element, used)) {
                 trail->recorder->record(here, ReportReason::MessageSkipped,
                                         "dropped: " + std::string(why) + ": " + itemText(element));
             } else {
                 for (const cJSON* member = element->child; member; member = member->next) {
-                    const ReadTrail part = here.below(element, member);
+                    const ReadTrail part = here.at(member);
                     if (member == firstMember(element, keys::messageType)) {
                         if (std::strcmp(type, keys::info) != 0 && std::strcmp(type, keys::warning) != 0 &&
                             std::strcmp(type, keys::error) != 0)
@@ -323,8 +327,7 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTr
                         for (const cJSON* e = message->child; kindOf(message) == cJSON_Array && e;
                              e = e->next, ++index)
                             if (index >= used)
-                                trail->recorder->record(part.below(message, e),
-                                                        ReportReason::MessagePartIgnored,
+                                trail->recorder->record(part.at(e), ReportReason::MessagePartIgnored,
                                                         "dropped: not read by the library: " + itemText(e));
                     } else if (member != firstMember(element, keys::messageCode)) {
                         trail->recorder->record(part, ReportReason::MessagePartIgnored,
@@ -371,21 +374,23 @@ void recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
     // The earlier member's value is gone: that finding belongs to the earlier member. A null replaces
     // nothing.
     if (replaces && kind != Property::Null && origin != recorder.origins.end())
-        recorder.recordAt(origin->second, ReportReason::ValueReplaced,
-                          "changed: was " + valueText(*existing) + ", now " + itemText(member));
+        recorder.record(origin->second, ReportReason::ValueReplaced,
+                        "changed: was " + valueText(*existing) + ", now " + itemText(member));
     if (!replaces || found.section != section) {
-        const std::string into = origin != recorder.origins.end() ? origin->second
-                                                                  : "the \"" + std::string(found.id.value()) +
-                                                                        "\" attribute";
+        const std::string into = origin != recorder.origins.end()
+                                     ? recorder.path(origin->second)
+                                     : "the \"" + std::string(found.id.value()) + "\" attribute";
         recorder.record(trail, ReportReason::ValuesMerged,
                         std::string("changed: ") + (replaces ? "stored as the value of " : "appended to ") +
-                            into + " in the section " + quotedText(found.section.value(), found.section.length()));
+                            into + " in the section " +
+                            quotedText(found.section.value(), found.section.length()));
     }
 }
 
 } // namespace
 
-void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member, const ReadTrail* trail) {
+void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member,
+                                         const ReadTrail* trail) {
     const UTF8String id(member->string);
     if (trail) {
         recordMerge(*trail, firstProperty(id), section, member);
@@ -417,7 +422,7 @@ void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON*
     default:
         break; // objects (and anything else) are dropped with their content
     }
-    if (trail && stored) trail->recorder->origins[stored] = ReadRecorder::path(*trail);
+    if (trail && stored) trail->recorder->origins[stored] = member;
 }
 
 Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8String& section,
@@ -427,7 +432,7 @@ Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8Strin
     // kind's neutral value: 0, false or the empty text.
     const auto replaced = [trail](const cJSON* element, const char* now) {
         if (trail)
-            trail->recorder->record(trail->below(trail->item, element), ReportReason::ElementReplaced,
+            trail->recorder->record(trail->at(element), ReportReason::ElementReplaced,
                                     "changed: was " + itemText(element) + ", now " + now);
     };
     switch (kindOf(firstElement)) {
@@ -445,7 +450,7 @@ Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8Strin
         for (const cJSON* e = firstElement; e; e = e->next) {
             if (kindOf(e) != cJSON_Number) replaced(e, "0");
             if (trail && kindOf(e) == cJSON_Number && !std::isfinite(e->valuedouble))
-                trail->recorder->record(trail->below(trail->item, e), ReportReason::NotFinite,
+                trail->recorder->record(trail->at(e), ReportReason::NotFinite,
                                         "changed: was " + numberText(e->valuedouble) + ", now null");
             property->addValue(kindOf(e) == cJSON_Number ? e->valuedouble : 0.0);
         }

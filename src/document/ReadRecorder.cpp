@@ -14,42 +14,54 @@ namespace {
 
 constexpr std::size_t itemTextLimit = 72;
 
-// The part of the path one link adds.
-std::string appendLink(const std::string& path, const ReadTrail& link) {
-    const cJSON* container = link.container;
-    if ((container->type & 0xFF) == cJSON_Object && link.item->string) {
-        const char* key = link.item->string;
-        int total = 0;
-        int occurrence = 0;
-        for (const cJSON* member = container->child; member; member = member->next) {
-            if (!member->string || std::strcmp(member->string, key) != 0) continue;
-            ++total;
-            if (member == link.item) occurrence = total;
-        }
-        return memberPath(path, key, std::strlen(key), total > 1 ? occurrence : 0);
-    }
-    std::size_t index = 0;
-    for (const cJSON* element = container->child; element && element != link.item; element = element->next)
-        ++index;
-    return elementPath(path, index);
-}
-
 } // namespace
 
-std::string ReadRecorder::path(const ReadTrail& at) {
-    std::vector<const ReadTrail*> links;
-    for (const ReadTrail* link = &at; link && link->container; link = link->up) links.push_back(link);
+void ReadRecorder::mapPlaces() {
+    // A work list: documents are nested up to cJSON's limit.
+    std::vector<const cJSON*> pending{top};
+    std::unordered_map<std::string, int> totals, seen;
+    while (!pending.empty()) {
+        const cJSON* container = pending.back();
+        pending.pop_back();
+        const bool object = (container->type & 0xFF) == cJSON_Object;
+        totals.clear();
+        seen.clear();
+        if (object)
+            for (const cJSON* member = container->child; member; member = member->next)
+                if (member->string) ++totals[member->string];
+        std::size_t index = 0;
+        for (const cJSON* part = container->child; part; part = part->next, ++index) {
+            int occurrence = 0;
+            if (object && part->string && totals[part->string] > 1) occurrence = ++seen[part->string];
+            places[part] = {container, index, occurrence};
+            if (part->child) pending.push_back(part);
+        }
+    }
+}
+
+std::string ReadRecorder::path(const cJSON* item) {
+    if (places.empty()) mapPlaces();
+    std::vector<const cJSON*> chain;
+    for (const cJSON* at = item; at != top;) {
+        const auto place = places.find(at);
+        if (place == places.end()) break;
+        chain.push_back(at);
+        at = place->second.container;
+    }
     std::string result;
-    for (auto link = links.rbegin(); link != links.rend(); ++link) result = appendLink(result, **link);
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        const Place& place = places[*link];
+        const char* key = (*link)->string;
+        if ((place.container->type & 0xFF) == cJSON_Object && key)
+            result = memberPath(result, key, std::strlen(key), place.occurrence);
+        else
+            result = elementPath(result, place.index);
+    }
     return result;
 }
 
-void ReadRecorder::record(const ReadTrail& at, ReportReason reason, const std::string& text) {
-    report.add(path(at), reason, text);
-}
-
-void ReadRecorder::recordAt(const std::string& where, ReportReason reason, const std::string& text) {
-    report.add(where, reason, text);
+void ReadRecorder::record(const cJSON* item, ReportReason reason, const std::string& text) {
+    report.add(path(item), reason, text);
 }
 
 std::string itemText(const cJSON* item) {

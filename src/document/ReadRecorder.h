@@ -14,34 +14,44 @@ class DocumentReportImp;
 class Property;
 class ReadRecorder;
 
-// Where the reader is in the input: one link per level, on the stack, made only while a report is
-// recorded. `item` is a member or element of `container` (null at the top-level object).
+// The part of the input the reader is at, made only while a report is recorded.
 struct ReadTrail {
     ReadRecorder* recorder;
-    const ReadTrail* up;
-    const cJSON* container;
     const cJSON* item;
 
-    ReadTrail below(const cJSON* inside, const cJSON* part) const { return {recorder, this, inside, part}; }
+    ReadTrail at(const cJSON* part) const { return {recorder, part}; }
 };
 
-// Collects the reader's findings. The path text of a part is built only when it is recorded.
+// Collects the reader's findings. Paths are worked out only for what is recorded, from a map of each item's
+// container that is built the first time one is needed: a read that finds nothing never builds it, and a
+// path costs its depth, not a walk over the siblings before each part.
 class ReadRecorder {
 public:
-    explicit ReadRecorder(DocumentReportImp& into) : report(into) {}
+    ReadRecorder(DocumentReportImp& into, const cJSON* document) : report(into), top(document) {}
 
-    // The top of the trail: the document's object.
-    ReadTrail top(const cJSON* document) { return {this, nullptr, nullptr, document}; }
+    ReadTrail start() { return {this, top}; }
 
-    void record(const ReadTrail& at, ReportReason reason, const std::string& text);
-    void recordAt(const std::string& path, ReportReason reason, const std::string& text);
-    static std::string path(const ReadTrail& at);
+    void record(const ReadTrail& at, ReportReason reason, const std::string& text) {
+        record(at.item, reason, text);
+    }
+    void record(const cJSON* item, ReportReason reason, const std::string& text);
+    // The JSON path of `item`, in tavrel-inspect's form.
+    std::string path(const cJSON* item);
 
-    // The path of the member that last stored into each property, for a later member that replaces it.
-    std::unordered_map<const Property*, std::string> origins;
+    // The member that last stored into each property, for a later member that replaces its value.
+    std::unordered_map<const Property*, const cJSON*> origins;
 
 private:
+    struct Place {
+        const cJSON* container;
+        std::size_t index; // in an array
+        int occurrence;    // of a repeated key in an object, from 1; 0 when the key is not repeated
+    };
+    void mapPlaces();
+
     DocumentReportImp& report;
+    const cJSON* top;
+    std::unordered_map<const cJSON*, Place> places;
 };
 
 // A JSON item as compact JSON, cut after about 72 bytes ("..." marks a cut); numbers by numberText.

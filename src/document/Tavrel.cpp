@@ -121,7 +121,8 @@ bool TavrelImp::toJSON(UTF8String& json) const {
     try {
         const DocumentText document(*this);
         if (!document.text())
-            return fail(DocumentError::TooDeep, source() + ": the tree nests deeper than the JSON library reads");
+            return fail(DocumentError::TooDeep,
+                        source() + ": the tree nests deeper than the JSON library reads");
         json = UTF8String(document.text());
         if (report) checkWrittenTree(*this, DocumentReportImp::of(*report));
         return true;
@@ -183,7 +184,8 @@ bool TavrelImp::readDocument() {
             // The stream refuses a folder without a system error.
             struct stat info {};
             const WideString path = widePath(filePath);
-            if (number == 0 && ::stat(core::io::nativePath(path.value()).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            if (number == 0 && ::stat(core::io::nativePath(path.value()).c_str(), &info) == 0 &&
+                S_ISDIR(info.st_mode))
                 number = EISDIR;
             return fail(DocumentError::CannotRead, source() + ": cannot read: " + systemErrorText(number));
         }
@@ -206,8 +208,8 @@ bool TavrelImp::readDocument() {
         nodeFromJSON(document->child);
         return true;
     }
-    ReadRecorder recorder(DocumentReportImp::of(*report));
-    const ReadTrail top = recorder.top(document.get());
+    ReadRecorder recorder(DocumentReportImp::of(*report), document.get());
+    const ReadTrail top = recorder.start();
     nodeFromJSON(document->child, &top);
     return true;
 }

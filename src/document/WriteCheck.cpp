@@ -154,7 +154,8 @@ public:
             // On the stack in reverse, so that they come off in document order.
             const std::size_t mark = pending.size();
             for (int i = 0; DesignTreeNode* child = node.getChild(i); ++i)
-                pending.push_back({DesignTreeNodeImp::of(child), elementPath(base, static_cast<std::size_t>(i))});
+                pending.push_back(
+                    {DesignTreeNodeImp::of(child), elementPath(base, static_cast<std::size_t>(i))});
             std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
         }
     }
@@ -167,9 +168,7 @@ public:
 
 private:
     // The key as cJSON writes it: up to the first zero byte.
-    static std::string key(const Property& property) {
-        return DesignTreeNodeImp::of(&property)->id.value();
-    }
+    static std::string key(const Property& property) { return DesignTreeNodeImp::of(&property)->id.value(); }
 
     // The writer leaves out an empty internal name.
     static bool leftOut(const PropertyImpl& imp) {
@@ -192,7 +191,8 @@ private:
         const char* type = word(keys::type);
         const char* role = word(keys::role);
         int made = -1;
-        if (type && std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0) made = DesignTreeNode::Folder;
+        if (type && std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0)
+            made = DesignTreeNode::Folder;
         if (type && std::strcmp(type, sNodeTypeNames[DesignTreeNode::Resource]) == 0)
             made = DesignTreeNode::Resource;
         const bool geometry = type && std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0;
@@ -220,7 +220,8 @@ private:
         std::vector<const char*> ids;
         if (root) ids.push_back(keys::version);
         ids.push_back(keys::type);
-        if (type != DesignTreeNode::Design && type != DesignTreeNode::Folder && type != DesignTreeNode::Resource)
+        if (type != DesignTreeNode::Design && type != DesignTreeNode::Folder &&
+            type != DesignTreeNode::Resource)
             ids.push_back(keys::role);
         ids.push_back(keys::name);
         ids.push_back(keys::guid);
@@ -251,9 +252,10 @@ private:
         int kind = imp.type;
         if (imp.size() == 0 && imp.type != Property::String && imp.type != Property::Null) {
             kind = Property::String;
-            report.add(path, ReportReason::EmptyArrayKind,
-                       std::string("changed: a ") + (imp.type == Property::Number ? "number" : "boolean") +
-                           " property without values is written as [], which reads back as a string property");
+            report.add(
+                path, ReportReason::EmptyArrayKind,
+                std::string("changed: a ") + (imp.type == Property::Number ? "number" : "boolean") +
+                    " property without values is written as [], which reads back as a string property");
         }
         // The reader's lookup takes the first property with the identifier, of any kind: another kind makes
         // a new property, the same kind takes this one's values.

@@ -33,7 +33,7 @@ struct Case {
     const char* name;
     std::function<bool(Tavrel*&, const TempDir&)> call; // makes the document, answers the call's outcome
     DocumentError code;
-    std::string message; // exact, with "$" standing for the temporary folder
+    std::string message;               // exact, with "$" standing for the temporary folder
     std::int64_t line = 0, column = 0; // 0: no position
 };
 
@@ -51,16 +51,22 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
     const std::string deep = std::string(CJSON_NESTING_LIMIT + 1, '[');
     const std::vector<Case> cases = {
         {"missing file",
-         [](Tavrel*& d, const TempDir& dir) { return (d = new Tavrel("", dir.file("none.json")))->openForRead(); },
+         [](Tavrel*& d, const TempDir& dir) {
+             return (d = new Tavrel("", dir.file("none.json")))->openForRead();
+         },
          DocumentError::CannotRead, "$/none.json: cannot read: " + std::string(std::strerror(ENOENT))},
         {"folder",
-         [](Tavrel*& d, const TempDir& dir) { return (d = new Tavrel("", dir.path().string()))->openForRead(); },
+         [](Tavrel*& d, const TempDir& dir) {
+             return (d = new Tavrel("", dir.path().string()))->openForRead();
+         },
          DocumentError::CannotRead, "$: cannot read: " + std::string(std::strerror(EISDIR))},
         {"not JSON in a file",
          [&](Tavrel*& d, const TempDir&) { return (d = new Tavrel("", notJson))->openForRead(); },
          DocumentError::NotJSON, notJson + ":3:20: not JSON: parsing stopped here: \"guid\": \"x\"", 3, 20},
         {"not JSON, column in characters",
-         [](Tavrel*& d, const TempDir&) { return (d = new Tavrel(bytes("{\n\"\xC3\xA9\xC3\xA9\": x}")))->openForRead(); },
+         [](Tavrel*& d, const TempDir&) {
+             return (d = new Tavrel(bytes("{\n\"\xC3\xA9\xC3\xA9\": x}")))->openForRead();
+         },
          DocumentError::NotJSON, "JSON text:2:7: not JSON: parsing stopped here: x}", 2, 7},
         {"text ends early",
          [](Tavrel*& d, const TempDir&) { return (d = new Tavrel(bytes("{\"a\":")))->openForRead(); },
@@ -69,7 +75,9 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
          [](Tavrel*& d, const TempDir&) { return (d = new Tavrel(bytes(" \n")))->openForRead(); },
          DocumentError::NotJSON, "JSON text:2:1: not JSON: the text holds no JSON value", 2, 1},
         {"top-level array",
-         [&](Tavrel*& d, const TempDir&) { return (d = new Tavrel("", fixtures + "top-level-array.json"))->openForRead(); },
+         [&](Tavrel*& d, const TempDir&) {
+             return (d = new Tavrel("", fixtures + "top-level-array.json"))->openForRead();
+         },
          DocumentError::NotAnObject,
          fixtures + "top-level-array.json: not a design document: the top-level value is not an object"},
         {"text nested too deeply",
@@ -95,7 +103,8 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
              d->openForWrite();
              return d->close();
          },
-         DocumentError::CannotWrite, "$/plain/house.json: cannot write: " + std::string(std::strerror(ENOTDIR))},
+         DocumentError::CannotWrite,
+         "$/plain/house.json: cannot write: " + std::string(std::strerror(ENOTDIR))},
         {"tree too deep to write",
          [](Tavrel*& d, const TempDir& dir) {
              d = new Tavrel("", dir.file("deep.json"));
@@ -103,7 +112,8 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
              d->openForWrite();
              return d->close();
          },
-         DocumentError::TooDeep, "$/deep.json: not written: the tree nests deeper than the JSON library reads"},
+         DocumentError::TooDeep,
+         "$/deep.json: not written: the tree nests deeper than the JSON library reads"},
         {"tree too deep for toJSON",
          [](Tavrel*& d, const TempDir&) {
              d = new Tavrel(bytes("{}"));
@@ -160,13 +170,14 @@ TEST(DocumentError, EachCallResetsAndSuccessClears) {
 // cJSON keeps one error position for the whole process; each document must get its own text's position
 // while others fail to parse at the same time.
 TEST(DocumentError, PositionsAreRightWhileOtherThreadsParse) {
-    const auto run = [](std::string text, std::int64_t expectedLine, std::int64_t expectedColumn, bool* right) {
+    const auto run = [](std::string text, std::int64_t expectedLine, std::int64_t expectedColumn,
+                        bool* right) {
         *right = true;
         for (int i = 0; i < 300 && *right; ++i) {
             Tavrel doc(bytes(text));
             std::int64_t line = 0, column = 0, offset = 0;
-            *right = !doc.openForRead() && doc.getErrorPosition(line, column, offset) && line == expectedLine &&
-                     column == expectedColumn;
+            *right = !doc.openForRead() && doc.getErrorPosition(line, column, offset) &&
+                     line == expectedLine && column == expectedColumn;
         }
     };
     bool first = false, second = false;

@@ -93,7 +93,8 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         // A section "internal" is where attributes live: nothing is lost.
         {R"({"properties":{"internal":{"units":"m"}}})", {}},
         // Two members of one key and kind: the earlier value is replaced, and the finding is the earlier's.
-        {R"({"properties":{"custom":{"x":1,"x":2}}})", {{"properties.custom.x#1", ReportReason::ValueReplaced}}},
+        {R"({"properties":{"custom":{"x":1,"x":2}}})",
+         {{"properties.custom.x#1", ReportReason::ValueReplaced}}},
         // Another kind under the same key makes a second property: nothing is lost.
         {R"({"properties":{"custom":{"x":1,"x":"one"}}})", {}},
         // Arrays of one identifier go into the first property, wherever it is.
@@ -101,7 +102,8 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         {R"({"properties":{"a":{"x":true},"b":{"x":false}}})",
          {{"properties.a.x", ReportReason::ValueReplaced}, {"properties.b.x", ReportReason::ValuesMerged}}},
         // A user property named like an attribute sets the attribute.
-        {R"({"properties":{"custom":{"name":"N"}}})", {{"properties.custom.name", ReportReason::ValuesMerged}}},
+        {R"({"properties":{"custom":{"name":"N"}}})",
+         {{"properties.custom.name", ReportReason::ValuesMerged}}},
         // A child's repeated "type": the first decides the kind, the last is what the tree keeps.
         {R"({"children":[{"type":"folder","type":"resource"}]})",
          {{"children[0].type#1", ReportReason::ValueReplaced}}},
@@ -110,7 +112,8 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
           {"messages", ReportReason::NotAContainer},
           {"properties", ReportReason::NotAContainer}}},
         {R"({"properties":{"s":{"b":[true,1],"t":["a",null]}}})",
-         {{"properties.s.b[1]", ReportReason::ElementReplaced}, {"properties.s.t[1]", ReportReason::ElementReplaced}}},
+         {{"properties.s.b[1]", ReportReason::ElementReplaced},
+          {"properties.s.t[1]", ReportReason::ElementReplaced}}},
         {R"({"messages":[{"type":"info","code":"c","message":["t","a",3]}]})",
          {{"messages[0].message[2]", ReportReason::MessagePartIgnored}}},
         {R"({"messages":[{"type":"error","type":"info","code":"c","message":"t"}]})",

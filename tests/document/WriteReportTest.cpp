@@ -43,58 +43,84 @@ TEST(WriteReport, EachPartThatDoesNotReadBack) {
         std::function<void(Tavrel&)> build;
         Findings expected;
     } cases[] = {
-        {"a tree that reads back", [](Tavrel& d) {
-             d.createFolderNode("F")->createGeometry3dNode("G")->addMessage(DesignTreeNode::Error, "t", "c", "a", "");
+        {"a tree that reads back",
+         [](Tavrel& d) {
+             d.createFolderNode("F")->createGeometry3dNode("G")->addMessage(DesignTreeNode::Error, "t", "c",
+                                                                            "a", "");
              d.createNumberProperty("n", 1.5, "custom");
-         }, {}},
-        {"NaN", [](Tavrel& d) { d.createNumberProperty("x", notANumber, "custom"); },
+         },
+         {}},
+        {"NaN",
+         [](Tavrel& d) { d.createNumberProperty("x", notANumber, "custom"); },
          {{"properties.custom.x", ReportReason::NotFinite}}},
-        {"infinity in an array", [](Tavrel& d) {
+        {"infinity in an array",
+         [](Tavrel& d) {
              tv::NumberProperty* p = d.createNumberPropertyArray("x", "custom");
              p->addValue(1);
              p->addValue(-infinity);
-         }, {{"properties.custom.x[1]", ReportReason::NotFinite}}},
-        {"infinite attribute", [](Tavrel& d) { d.createNumberProperty("scale", infinity, Property::sInternal); },
+         },
+         {{"properties.custom.x[1]", ReportReason::NotFinite}}},
+        {"infinite attribute",
+         [](Tavrel& d) { d.createNumberProperty("scale", infinity, Property::sInternal); },
          {{"scale", ReportReason::NotFinite}}},
-        {"type changed", [](Tavrel& d) {
+        {"type changed",
+         [](Tavrel& d) {
              d.createFolderNode("A");
              d.createFolderNode("B")->createStringProperty("type", "box", Property::sInternal);
-         }, {{"children[1]", ReportReason::SkippedByReaders}}},
-        {"role changed", [](Tavrel& d) {
-             d.createFolderNode("F")->createView3dNode("V")->createStringProperty("role", "2d", Property::sInternal);
-         }, {{"children[0].children[0]", ReportReason::SkippedByReaders}}},
-        {"message type outside the three", [](Tavrel& d) {
+         },
+         {{"children[1]", ReportReason::SkippedByReaders}}},
+        {"role changed",
+         [](Tavrel& d) {
+             d.createFolderNode("F")->createView3dNode("V")->createStringProperty("role", "2d",
+                                                                                  Property::sInternal);
+         },
+         {{"children[0].children[0]", ReportReason::SkippedByReaders}}},
+        {"message type outside the three",
+         [](Tavrel& d) {
              d.addMessage(DesignTreeNode::Info, "kept", "I", "", "");
              d.addMessage(static_cast<DesignTreeNode::MessageType>(7), "lost", "X", "", "");
-         }, {{"messages[1]", ReportReason::MessageNotWritten}}},
-        {"attribute named children", [](Tavrel& d) {
+         },
+         {{"messages[1]", ReportReason::MessageNotWritten}}},
+        {"attribute named children",
+         [](Tavrel& d) {
              d.createStringProperty("children", "x", Property::sInternal);
              d.createFolderNode("F");
-         }, {{"children#1", ReportReason::ReservedIdentifier}}},
-        {"attributes named properties and messages", [](Tavrel& d) {
+         },
+         {{"children#1", ReportReason::ReservedIdentifier}}},
+        {"attributes named properties and messages",
+         [](Tavrel& d) {
              d.createNumberProperty("properties", 1, Property::sInternal);
              d.createBooleanProperty("messages", true, Property::sInternal);
-         }, {{"properties", ReportReason::ReservedIdentifier}, {"messages", ReportReason::ReservedIdentifier}}},
-        {"invalid UTF-8", [](Tavrel& d) {
+         },
+         {{"properties", ReportReason::ReservedIdentifier}, {"messages", ReportReason::ReservedIdentifier}}},
+        {"invalid UTF-8",
+         [](Tavrel& d) {
              d.createStringProperty("bad", "caf\xE9", "custom");
              d.createStringProperty("surrogate", "\xED\xA0\x80", "custom");
-         }, {{"properties.custom.bad", ReportReason::InvalidUTF8},
-             {"properties.custom.surrogate", ReportReason::InvalidUTF8}}},
-        {"invalid UTF-8 in a message and a section", [](Tavrel& d) {
+         },
+         {{"properties.custom.bad", ReportReason::InvalidUTF8},
+          {"properties.custom.surrogate", ReportReason::InvalidUTF8}}},
+        {"invalid UTF-8 in a message and a section",
+         [](Tavrel& d) {
              d.addMessage(DesignTreeNode::Warning, "ok", "W", "\xC0\xAF", "");
              d.createNullProperty("n", "s\xFF");
-         }, {{"messages[0].message[1]", ReportReason::InvalidUTF8},
-             {"properties[\"s\xFF\"]", ReportReason::InvalidUTF8}}},
-        {"zero byte", [](Tavrel& d) { d.createStringProperty("z", UTF8String("a\0b", 3), "custom"); },
+         },
+         {{"messages[0].message[1]", ReportReason::InvalidUTF8},
+          {"properties[\"s\xFF\"]", ReportReason::InvalidUTF8}}},
+        {"zero byte",
+         [](Tavrel& d) { d.createStringProperty("z", UTF8String("a\0b", 3), "custom"); },
          {{"properties.custom.z", ReportReason::ZeroByte}}},
         // Made in this order each is a property of its own; written, the attribute comes first, and the
         // reader's lookup then finds it for b's number.
-        {"one identifier and kind after another kind", [](Tavrel& d) {
+        {"one identifier and kind after another kind",
+         [](Tavrel& d) {
              d.createStringProperty("x", "s", "a");
              d.createNumberProperty("x", 1, "b");
              d.createNumberProperty("x", 2, Property::sInternal);
-         }, {{"properties.b.x", ReportReason::SameIdentifier}}},
-        {"empty boolean array", [](Tavrel& d) { d.createBooleanPropertyArray("flags", "custom"); },
+         },
+         {{"properties.b.x", ReportReason::SameIdentifier}}},
+        {"empty boolean array",
+         [](Tavrel& d) { d.createBooleanPropertyArray("flags", "custom"); },
          {{"properties.custom.flags", ReportReason::EmptyArrayKind}}},
     };
     for (const auto& c : cases) {
