@@ -56,8 +56,9 @@ public:
 
     /// The number of findings.
     int numberOfFindings() const;
-    /// Copies finding `index` (in the order of the document); false, leaving every output untouched,
-    /// outside 0 ≤ index < numberOfFindings().
+    /// Copies finding `index`; false, leaving every output untouched, outside 0 ≤ index <
+    /// numberOfFindings(). Findings come in the order they were met: the document's order, except that a
+    /// value replaced by a later member is reported when that member is read.
     bool getFinding(int index, UTF8String& path, ReportReason& reason, UTF8String& text) const;
     /// True when some finding has `reason`.
     bool contains(ReportReason reason) const;
