@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <utility>
 
@@ -147,4 +148,35 @@ TEST(ReadReport, RecordingChangesNothingReadAndEachReadStartsAfresh) {
     recorded.setJSON(bytes(R"({"meta":{}})"));
     ASSERT_TRUE(recorded.openForRead());
     EXPECT_EQ(report.numberOfFindings(), 0) << "a report no longer set is left alone";
+}
+
+// Every document of the public JSON corpus and of the fuzzers' seeds, read with and without a report: the
+// same tree, and every finding has a path (only the top-level object has none) and a text.
+TEST(ReadReport, CorporaReadTheSameWithAReport) {
+    const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+    int read = 0;
+    for (const char* folder : {TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR "/../fuzz/corpus"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string input = readFile(entry.path().string());
+            Tavrel plain(bytes(input)), recorded(bytes(input));
+            DocumentReport report;
+            recorded.setReport(&report);
+            const bool ok = plain.openForRead();
+            ASSERT_EQ(recorded.openForRead(), ok) << entry.path();
+            if (!ok) continue;
+            ++read;
+            for (int i = 0; i < report.numberOfFindings(); ++i) {
+                UTF8String path, line;
+                ReportReason reason;
+                report.getFinding(i, path, reason, line);
+                EXPECT_FALSE(path.isEmpty()) << entry.path();
+                EXPECT_FALSE(line.isEmpty()) << entry.path();
+            }
+            recorded.setReport(nullptr);
+            EXPECT_EQ(std::regex_replace(jsonOf(recorded), guid, "G"),
+                      std::regex_replace(jsonOf(plain), guid, "G"))
+                << entry.path();
+        }
+    }
+    EXPECT_GT(read, 20);
 }
