@@ -265,6 +265,11 @@ private:
             if (!earlier.claimed && imp.section == DesignTreeNodeImp::internalSection()) {
                 earlier.claimed = true; // the constructor's own attribute, set again
                 earlier.path = path;
+                // Only a single value replaces the one the new node has; an array is appended to it.
+                if (imp.size() != 1)
+                    report.add(path, ReportReason::SameIdentifier,
+                               "changed: written as an array, which reads back after the value a new node "
+                               "already has for this attribute");
                 return;
             }
             report.add(path, ReportReason::SameIdentifier,

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <regex>
 #include <utility>
 
 using namespace tavrel_test;
@@ -119,6 +121,11 @@ TEST(WriteReport, EachPartThatDoesNotReadBack) {
              d.createNumberProperty("x", 2, Property::sInternal);
          },
          {{"properties.b.x", ReportReason::SameIdentifier}}},
+        {"constructor attribute with more values",
+         [](Tavrel& d) {
+             d.createFolderNode("F")->createStringPropertyArray("guid", "custom")->addValue("g2");
+         },
+         {{"children[0].guid", ReportReason::SameIdentifier}}},
         {"empty boolean array",
          [](Tavrel& d) { d.createBooleanPropertyArray("flags", "custom"); },
          {{"properties.custom.flags", ReportReason::EmptyArrayKind}}},
@@ -149,4 +156,39 @@ TEST(WriteReport, CloseRecordsTheTreeItWritesAndWritesTheSameBytes) {
     DocumentReport report;
     EXPECT_EQ(save("recorded.json", &report), save("plain.json", nullptr));
     EXPECT_EQ(findingsOf(report), (Findings{{"properties.custom.x", ReportReason::NotFinite}}));
+}
+
+// The report against the round trip itself, over every document of the corpora: a tree whose text reads
+// back into a tree with the same text has no findings, and one whose text does not has some. Findings of
+// NaN and the infinities alone are left out: the text shows them only sometimes (null is written both
+// times, but an array led by null is lost).
+TEST(WriteReport, FindingsAgreeWithTheRoundTripOverTheCorpora) {
+    int checked = 0;
+    for (const char* folder :
+         {TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR "/../fuzz/corpus", TAVREL_FIXTURES_DIR "/tool-output"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string input = readFile(entry.path().string());
+            Tavrel first(bytes(input));
+            if (!first.openForRead()) continue;
+            DocumentReport report;
+            first.setReport(&report);
+            UTF8String written;
+            if (!first.toJSON(written)) continue;
+            first.setReport(nullptr);
+            Tavrel second(written);
+            ASSERT_TRUE(second.openForRead()) << entry.path();
+            // Children without a GUID get fresh ones in each reading; the roots' are the same.
+            const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+            const bool same =
+                std::regex_replace(jsonOf(first), guid, "G") == std::regex_replace(jsonOf(second), guid, "G");
+            bool onlyNotFinite = report.numberOfFindings() > 0;
+            for (const auto& [path, reason] : findingsOf(report))
+                onlyNotFinite = onlyNotFinite && reason == ReportReason::NotFinite;
+            if (!onlyNotFinite) {
+                EXPECT_EQ(same, report.numberOfFindings() == 0) << entry.path();
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
 }
