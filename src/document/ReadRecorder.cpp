@@ -14,12 +14,18 @@ namespace {
 
 constexpr std::size_t itemTextLimit = 72;
 
+// A hash of this file's own, so that the map's code stays private to the library (an instantiation on
+// standard types alone would be exported).
+struct KeyHash {
+    std::size_t operator()(const std::string& key) const { return std::hash<std::string>()(key); }
+};
+
 } // namespace
 
 void ReadRecorder::mapPlaces() {
     // A work list: documents are nested up to cJSON's limit.
     std::vector<const cJSON*> pending{top};
-    std::unordered_map<std::string, int> totals, seen;
+    std::unordered_map<std::string, int, KeyHash> totals, seen;
     while (!pending.empty()) {
         const cJSON* container = pending.back();
         pending.pop_back();

@@ -18,6 +18,13 @@ namespace {
 
 using Type = DesignTreeNode::DesignTreeNodeType;
 
+// A comparator of this file's own, so that the map's code stays private to the library (an instantiation
+// on standard types alone would be exported).
+struct KeyOrder {
+    bool operator()(const std::string& a, const std::string& b) const { return a < b; }
+};
+using KeyCounts = std::map<std::string, int, KeyOrder>;
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isValidUTF8(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -103,14 +110,14 @@ public:
             for (const UTF8String* seen : sections) known = known || *seen == imp.section;
             if (!known) sections.push_back(&imp.section);
         }
-        std::map<std::string, int> totals;
+        KeyCounts totals;
         for (const Property* property : internal) ++totals[key(*property)];
         const bool hasMessages = node.numberOfMessages() > 0;
         const bool hasChildren = node.getChild(0) != nullptr;
         if (hasMessages) ++totals[keys::messages];
         if (!sections.empty()) ++totals[keys::properties];
         if (hasChildren) ++totals[keys::children];
-        std::map<std::string, int> seen;
+        KeyCounts seen;
         const auto memberAt = [&](const std::string& base, const std::string& name) {
             const int occurrence = ++seen[name];
             return memberPath(base, name.data(), name.size(), totals[name] > 1 ? occurrence : 0);
@@ -135,7 +142,7 @@ public:
             for (const UTF8String* section : sections) {
                 const std::string sectionPath = memberPath(base, section->value(), section->length(), 0);
                 checkText(*section, sectionPath, "section name");
-                std::map<std::string, int> inSection, sectionSeen;
+                KeyCounts inSection, sectionSeen;
                 for (int i = 0; const Property* p = node.getProperty(i); ++i)
                     if (DesignTreeNodeImp::of(p)->section == *section) ++inSection[key(*p)];
                 for (int i = 0; const Property* p = node.getProperty(i); ++i) {
