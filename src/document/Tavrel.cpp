@@ -58,12 +58,12 @@ TavrelImp::~TavrelImp() {
     }
 }
 
-void TavrelImp::startCall() const {
+void TavrelImp::startCall(bool clearReport) const {
     error = DocumentError::None;
     errorMessage = UTF8String();
     errorLine = errorColumn = 0;
     errorOffset = -1;
-    if (report) report->clear();
+    if (report && clearReport) report->clear();
 }
 
 bool TavrelImp::fail(DocumentError code, const std::string& message) const {
@@ -107,7 +107,8 @@ bool TavrelImp::openForWrite() {
 bool TavrelImp::close() {
     const bool write = state == Writing;
     state = Closed;
-    startCall();
+    // A close that writes nothing leaves the report of the read before it.
+    startCall(write);
     try {
         return write ? writeDocument(true) : true;
     } catch (const std::bad_alloc&) {

@@ -37,8 +37,8 @@ private:
     bool readFile(UTF8String& text) const;
     // `recording`: false for the destructor's save, whose report may be gone already.
     bool writeDocument(bool recording) const;
-    // Clears the error and the report at the start of a call.
-    void startCall() const;
+    // Clears the error, and the report when the call records one, at the start of a call.
+    void startCall(bool clearReport = true) const;
     bool fail(DocumentError code, const std::string& message) const;
     // The name messages start with: the file path, or "JSON text" for a document made from one.
     std::string source() const;

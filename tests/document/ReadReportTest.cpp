@@ -144,10 +144,15 @@ TEST(ReadReport, RecordingChangesNothingReadAndEachReadStartsAfresh) {
     ASSERT_TRUE(recorded.openForRead());
     EXPECT_EQ(report.numberOfFindings(), 0);
 
-    recorded.setReport(nullptr);
     recorded.setJSON(bytes(R"({"meta":{}})"));
     ASSERT_TRUE(recorded.openForRead());
-    EXPECT_EQ(report.numberOfFindings(), 0) << "a report no longer set is left alone";
+    EXPECT_TRUE(recorded.close());
+    EXPECT_EQ(report.numberOfFindings(), 1) << "a close that writes nothing keeps the read's report";
+
+    recorded.setReport(nullptr);
+    recorded.setJSON(bytes("{}"));
+    ASSERT_TRUE(recorded.openForRead());
+    EXPECT_EQ(report.numberOfFindings(), 1) << "a report no longer set is left alone";
 }
 
 // Every document of the public JSON corpus and of the fuzzers' seeds, read with and without a report: the
