@@ -49,18 +49,19 @@ public:
     /// Loads the JSON text, or the file when there is no text, into the tree: the root takes the document's
     /// attributes, and its children are appended after the ones already there. False when the file cannot
     /// be read, when the text is not JSON or its top-level value is not an object, or when it is nested
-    /// deeper than the JSON library accepts; the tree and the text then stay as they were.
+    /// deeper than the JSON library accepts; the tree and the text then stay as they were, and getError says
+    /// why.
     bool openForRead();
     /// Marks the document for saving on close; touches no file. Always true.
     bool openForWrite();
     /// Saves when open for writing, atomically (the previous file survives any failure); answers the
     /// outcome, true otherwise. False also for a document without a file path and for a tree nested too
-    /// deeply to be read back. The document is closed afterwards either way.
+    /// deeply to be read back; getError then says why. The document is closed afterwards either way.
     bool close();
     /// Replaces the JSON text that openForRead loads; nothing is parsed now.
     void setJSON(const UTF8String& json);
     /// Assigns the text of the design document the tree would be saved as now; false (and `json`
-    /// untouched) for a tree nested too deeply to be read back.
+    /// untouched, getError DocumentError::TooDeep) for a tree nested too deeply to be read back.
     bool toJSON(UTF8String& json) const;
     /// The root's "urn" attribute ("$file$" from construction, or the document's); false when it is not a
     /// string.
