@@ -2,8 +2,9 @@
 // Time of the library's read, write and build of generated design documents, each next to cJSON's own
 // cost for the same text in the same run (the floor).
 //
-//   tavrel-bench --nodes=N [--cases=read,text,write,write_text,build] [--seed=S] [--data=DIR] [benchmark
-//   flags] tavrel-bench --props=P[,P...] [--seed=S] [benchmark flags]
+//   tavrel-bench --nodes=N [--cases=read,text,report,write,write_text,build] [--seed=S] [--data=DIR]
+//                [benchmark flags]
+//   tavrel-bench --props=P[,P...] [--seed=S] [benchmark flags]
 
 #include "DocumentGenerator.h"
 
@@ -90,6 +91,21 @@ void readTextLibrary(benchmark::State& state, Fixture* f) {
     UTF8String json(f->text.data(), f->text.size());
     for (auto _ : state) {
         tv::Tavrel t(json);
+        if (!t.openForRead()) state.SkipWithError("openForRead failed");
+        benchmark::DoNotOptimize(t.numberOfChildren());
+    }
+    finish(state, *f);
+}
+
+// The same read with a report asked for: what recording costs. Without one, read_text/tavrel is the plain
+// read, and the reader's hooks must not show there.
+void readTextReport(benchmark::State& state, Fixture* f) {
+    freshHeap();
+    UTF8String json(f->text.data(), f->text.size());
+    tv::DocumentReport report;
+    for (auto _ : state) {
+        tv::Tavrel t(json);
+        t.setReport(&report);
         if (!t.openForRead()) state.SkipWithError("openForRead failed");
         benchmark::DoNotOptimize(t.numberOfChildren());
     }
@@ -225,6 +241,7 @@ bool prepareDocument(std::size_t nodes, std::uint64_t seed, const std::string& d
         add("read_text/tavrel" + n, readTextLibrary, p);
         add("read_text/cjson" + n, readTextFloor, p);
     }
+    if (has(cases, "report")) add("read_text_report/tavrel" + n, readTextReport, p);
     if (has(cases, "write")) {
         add("write/tavrel" + n, writeLibrary, p);
         add("write/cjson" + n, writeFloor, p);
@@ -240,7 +257,7 @@ bool prepareDocument(std::size_t nodes, std::uint64_t seed, const std::string& d
     bool writes = has(cases, "write") || has(cases, "write_text");
     if (!writes) f->tree.reset();
     if (!writes && !has(cases, "build")) f->document = Document();
-    if (!has(cases, "text") && !has(cases, "read")) std::string().swap(f->text);
+    if (!has(cases, "text") && !has(cases, "read") && !has(cases, "report")) std::string().swap(f->text);
     fixtures.push_back(std::move(f));
     return true;
 }
@@ -288,7 +305,7 @@ bool flag(const std::string& argument, const char* name, std::string& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string nodes, props, cases = "read,text,write,write_text,build", dir;
+    std::string nodes, props, cases = "read,text,report,write,write_text,build", dir;
     std::uint64_t seed = 20240607;
     bool check = true;
     const char* tmp = std::getenv("TMPDIR");

@@ -16,6 +16,9 @@ class DesignTreeGeometry2dNode;
 class DesignTreeGeometry3dNode;
 class DesignTreeView2dNode;
 class DesignTreeView3dNode;
+class ChildView;
+class PropertyView;
+class MessageView;
 
 /// A node of the design tree: the base of the six node kinds and of the document root Tavrel.
 ///
@@ -114,6 +117,36 @@ public:
     int numberOfMessages() const;
     /// @}
 
+    /// @name Lookups that change nothing
+    ///
+    /// Unlike the create… operations, these never add a property or a value.
+    /// @{
+
+    /// The first property with identifier `id` in any section, of any kind (the property the create…
+    /// operations would find); null when there is none.
+    const Property* findProperty(const UTF8String& id) const;
+    /// The first property with identifier `id` in `section` (Property::sInternal for attributes), of any
+    /// kind; null when there is none.
+    const Property* findProperty(const UTF8String& id, const UTF8String& section) const;
+    /// The value of the string property `id` (the first property with that identifier, in any section);
+    /// false, leaving `value` untouched, when that property is not a string property or does not hold
+    /// exactly one value.
+    bool getStringValue(const UTF8String& id, UTF8String& value) const;
+    /// The value of the number property `id`; false as for getStringValue.
+    bool getNumberValue(const UTF8String& id, double& value) const;
+    /// The value of the boolean property `id`; false as for getStringValue.
+    bool getBooleanValue(const UTF8String& id, bool& value) const;
+    /// The first node, in depth-first order from this one (itself included), whose GUID is `guid`; null
+    /// when there is none. The node belongs to the tree.
+    DesignTreeNode* findNodeByGUID(const UTF8String& guid) const;
+    /// The children for range-for: `for (DesignTreeNode* child : node.children())`. See NodeViews.h.
+    ChildView children() const;
+    /// The properties, internal ones included, for range-for.
+    PropertyView properties() const;
+    /// Copies of the messages (NodeMessage), for range-for.
+    MessageView messages() const;
+    /// @}
+
     /// @name Attributes of every node kind (internal properties under fixed keys)
     /// @{
 
@@ -156,3 +189,5 @@ private:
 };
 
 } // namespace veltrane::tessary::tavrel
+
+#include <tavrel/NodeViews.h>

@@ -37,6 +37,13 @@ public:
     bool getFileSize(int& value) const;
     /// Sets the "size" attribute (stored as a number).
     void setFileSize(int value);
+    /// The "size" attribute as a 64-bit count, for files of 2 GiB and more; false when the resource has
+    /// none, and also when the stored number is not a number or lies outside the range of std::int64_t. A
+    /// fraction is truncated toward zero. Reads the same number as getFileSize.
+    bool getFileSize64(std::int64_t& value) const;
+    /// Sets the "size" attribute from a 64-bit count (the same stored number as setFileSize: the document
+    /// does not change). Beyond 2^53 the number keeps only the 53 significant bits a double holds.
+    void setFileSize64(std::int64_t value);
     /// True only when exactly two numbers are stored, both within the range of int.
     bool getFileResolution(int& value0, int& value1) const;
     /// Appends two numbers: a second call leaves four, and getFileResolution then answers false.

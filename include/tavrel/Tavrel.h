@@ -4,6 +4,7 @@
 /// @file Tavrel.h
 /// The one include a caller needs: the document, every node kind, the properties and the stand-ins.
 
+#include <tavrel/CameraDefinition.h>
 #include <tavrel/DesignTreeFolderNode.h>
 #include <tavrel/DesignTreeGeometry2dNode.h>
 #include <tavrel/DesignTreeGeometry3dNode.h>
@@ -11,10 +12,13 @@
 #include <tavrel/DesignTreeResourceNode.h>
 #include <tavrel/DesignTreeView2dNode.h>
 #include <tavrel/DesignTreeView3dNode.h>
+#include <tavrel/DocumentError.h>
+#include <tavrel/DocumentReport.h>
 #include <tavrel/Export.h>
 #include <tavrel/FileDataReadStream.h>
 #include <tavrel/FileDataWriteStream.h>
 #include <tavrel/ICameraDefinition.h>
+#include <tavrel/NodeViews.h>
 #include <tavrel/Package.h>
 #include <tavrel/Point3.h>
 #include <tavrel/Property.h>
@@ -22,6 +26,8 @@
 #include <tavrel/UnitVector3.h>
 #include <tavrel/WideString.h>
 #include <tavrel/version.h>
+
+#include <cstdint>
 
 namespace veltrane::tessary::tavrel {
 
@@ -43,24 +49,50 @@ public:
     /// Loads the JSON text, or the file when there is no text, into the tree: the root takes the document's
     /// attributes, and its children are appended after the ones already there. False when the file cannot
     /// be read, when the text is not JSON or its top-level value is not an object, or when it is nested
-    /// deeper than the JSON library accepts; the tree and the text then stay as they were.
+    /// deeper than the JSON library accepts; the tree and the text then stay as they were, and getError says
+    /// why.
     bool openForRead();
     /// Marks the document for saving on close; touches no file. Always true.
     bool openForWrite();
     /// Saves when open for writing, atomically (the previous file survives any failure); answers the
     /// outcome, true otherwise. False also for a document without a file path and for a tree nested too
-    /// deeply to be read back. The document is closed afterwards either way.
+    /// deeply to be read back; getError then says why. The document is closed afterwards either way.
     bool close();
     /// Replaces the JSON text that openForRead loads; nothing is parsed now.
     void setJSON(const UTF8String& json);
     /// Assigns the text of the design document the tree would be saved as now; false (and `json`
-    /// untouched) for a tree nested too deeply to be read back.
+    /// untouched, getError DocumentError::TooDeep) for a tree nested too deeply to be read back.
     bool toJSON(UTF8String& json) const;
     /// The root's "urn" attribute ("$file$" from construction, or the document's); false when it is not a
     /// string.
     bool getURN(UTF8String& urn) const;
     /// Sets the root's "urn" attribute.
     void setURN(const UTF8String& urn);
+
+    /// @name Reasons and reports
+    /// @{
+
+    /// Records the findings of every later openForRead, close and toJSON into `report`, which each of them
+    /// clears first (a close that writes nothing leaves it as it is); null stops recording. The reader records every part of the input it did not turn into
+    /// the tree; close and toJSON record every part of the tree that will not read back as it is. Recording
+    /// never changes what is read or written, and without a report nothing is recorded and nothing is
+    /// spent. The caller keeps ownership and keeps `report` alive while it is set; the save made by the
+    /// destructor records nothing.
+    void setReport(DocumentReport* report);
+    /// Why the last openForRead, close or toJSON answered false (the error is reset at each of those calls
+    /// and cleared by their success); DocumentError::None when it succeeded or none was made. When one of
+    /// them threw std::bad_alloc, DocumentError::OutOfMemory.
+    DocumentError getError() const;
+    /// A one-line message for the last failure, for a person: "house.json:3:20: not JSON: …",
+    /// "house.json: cannot read: No such file or directory", "house.json: cannot write: Permission
+    /// denied" (a document made from a text says "JSON text" in place of the path). False, leaving
+    /// `message` untouched, when getError() is None.
+    bool getErrorMessage(UTF8String& message) const;
+    /// Where parsing stopped, for DocumentError::NotJSON and for a text that is TooDeep: the line and the
+    /// column (both from 1, the column in UTF-8 characters) and the byte offset (from 0, after a byte-order
+    /// mark the reader dropped). False, leaving the arguments untouched, for any other outcome.
+    bool getErrorPosition(std::int64_t& line, std::int64_t& column, std::int64_t& offset) const;
+    /// @}
 };
 
 } // namespace veltrane::tessary::tavrel

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace veltrane::tessary::core::string {
 
@@ -22,6 +24,11 @@ public:
     UTF8String(const char* text) { assign(text, text ? std::strlen(text) : 0); }
     /// Copies `length` bytes from `bytes`, zero bytes included (value() then ends at the first of them).
     UTF8String(const char* bytes, std::size_t length) { assign(bytes, bytes ? length : 0); }
+    /// Copies the bytes of `text`, zero bytes included. Implicit, like the form from a literal.
+    UTF8String(const std::string& text) { assign(text.data(), text.size()); }
+    /// Copies the bytes `text` views, zero bytes included. Implicit: a literal still takes the const char*
+    /// form, which is an exact match.
+    UTF8String(std::string_view text) { assign(text.data(), text.size()); }
     /// A copy of `other` (cheap: a long text is shared, not copied).
     UTF8String(const UTF8String& other) noexcept { copyFrom(other); }
     /// Takes the text of `other`, which becomes empty.
@@ -57,6 +64,25 @@ public:
     std::size_t length() const noexcept { return isShared() ? sharedLength() : inlineLength(); }
     /// True for the text of no bytes.
     bool isEmpty() const noexcept { return length() == 0; }
+
+    /// The bytes, zero bytes included: a copy as a std::string. Named rather than a conversion operator,
+    /// which would make `std::string s(text)` ambiguous with the conversion to const char*.
+    std::string toStdString() const { return std::string(value(), length()); }
+    /// A view of the bytes, zero bytes included, valid while the string is unchanged. Named for the same
+    /// reason as toStdString.
+    std::string_view view() const noexcept { return std::string_view(value(), length()); }
+
+    /// @name The core library's string operations, as plain members
+    /// @{
+
+    /// Replaces the text with a copy of `other`'s (the same as assignment).
+    void set(const UTF8String& other) noexcept { *this = other; }
+    /// The bytes, the same pointer as value().
+    const char* bytes() const noexcept { return value(); }
+    /// Gives the string a buffer no copy shares, so that its bytes stay where they are whatever happens to
+    /// the copies. Short texts are never shared; a long one is copied only when it is shared now.
+    void detach();
+    /// @}
 
     /// True when both texts hold the same bytes.
     bool operator==(const UTF8String& other) const noexcept {
@@ -108,6 +134,7 @@ private:
     }
     void assign(const char* bytes, std::size_t length);
     bool sharedEquals(const UTF8String& other) const noexcept;
+    bool sharedByOthers() const noexcept;
     const char* sharedData() const noexcept;
     std::size_t sharedLength() const noexcept;
     void retain() noexcept;

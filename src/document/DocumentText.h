@@ -30,5 +30,8 @@ private:
 // Parses a design document; null when the text is not JSON, is nested too deeply, or its top-level value
 // is not an object. The caller releases the item tree with cJSON_Delete.
 cJSON* parseDocument(const char* text);
+// The same; when the text is not JSON (or nests too deeply), `stop` is where parsing stopped, inside the
+// text; it stays null when the text parsed but is not an object.
+cJSON* parseDocument(const char* text, const char*& stop);
 
 } // namespace veltrane::tessary::tavrel

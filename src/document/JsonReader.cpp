@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "document/DocumentText.h"
 
+#include "document/DocumentReportImp.h"
+#include "document/ReadRecorder.h"
 #include "platform/NumericLocale.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/FormatKeys.h"
@@ -14,7 +16,9 @@
 
 #include <cjson/cJSON.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 namespace veltrane::tessary::tavrel {
 
@@ -38,13 +42,96 @@ const char* stringOf(const cJSON* item) {
     return item && kindOf(item) == cJSON_String && item->valuestring ? item->valuestring : nullptr;
 }
 
+bool isContainer(const cJSON* item) { return kindOf(item) == cJSON_Array || kindOf(item) == cJSON_Object; }
+
+// The kind of property a member stores (Property::PropertyType), or -1 when it stores nothing.
+int storedKind(const cJSON* member) {
+    const cJSON* item = member;
+    if (kindOf(member) == cJSON_Array) {
+        if (!member->child) return Property::String;
+        item = member->child;
+    }
+    switch (kindOf(item)) {
+    case cJSON_False:
+    case cJSON_True:
+        return Property::Boolean;
+    case cJSON_NULL:
+        return item == member ? Property::Null : -1;
+    case cJSON_Number:
+        return Property::Number;
+    case cJSON_String:
+        return Property::String;
+    default:
+        return -1;
+    }
+}
+
+// The single value of a property as JSON text, for "changed: was …".
+std::string valueText(const Property& property) {
+    switch (property.getType()) {
+    case Property::String: {
+        UTF8String text;
+        static_cast<const StringProperty&>(property).getValue(text, 0);
+        return quotedText(text.value(), text.length());
+    }
+    case Property::Number:
+        return numberText(static_cast<const NumberProperty&>(property).getValue(0));
+    case Property::Boolean:
+        return static_cast<const BooleanProperty&>(property).getValue(0) ? "true" : "false";
+    case Property::Null:
+        break;
+    }
+    return "null";
+}
+
+const char* kindName(const cJSON* item) {
+    switch (kindOf(item)) {
+    case cJSON_False:
+    case cJSON_True:
+        return "a boolean";
+    case cJSON_NULL:
+        return "null";
+    case cJSON_Number:
+        return "a number";
+    case cJSON_String:
+        return "a string";
+    case cJSON_Array:
+        return "an array";
+    default:
+        return "an object";
+    }
+}
+
+// Why an element of "children" makes no node.
+std::string whyNoNode(const cJSON* element) {
+    if (kindOf(element) != cJSON_Object) return "not a node object";
+    const cJSON* type = firstMember(element, keys::type);
+    const char* word = stringOf(type);
+    if (!word) return type ? "its \"type\" is not a string" : "no \"type\"";
+    if (std::strcmp(word, sNodeTypeNames[DesignTreeNode::Design]) == 0) return "a design cannot be a child";
+    if (std::strcmp(word, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0 ||
+        std::strcmp(word, sNodeTypeNames[DesignTreeNode::View3d]) == 0)
+        return "no \"role\" of \"2d\" or \"3d\"";
+    return "no node type \"" + std::string(word) + "\"";
+}
+
 } // namespace
 
 cJSON* parseDocument(const char* text) {
+    const char* stop = nullptr;
+    return parseDocument(text, stop);
+}
+
+cJSON* parseDocument(const char* text, const char*& stop) {
     cJSON* document;
+    stop = nullptr;
     {
         NumericLocaleScope numbersWithPoint;
-        document = cJSON_Parse(text);
+        // cJSON_Parse is this call without the end pointer; the end pointer, unlike cJSON_GetErrorPtr, is
+        // this call's own, so the failure position is right while other threads parse.
+        const char* end = nullptr;
+        document = cJSON_ParseWithOpts(text, &end, 0);
+        if (!document) stop = end ? end : text;
     }
     if (document && kindOf(document) != cJSON_Object) {
         cJSON_Delete(document);
@@ -53,7 +140,28 @@ cJSON* parseDocument(const char* text) {
     return document;
 }
 
-void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) {
+void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) { nodeFromJSON(firstMember, nullptr); }
+void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement) {
+    childrenFromJSON(firstElement, nullptr);
+}
+void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection) {
+    propertiesFromJSON(firstSection, nullptr);
+}
+void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement) {
+    messagesFromJSON(firstElement, nullptr);
+}
+void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member) {
+    propertyFromJSON(section, member, nullptr);
+}
+void DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8String& section,
+                                      const cJSON* firstElement) {
+    arrayFromJSON(id, section, firstElement, nullptr);
+}
+
+// Every reader function below takes the trail of the part it walks; with a null trail (no report asked
+// for) it makes no link and records nothing, so the plain read does the same work as before.
+
+void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail) {
     // Room for every property and child the members can make, so the lists grow once.
     std::size_t newProperties = 0;
     std::size_t newChildren = 0;
@@ -71,58 +179,163 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) {
     children.reserve(children.size() + newChildren);
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
-        if (hasKey(member, keys::children))
-            childrenFromJSON(member->child);
-        else if (hasKey(member, keys::properties))
-            propertiesFromJSON(member->child);
-        else if (hasKey(member, keys::messages))
-            messagesFromJSON(member->child);
-        else
-            propertyFromJSON(internalSection(), member);
+        if (!trail) {
+            if (hasKey(member, keys::children))
+                childrenFromJSON(member->child, nullptr);
+            else if (hasKey(member, keys::properties))
+                propertiesFromJSON(member->child, nullptr);
+            else if (hasKey(member, keys::messages))
+                messagesFromJSON(member->child, nullptr);
+            else
+                propertyFromJSON(internalSection(), member, nullptr);
+            continue;
+        }
+        const ReadTrail here = trail->at(member);
+        const bool children = hasKey(member, keys::children);
+        const bool properties = hasKey(member, keys::properties);
+        const bool messages = hasKey(member, keys::messages);
+        if (children || messages) {
+            if (!isContainer(member))
+                trail->recorder->record(here, ReportReason::NotAContainer,
+                                        "dropped: " + std::string(kindName(member)) +
+                                            ", not an array: " + itemText(member));
+            if (children)
+                childrenFromJSON(member->child, &here);
+            else
+                messagesFromJSON(member->child, &here);
+        } else if (properties) {
+            if (kindOf(member) != cJSON_Object)
+                trail->recorder->record(here, ReportReason::NotAContainer,
+                                        "dropped: " + std::string(kindName(member)) +
+                                            ", not an object of sections: " + itemText(member));
+            propertiesFromJSON(member->child, &here);
+        } else {
+            propertyFromJSON(internalSection(), member, &here);
+        }
     }
 }
 
-void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement) {
+void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
     for (const cJSON* element = firstElement; element; element = element->next) {
         const char* type = stringOf(firstMember(element, keys::type));
-        if (!type) continue;
-        const char* nameText = stringOf(firstMember(element, keys::name));
-        const UTF8String name(nameText ? nameText : "");
         DesignTreeNode* child = nullptr;
-        if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0) {
-            child = createFolderNode(name);
-        } else if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Resource]) == 0) {
-            child = createResourceNode();
-        } else {
-            const bool geometry = std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0;
-            const bool view = std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) == 0;
-            const char* role = (geometry || view) ? stringOf(firstMember(element, keys::role)) : nullptr;
-            const bool is2d = role && std::strcmp(role, keys::role2d) == 0;
-            const bool is3d = role && std::strcmp(role, keys::role3d) == 0;
-            if (geometry && is2d) child = createGeometry2dNode(name);
-            if (geometry && is3d) child = createGeometry3dNode(name);
-            if (view && is2d) child = createView2dNode(name);
-            if (view && is3d) child = createView3dNode(name);
+        if (type) {
+            const char* nameText = stringOf(firstMember(element, keys::name));
+            const UTF8String name(nameText ? nameText : "");
+            if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0) {
+                child = createFolderNode(name);
+            } else if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Resource]) == 0) {
+                child = createResourceNode();
+            } else {
+                const bool geometry = std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0;
+                const bool view = std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) == 0;
+                const char* role = (geometry || view) ? stringOf(firstMember(element, keys::role)) : nullptr;
+                const bool is2d = role && std::strcmp(role, keys::role2d) == 0;
+                const bool is3d = role && std::strcmp(role, keys::role3d) == 0;
+                if (geometry && is2d) child = createGeometry2dNode(name);
+                if (geometry && is3d) child = createGeometry3dNode(name);
+                if (view && is2d) child = createView2dNode(name);
+                if (view && is3d) child = createView3dNode(name);
+            }
         }
-        // An element of no usable kind is skipped with everything inside it.
-        if (child) of(child)->nodeFromJSON(element->child);
+        if (!trail) {
+            // An element of no usable kind is skipped with everything inside it.
+            if (child) of(child)->nodeFromJSON(element->child, nullptr);
+            continue;
+        }
+        const ReadTrail here = trail->at(element);
+        if (child)
+            of(child)->nodeFromJSON(element->child, &here);
+        else
+            trail->recorder->record(here, ReportReason::UnknownNodeKind,
+                                    "dropped: " + whyNoNode(element) + ": " + itemText(element));
     }
 }
 
-void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection) {
+void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection, const ReadTrail* trail) {
     for (const cJSON* section = firstSection; section; section = section->next) {
         if (!section->string) continue;
         const UTF8String name(section->string);
-        for (const cJSON* member = section->child; member; member = member->next)
-            if (member->string) propertyFromJSON(name, member);
+        if (!trail) {
+            for (const cJSON* member = section->child; member; member = member->next)
+                if (member->string) propertyFromJSON(name, member, nullptr);
+            continue;
+        }
+        const ReadTrail here = trail->at(section);
+        if (kindOf(section) != cJSON_Object)
+            trail->recorder->record(here, ReportReason::NotAContainer,
+                                    "dropped: " + std::string(kindName(section)) +
+                                        ", not a section object: " + itemText(section));
+        for (const cJSON* member = section->child; member; member = member->next) {
+            if (!member->string) continue;
+            const ReadTrail inside = here.at(member);
+            propertyFromJSON(name, member, &inside);
+        }
     }
 }
 
-void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement) {
+namespace {
+
+// Why a message element is skipped; null when it is usable. `used` gets how many parts of an array
+// "message" the reader takes.
+const char* whyNoMessage(const cJSON* element, std::size_t& used) {
+    const char* type = stringOf(firstMember(element, keys::messageType));
+    const char* code = stringOf(firstMember(element, keys::messageCode));
+    const cJSON* message = firstMember(element, keys::messageText);
+    used = 0;
+    if (kindOf(element) != cJSON_Object) return "not a message object";
+    if (!type) return "no string \"type\"";
+    if (!code) return "no string \"code\"";
+    if (!message) return "no \"message\"";
+    if (stringOf(message)) return nullptr;
+    if (kindOf(message) != cJSON_Array || !stringOf(message->child))
+        return "its \"message\" is not a string or an array led by one";
+    used = 1;
+    if (const cJSON* second = message->child->next) {
+        if (!stringOf(second)) return "the second part of its \"message\" is not a string";
+        used = 2;
+        if (second->next && stringOf(second->next)) used = 3;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
     for (const cJSON* element = firstElement; element; element = element->next) {
         const char* type = stringOf(firstMember(element, keys::messageType));
         const char* code = stringOf(firstMember(element, keys::messageCode));
         const cJSON* message = firstMember(element, keys::messageText);
+        if (trail) {
+            // Recorded before the checks below skip the element; the checks themselves are unchanged.
+            const ReadTrail here = trail->at(element);
+            std::size_t used = 0;
+            if (const char* why = whyNoMessage(element, used)) {
+                trail->recorder->record(here, ReportReason::MessageSkipped,
+                                        "dropped: " + std::string(why) + ": " + itemText(element));
+            } else {
+                for (const cJSON* member = element->child; member; member = member->next) {
+                    const ReadTrail part = here.at(member);
+                    if (member == firstMember(element, keys::messageType)) {
+                        if (std::strcmp(type, keys::info) != 0 && std::strcmp(type, keys::warning) != 0 &&
+                            std::strcmp(type, keys::error) != 0)
+                            trail->recorder->record(part, ReportReason::MessageTypeChanged,
+                                                    "changed: was " + itemText(member) + ", now \"" +
+                                                        keys::info + "\"");
+                    } else if (member == message) {
+                        std::size_t index = 0;
+                        for (const cJSON* e = message->child; kindOf(message) == cJSON_Array && e;
+                             e = e->next, ++index)
+                            if (index >= used)
+                                trail->recorder->record(part.at(e), ReportReason::MessagePartIgnored,
+                                                        "dropped: not read by the library: " + itemText(e));
+                    } else if (member != firstMember(element, keys::messageCode)) {
+                        trail->recorder->record(part, ReportReason::MessagePartIgnored,
+                                                "dropped: not read by the library: " + itemText(member));
+                    }
+                }
+            }
+        }
         if (!type || !code || !message) continue;
         const char* text = stringOf(message);
         const char* argument1 = "";
@@ -145,61 +358,120 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement) {
     }
 }
 
-void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member) {
+namespace {
+
+// Before a member is stored: what the find-or-create rule will do with it, against the property an
+// earlier member or the constructor made.
+void recordMerge(const ReadTrail& trail, const Property* existing, const UTF8String& section,
+                 const cJSON* member) {
+    const int kind = storedKind(member);
+    if (!existing || kind < 0 || existing->getType() != kind) return; // a new property is made
+    const PropertyImpl& found = *DesignTreeNodeImp::of(existing);
+    const bool single = kindOf(member) != cJSON_Array;
+    const bool replaces = single && (kind == Property::Null || existing->size() == 1);
+    ReadRecorder& recorder = *trail.recorder;
+    const auto origin = recorder.origins.find(existing);
+    // The earlier member's value is gone: that finding belongs to the earlier member. A null replaces
+    // nothing.
+    if (replaces && kind != Property::Null && origin != recorder.origins.end())
+        recorder.record(origin->second, ReportReason::ValueReplaced,
+                        "changed: was " + valueText(*existing) + ", now " + itemText(member));
+    if (!replaces || found.section != section) {
+        const std::string into = origin != recorder.origins.end()
+                                     ? recorder.path(origin->second)
+                                     : "the \"" + std::string(found.id.value()) + "\" attribute";
+        recorder.record(trail, ReportReason::ValuesMerged,
+                        std::string("changed: ") + (replaces ? "stored as the value of " : "appended to ") +
+                            into + " in the section " +
+                            quotedText(found.section.value(), found.section.length()));
+    }
+}
+
+} // namespace
+
+void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member,
+                                         const ReadTrail* trail) {
     const UTF8String id(member->string);
+    if (trail) {
+        recordMerge(*trail, firstProperty(id), section, member);
+        if (kindOf(member) == cJSON_Object)
+            trail->recorder->record(*trail, ReportReason::ObjectValue,
+                                    "dropped: an object value: " + itemText(member));
+        if (kindOf(member) == cJSON_Number && !std::isfinite(member->valuedouble))
+            trail->recorder->record(*trail, ReportReason::NotFinite,
+                                    "changed: was " + numberText(member->valuedouble) + ", now null");
+    }
+    Property* stored = nullptr;
     switch (kindOf(member)) {
     case cJSON_False:
     case cJSON_True:
-        createBooleanProperty(id, kindOf(member) == cJSON_True, section);
+        stored = createBooleanProperty(id, kindOf(member) == cJSON_True, section);
         break;
     case cJSON_NULL:
-        createNullProperty(id, section);
+        stored = createNullProperty(id, section);
         break;
     case cJSON_Number:
-        createNumberProperty(id, member->valuedouble, section);
+        stored = createNumberProperty(id, member->valuedouble, section);
         break;
     case cJSON_String:
-        createStringProperty(id, stringOf(member) ? member->valuestring : "", section);
+        stored = createStringProperty(id, stringOf(member) ? member->valuestring : "", section);
         break;
     case cJSON_Array:
-        arrayFromJSON(id, section, member->child);
+        stored = arrayFromJSON(id, section, member->child, trail);
         break;
     default:
         break; // objects (and anything else) are dropped with their content
     }
+    if (trail && stored) trail->recorder->origins[stored] = member;
 }
 
-void DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8String& section,
-                                      const cJSON* firstElement) {
-    if (!firstElement) {
-        createStringPropertyArray(id, section);
-        return;
-    }
+Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8String& section,
+                                           const cJSON* firstElement, const ReadTrail* trail) {
+    if (!firstElement) return createStringPropertyArray(id, section);
     // The first element alone decides the kind. Later elements of another kind keep their place with the
     // kind's neutral value: 0, false or the empty text.
+    const auto replaced = [trail](const cJSON* element, const char* now) {
+        if (trail)
+            trail->recorder->record(trail->at(element), ReportReason::ElementReplaced,
+                                    "changed: was " + itemText(element) + ", now " + now);
+    };
     switch (kindOf(firstElement)) {
     case cJSON_False:
     case cJSON_True: {
         BooleanProperty* property = createBooleanPropertyArray(id, section);
-        for (const cJSON* e = firstElement; e; e = e->next) property->addValue(kindOf(e) == cJSON_True);
-        break;
+        for (const cJSON* e = firstElement; e; e = e->next) {
+            if (kindOf(e) != cJSON_True && kindOf(e) != cJSON_False) replaced(e, "false");
+            property->addValue(kindOf(e) == cJSON_True);
+        }
+        return property;
     }
     case cJSON_Number: {
         NumberProperty* property = createNumberPropertyArray(id, section);
-        for (const cJSON* e = firstElement; e; e = e->next)
+        for (const cJSON* e = firstElement; e; e = e->next) {
+            if (kindOf(e) != cJSON_Number) replaced(e, "0");
+            if (trail && kindOf(e) == cJSON_Number && !std::isfinite(e->valuedouble))
+                trail->recorder->record(trail->at(e), ReportReason::NotFinite,
+                                        "changed: was " + numberText(e->valuedouble) + ", now null");
             property->addValue(kindOf(e) == cJSON_Number ? e->valuedouble : 0.0);
-        break;
+        }
+        return property;
     }
     case cJSON_String: {
         StringProperty* property = createStringPropertyArray(id, section);
         for (const cJSON* e = firstElement; e; e = e->next) {
             const char* text = stringOf(e);
+            if (!text) replaced(e, "\"\"");
             property->addValue(text ? text : "");
         }
-        break;
+        return property;
     }
     default:
-        break; // led by null, an array or an object: nothing is stored
+        // Led by null, an array or an object: nothing is stored.
+        if (trail)
+            trail->recorder->record(*trail, ReportReason::UnusableArray,
+                                    "dropped: an array led by " + std::string(kindName(firstElement)) + ": " +
+                                        itemText(trail->item));
+        return nullptr;
     }
 }
 

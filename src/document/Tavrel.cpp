@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include <tavrel/Tavrel.h>
 
+#include "document/DocumentReportImp.h"
 #include "document/DocumentText.h"
+#include "document/ParseFailure.h"
+#include "document/ReadRecorder.h"
 #include "document/TavrelImp.h"
+#include "document/WriteCheck.h"
+#include "platform/NativePath.h"
 #include "tree/FormatKeys.h"
 
 #include <cjson/cJSON.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 namespace veltrane::tessary::tavrel {
 
@@ -45,15 +52,51 @@ TavrelImp::~TavrelImp() {
     if (state != Writing) return;
     state = Closed;
     try {
-        writeDocument();
+        writeDocument(false);
     } catch (...) {
         // A destructor cannot report; close() is the way to learn the outcome.
     }
 }
 
+void TavrelImp::startCall(bool clearReport) const {
+    error = DocumentError::None;
+    errorMessage = UTF8String();
+    errorLine = errorColumn = 0;
+    errorOffset = -1;
+    if (report && clearReport) report->clear();
+}
+
+bool TavrelImp::fail(DocumentError code, const std::string& message) const {
+    error = code;
+    errorMessage = UTF8String(message);
+    return false;
+}
+
+std::string TavrelImp::source() const { return filePath.isEmpty() ? "JSON text" : filePath.toStdString(); }
+
+bool TavrelImp::getErrorMessage(UTF8String& message) const {
+    if (error == DocumentError::None) return false;
+    message = errorMessage;
+    return true;
+}
+
+bool TavrelImp::getErrorPosition(std::int64_t& line, std::int64_t& column, std::int64_t& offset) const {
+    if (errorOffset < 0) return false;
+    line = errorLine;
+    column = errorColumn;
+    offset = errorOffset;
+    return true;
+}
+
 bool TavrelImp::openForRead() {
     state = Reading;
-    return readDocument();
+    startCall();
+    try {
+        return readDocument();
+    } catch (const std::bad_alloc&) {
+        fail(DocumentError::OutOfMemory, source() + ": out of memory");
+        throw;
+    }
 }
 
 bool TavrelImp::openForWrite() {
@@ -64,14 +107,30 @@ bool TavrelImp::openForWrite() {
 bool TavrelImp::close() {
     const bool write = state == Writing;
     state = Closed;
-    return write ? writeDocument() : true;
+    // A close that writes nothing leaves the report of the read before it.
+    startCall(write);
+    try {
+        return write ? writeDocument(true) : true;
+    } catch (const std::bad_alloc&) {
+        fail(DocumentError::OutOfMemory, source() + ": out of memory");
+        throw;
+    }
 }
 
 bool TavrelImp::toJSON(UTF8String& json) const {
-    const DocumentText document(*this);
-    if (!document.text()) return false;
-    json = UTF8String(document.text());
-    return true;
+    startCall();
+    try {
+        const DocumentText document(*this);
+        if (!document.text())
+            return fail(DocumentError::TooDeep,
+                        source() + ": the tree nests deeper than the JSON library reads");
+        json = UTF8String(document.text());
+        if (report) checkWrittenTree(*this, DocumentReportImp::of(*report));
+        return true;
+    } catch (const std::bad_alloc&) {
+        fail(DocumentError::OutOfMemory, source() + ": out of memory");
+        throw;
+    }
 }
 
 bool TavrelImp::getURN(UTF8String& urn) const { return getStringAttribute(keys::urn, urn); }
@@ -116,34 +175,73 @@ bool TavrelImp::readFile(UTF8String& text) const {
 
 bool TavrelImp::readDocument() {
     if (jsonText.isEmpty()) {
+        if (filePath.isEmpty())
+            return fail(DocumentError::NoFilePath, source() + ": cannot read: no JSON text and no file path");
         UTF8String fileText;
         // A failed read keeps nothing: neither the tree nor the text changes.
-        if (!readFile(fileText)) return false;
+        errno = 0;
+        if (!readFile(fileText)) {
+            int number = errno;
+            // The stream refuses a folder without a system error.
+            struct stat info {};
+            const WideString path = widePath(filePath);
+            if (number == 0 && ::stat(core::io::nativePath(path.value()).c_str(), &info) == 0 &&
+                S_ISDIR(info.st_mode))
+                number = EISDIR;
+            return fail(DocumentError::CannotRead, source() + ": cannot read: " + systemErrorText(number));
+        }
         jsonText = std::move(fileText);
     }
-    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(jsonText.value()), cJSON_Delete);
-    if (!document) return false;
-    nodeFromJSON(document->child);
+    const char* stop = nullptr;
+    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(jsonText.value(), stop), cJSON_Delete);
+    if (!document) {
+        if (!stop)
+            return fail(DocumentError::NotAnObject,
+                        source() + ": not a design document: the top-level value is not an object");
+        const ParseFailure failure = describeParseFailure(jsonText.value(), jsonText.length(), stop);
+        errorLine = failure.line;
+        errorColumn = failure.column;
+        errorOffset = failure.offset;
+        return fail(failure.code, source() + ":" + std::to_string(failure.line) + ":" +
+                                      std::to_string(failure.column) + ": " + failure.what);
+    }
+    if (!report) {
+        nodeFromJSON(document->child);
+        return true;
+    }
+    ReadRecorder recorder(DocumentReportImp::of(*report), document.get());
+    const ReadTrail top = recorder.start();
+    nodeFromJSON(document->child, &top);
     return true;
 }
 
-bool TavrelImp::writeDocument() const {
-    if (filePath.isEmpty()) return false; // a document made from a text has no file
+bool TavrelImp::writeDocument(bool recording) const {
+    // A document made from a text has no file.
+    if (filePath.isEmpty()) return fail(DocumentError::NoFilePath, source() + ": cannot write: no file path");
     const DocumentText document(*this);
-    if (!document.text()) return false;
+    if (!document.text())
+        return fail(DocumentError::TooDeep,
+                    source() + ": not written: the tree nests deeper than the JSON library reads");
+    if (recording && report) checkWrittenTree(*this, DocumentReportImp::of(*report));
     const WideString path = widePath(filePath);
     FileDataWriteStream stream(path.value(), streamBufferSize);
-    if (!stream.openForWrite()) return false;
+    // The stream keeps the errno of its first failure when it answers false.
+    const auto cannotWrite = [this]() {
+        return fail(DocumentError::CannotWrite, source() + ": cannot write: " + systemErrorText(errno));
+    };
+    errno = 0;
+    if (!stream.openForWrite()) return cannotWrite();
     const char* from = document.text();
     std::size_t left = std::strlen(from);
     while (left > 0) {
         const auto piece = static_cast<unsigned>(left < largestWrite ? left : largestWrite);
         // A short write is a failure; the stream then discards its output and the old file stays.
-        if (stream.write(from, piece) != piece) return false;
+        if (stream.write(from, piece) != piece) return cannotWrite();
         from += piece;
         left -= piece;
     }
-    return stream.closeForWrite();
+    if (!stream.closeForWrite()) return cannotWrite();
+    return true;
 }
 
 namespace {
@@ -161,5 +259,11 @@ void Tavrel::setJSON(const UTF8String& json) { document(imp)->setJSON(json); }
 bool Tavrel::toJSON(UTF8String& json) const { return document(imp)->toJSON(json); }
 bool Tavrel::getURN(UTF8String& urn) const { return document(imp)->getURN(urn); }
 void Tavrel::setURN(const UTF8String& urn) { document(imp)->setURN(urn); }
+void Tavrel::setReport(DocumentReport* report) { document(imp)->setReport(report); }
+DocumentError Tavrel::getError() const { return document(imp)->getError(); }
+bool Tavrel::getErrorMessage(UTF8String& message) const { return document(imp)->getErrorMessage(message); }
+bool Tavrel::getErrorPosition(std::int64_t& line, std::int64_t& column, std::int64_t& offset) const {
+    return document(imp)->getErrorPosition(line, column, offset);
+}
 
 } // namespace veltrane::tessary::tavrel

@@ -3,6 +3,12 @@
 
 #include "tree/DesignTreeNodeImp.h"
 
+#include <tavrel/DocumentError.h>
+#include <tavrel/DocumentReport.h>
+
+#include <cstdint>
+#include <string>
+
 namespace veltrane::tessary::tavrel {
 
 class TavrelImp final : public DesignTreeNodeImp {
@@ -21,10 +27,29 @@ public:
     bool getURN(UTF8String& urn) const;
     void setURN(const UTF8String& urn);
 
+    void setReport(DocumentReport* into) { report = into; }
+    DocumentError getError() const { return error; }
+    bool getErrorMessage(UTF8String& message) const;
+    bool getErrorPosition(std::int64_t& line, std::int64_t& column, std::int64_t& offset) const;
+
 private:
     bool readDocument();
     bool readFile(UTF8String& text) const;
-    bool writeDocument() const;
+    // `recording`: false for the destructor's save, whose report may be gone already.
+    bool writeDocument(bool recording) const;
+    // Clears the error, and the report when the call records one, at the start of a call.
+    void startCall(bool clearReport = true) const;
+    bool fail(DocumentError code, const std::string& message) const;
+    // The name messages start with: the file path, or "JSON text" for a document made from one.
+    std::string source() const;
+
+    // The error of the last openForRead, close or toJSON; toJSON is const, hence mutable.
+    mutable DocumentError error = DocumentError::None;
+    mutable UTF8String errorMessage;
+    mutable std::int64_t errorLine = 0;
+    mutable std::int64_t errorColumn = 0;
+    mutable std::int64_t errorOffset = -1;
+    DocumentReport* report = nullptr; // the caller's, not owned
 
     DocumentState state = Closed;
     UTF8String filePath;

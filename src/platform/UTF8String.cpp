@@ -48,6 +48,16 @@ bool UTF8String::sharedEquals(const UTF8String& other) const noexcept {
     return a->length == b->length && std::memcmp(a->data, b->data, a->length) == 0;
 }
 
+bool UTF8String::sharedByOthers() const noexcept {
+    return sharedIn(storage)->references.load(std::memory_order_acquire) > 1;
+}
+
+void UTF8String::detach() {
+    if (!isShared() || !sharedByOthers()) return;
+    UTF8String own(value(), length());
+    *this = std::move(own);
+}
+
 const char* UTF8String::sharedData() const noexcept { return sharedIn(storage)->data; }
 
 std::size_t UTF8String::sharedLength() const noexcept { return sharedIn(storage)->length; }

@@ -15,6 +15,7 @@ struct cJSON;
 namespace veltrane::tessary::tavrel {
 
 class PropertyImpl;
+struct ReadTrail;
 
 // One diagnostic message; empty texts stand for absent parts.
 struct DesignTreeMessage {
@@ -50,6 +51,14 @@ public:
     NumberProperty* findNumberProperty(const UTF8String& id) const;
     BooleanProperty* findBooleanProperty(const UTF8String& id) const;
     NullProperty* findNullProperty(const UTF8String& id) const;
+
+    // Lookups that change nothing (src/tree/DesignTreeNodeLookup.cpp); they read the lists through
+    // getProperty and getChild only.
+    const Property* findPropertyInSection(const UTF8String& id, const UTF8String& section) const;
+    bool getStringValue(const UTF8String& id, UTF8String& value) const;
+    bool getNumberValue(const UTF8String& id, double& value) const;
+    bool getBooleanValue(const UTF8String& id, bool& value) const;
+    DesignTreeNode* findNodeByGUID(const UTF8String& guid) const;
 
     // Find-or-create: the property the lookup finds, or a new one appended in `section`.
     StringProperty* createStringProperty(const UTF8String& id, const UTF8String& value,
@@ -116,6 +125,16 @@ public:
     void messagesFromJSON(const cJSON* firstElement);
     void propertyFromJSON(const UTF8String& section, const cJSON* member);
     void arrayFromJSON(const UTF8String& id, const UTF8String& section, const cJSON* firstElement);
+    // The same, recording what is not kept when `trail` is not null (src/document/ReadRecorder.h). The trail
+    // names the item whose content is walked: the node object, the "children", "properties" or "messages"
+    // member, or the property member.
+    void nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail);
+    void childrenFromJSON(const cJSON* firstElement, const ReadTrail* trail);
+    void propertiesFromJSON(const cJSON* firstSection, const ReadTrail* trail);
+    void messagesFromJSON(const cJSON* firstElement, const ReadTrail* trail);
+    void propertyFromJSON(const UTF8String& section, const cJSON* member, const ReadTrail* trail);
+    Property* arrayFromJSON(const UTF8String& id, const UTF8String& section, const cJSON* firstElement,
+                            const ReadTrail* trail);
 
     const Type type;
 

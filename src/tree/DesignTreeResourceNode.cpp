@@ -4,6 +4,7 @@
 #include "tree/DesignTreeNodeKinds.h"
 #include "tree/FormatKeys.h"
 
+#include <cmath>
 #include <string>
 
 namespace veltrane::tessary::tavrel {
@@ -57,6 +58,20 @@ void DesignTreeResourceNodeImp::setFileResolution(int value0, int value1) {
 
 using ResourceImp = DesignTreeResourceNodeImp;
 
+namespace {
+
+// Truncates toward zero; false for NaN and for values whose truncation lies outside std::int64_t (2^63 is
+// the first double past its end).
+bool truncateToInt64(double value, std::int64_t& result) {
+    constexpr double limit = 9223372036854775808.0;
+    const double whole = std::trunc(value);
+    if (!(whole >= -limit && whole < limit)) return false;
+    result = static_cast<std::int64_t>(whole);
+    return true;
+}
+
+} // namespace
+
 DesignTreeResourceNode::DesignTreeResourceNode() : DesignTreeNode(new ResourceImp()) {}
 DesignTreeResourceNode::~DesignTreeResourceNode() = default;
 bool DesignTreeResourceNode::getRole(UTF8String& value) const { return as<ResourceImp>(imp)->getRole(value); }
@@ -78,6 +93,17 @@ bool DesignTreeResourceNode::getFileSize(int& value) const {
     return as<ResourceImp>(imp)->getFileSize(value);
 }
 void DesignTreeResourceNode::setFileSize(int value) { as<ResourceImp>(imp)->setFileSize(value); }
+bool DesignTreeResourceNode::getFileSize64(std::int64_t& value) const {
+    const Property* property = imp->firstProperty(UTF8String(keys::size));
+    if (!property || property->getType() != Property::Number || property->size() < 1) return false;
+    std::int64_t result;
+    if (!truncateToInt64(static_cast<const NumberProperty*>(property)->getValue(0), result)) return false;
+    value = result;
+    return true;
+}
+void DesignTreeResourceNode::setFileSize64(std::int64_t value) {
+    imp->createNumberProperty(keys::size, static_cast<double>(value), DesignTreeNodeImp::internalSection());
+}
 bool DesignTreeResourceNode::getFileResolution(int& value0, int& value1) const {
     return as<ResourceImp>(imp)->getFileResolution(value0, value1);
 }

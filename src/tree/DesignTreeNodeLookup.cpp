@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include <tavrel/DesignTreeNode.h>
+
+#include "tree/DesignTreeNodeImp.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace veltrane::tessary::tavrel {
+
+namespace {
+
+// The property the typed lookup finds, when it holds exactly one value.
+template <typename Handle> const Handle* singleValued(const DesignTreeNodeImp& node, const UTF8String& id) {
+    const Property* property = node.firstProperty(id);
+    if (!property || property->getType() != Handle::getType() || property->size() != 1) return nullptr;
+    return static_cast<const Handle*>(property);
+}
+
+} // namespace
+
+const Property* DesignTreeNodeImp::findPropertyInSection(const UTF8String& id,
+                                                         const UTF8String& section) const {
+    for (int i = 0; const Property* property = getProperty(i); ++i) {
+        const PropertyImpl& imp = *of(property);
+        if (imp.id == id && imp.section == section) return property;
+    }
+    return nullptr;
+}
+
+bool DesignTreeNodeImp::getStringValue(const UTF8String& id, UTF8String& value) const {
+    const StringProperty* property = singleValued<StringProperty>(*this, id);
+    if (!property) return false;
+    property->getValue(value, 0);
+    return true;
+}
+
+bool DesignTreeNodeImp::getNumberValue(const UTF8String& id, double& value) const {
+    const NumberProperty* property = singleValued<NumberProperty>(*this, id);
+    if (!property) return false;
+    value = property->getValue(0);
+    return true;
+}
+
+bool DesignTreeNodeImp::getBooleanValue(const UTF8String& id, bool& value) const {
+    const BooleanProperty* property = singleValued<BooleanProperty>(*this, id);
+    if (!property) return false;
+    value = property->getValue(0);
+    return true;
+}
+
+DesignTreeNode* DesignTreeNodeImp::findNodeByGUID(const UTF8String& guid) const {
+    // Descendants only: a node does not know its own handle. A work list, not recursion: trees may be far
+    // deeper than the stack. Children go on in reverse, so that they come off in order.
+    std::vector<DesignTreeNode*> pending;
+    const auto pushChildren = [&pending](const DesignTreeNodeImp& node) {
+        const std::size_t mark = pending.size();
+        for (int i = 0; DesignTreeNode* child = node.getChild(i); ++i) pending.push_back(child);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
+    };
+    pushChildren(*this);
+    UTF8String candidate;
+    while (!pending.empty()) {
+        DesignTreeNode* node = pending.back();
+        pending.pop_back();
+        of(node)->getGUID(candidate);
+        if (candidate == guid) return node;
+        pushChildren(*of(node));
+    }
+    return nullptr;
+}
+
+const Property* DesignTreeNode::findProperty(const UTF8String& id) const { return imp->firstProperty(id); }
+const Property* DesignTreeNode::findProperty(const UTF8String& id, const UTF8String& section) const {
+    return imp->findPropertyInSection(id, section);
+}
+bool DesignTreeNode::getStringValue(const UTF8String& id, UTF8String& value) const {
+    return imp->getStringValue(id, value);
+}
+bool DesignTreeNode::getNumberValue(const UTF8String& id, double& value) const {
+    return imp->getNumberValue(id, value);
+}
+bool DesignTreeNode::getBooleanValue(const UTF8String& id, bool& value) const {
+    return imp->getBooleanValue(id, value);
+}
+DesignTreeNode* DesignTreeNode::findNodeByGUID(const UTF8String& guid) const {
+    UTF8String own;
+    imp->getGUID(own);
+    if (own == guid) return const_cast<DesignTreeNode*>(this);
+    return imp->findNodeByGUID(guid);
+}
+
+} // namespace veltrane::tessary::tavrel

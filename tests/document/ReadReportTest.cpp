@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+// The reader's report: every part of the input it did not turn into the tree, by JSON path and reason.
+
+#include "document/DocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <utility>
+
+using namespace tavrel_test;
+using tv::DocumentReport;
+using tv::ReportReason;
+using tv::Tavrel;
+
+namespace {
+
+using Findings = std::vector<std::pair<std::string, ReportReason>>;
+
+Findings findingsOf(const DocumentReport& report) {
+    Findings found;
+    for (int i = 0; i < report.numberOfFindings(); ++i) {
+        UTF8String path, line;
+        ReportReason reason;
+        report.getFinding(i, path, reason, line);
+        found.emplace_back(text(path), reason);
+    }
+    return found;
+}
+
+Findings readFindings(const std::string& json) {
+    Tavrel doc(bytes(json));
+    DocumentReport report;
+    doc.setReport(&report);
+    EXPECT_TRUE(doc.openForRead());
+    return findingsOf(report);
+}
+
+} // namespace
+
+TEST(ReadReport, EveryDroppedPartOfTheFixture) {
+    Tavrel doc("", TAVREL_FIXTURES_DIR "/tool-output/every-dropped-part.json");
+    DocumentReport report;
+    doc.setReport(&report);
+    ASSERT_TRUE(doc.openForRead());
+    const Findings expected = {
+        {"status#1", ReportReason::ValueReplaced},
+        {"meta", ReportReason::ObjectValue},
+        {"huge", ReportReason::NotFinite},
+        {"Children", ReportReason::UnusableArray},
+        {"messages[1]", ReportReason::MessageSkipped},
+        {"messages[2]", ReportReason::MessageSkipped},
+        {"messages[3]", ReportReason::MessageSkipped},
+        {"messages[4]", ReportReason::MessageSkipped},
+        {"messages[5]", ReportReason::MessageSkipped},
+        {"messages[6].type", ReportReason::MessageTypeChanged},
+        {"messages[6].message[3]", ReportReason::MessagePartIgnored},
+        {"messages[6].severity", ReportReason::MessagePartIgnored},
+        {"properties.custom#1.nulls", ReportReason::UnusableArray},
+        {"properties.custom#1.nested", ReportReason::UnusableArray},
+        {"properties.custom#1.objects", ReportReason::UnusableArray},
+        {"properties.custom#1.mixed[1]", ReportReason::ElementReplaced},
+        {"properties.custom#1.object", ReportReason::ObjectValue},
+        {"properties[\"scalar section\"]", ReportReason::NotAContainer},
+        {"children[0]", ReportReason::UnknownNodeKind},
+        {"children[1]", ReportReason::UnknownNodeKind},
+        {"children[2]", ReportReason::UnknownNodeKind},
+        {"children[3]", ReportReason::UnknownNodeKind},
+        {"children[4]", ReportReason::UnknownNodeKind},
+        {"children[5]", ReportReason::UnknownNodeKind},
+        {"children[6].children[0].units", ReportReason::ObjectValue},
+        {"children[6].children[2]", ReportReason::UnknownNodeKind},
+    };
+    EXPECT_EQ(findingsOf(report), expected);
+
+    // The text says what happened, in the form tavrel-inspect --check prints after the path.
+    UTF8String path, line;
+    ReportReason reason;
+    ASSERT_TRUE(report.getFinding(0, path, reason, line));
+    EXPECT_EQ(text(line), R"(changed: was "first", now "second")");
+    ASSERT_TRUE(report.getFinding(15, path, reason, line));
+    EXPECT_EQ(text(line), R"(changed: was "x", now 0)");
+    ASSERT_TRUE(report.getFinding(18, path, reason, line));
+    EXPECT_EQ(text(line).substr(0, 61), R"(dropped: a design cannot be a child: {"type":"design","name":)");
+    EXPECT_EQ(text(line).substr(text(line).size() - 3), "...");
+}
+
+TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
+    const struct {
+        const char* json;
+        Findings expected;
+    } cases[] = {
+        // A section "internal" is where attributes live: nothing is lost.
+        {R"({"properties":{"internal":{"units":"m"}}})", {}},
+        // Two members of one key and kind: the earlier value is replaced, and the finding is the earlier's.
+        {R"({"properties":{"custom":{"x":1,"x":2}}})",
+         {{"properties.custom.x#1", ReportReason::ValueReplaced}}},
+        // Another kind under the same key makes a second property: nothing is lost.
+        {R"({"properties":{"custom":{"x":1,"x":"one"}}})", {}},
+        // Arrays of one identifier go into the first property, wherever it is.
+        {R"({"properties":{"a":{"x":[1]},"b":{"x":[2]}}})", {{"properties.b.x", ReportReason::ValuesMerged}}},
+        {R"({"properties":{"a":{"x":true},"b":{"x":false}}})",
+         {{"properties.a.x", ReportReason::ValueReplaced}, {"properties.b.x", ReportReason::ValuesMerged}}},
+        // A user property named like an attribute sets the attribute.
+        {R"({"properties":{"custom":{"name":"N"}}})",
+         {{"properties.custom.name", ReportReason::ValuesMerged}}},
+        // A child's repeated "type": the first decides the kind, the last is what the tree keeps.
+        {R"({"children":[{"type":"folder","type":"resource"}]})",
+         {{"children[0].type#1", ReportReason::ValueReplaced}}},
+        {R"({"children":5,"messages":"m","properties":[1]})",
+         {{"children", ReportReason::NotAContainer},
+          {"messages", ReportReason::NotAContainer},
+          {"properties", ReportReason::NotAContainer}}},
+        {R"({"properties":{"s":{"b":[true,1],"t":["a",null]}}})",
+         {{"properties.s.b[1]", ReportReason::ElementReplaced},
+          {"properties.s.t[1]", ReportReason::ElementReplaced}}},
+        {R"({"messages":[{"type":"info","code":"c","message":["t","a",3]}]})",
+         {{"messages[0].message[2]", ReportReason::MessagePartIgnored}}},
+        {R"({"messages":[{"type":"error","type":"info","code":"c","message":"t"}]})",
+         {{"messages[0].type#2", ReportReason::MessagePartIgnored}}},
+        {R"({"properties":{"s":{"n":[1,1e999]}}})", {{"properties.s.n[1]", ReportReason::NotFinite}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(readFindings(c.json), c.expected);
+    }
+}
+
+TEST(ReadReport, RecordingChangesNothingReadAndEachReadStartsAfresh) {
+    const std::string fixture = readFile(TAVREL_FIXTURES_DIR "/tool-output/every-dropped-part.json");
+    Tavrel plain(bytes(fixture)), recorded(bytes(fixture));
+    DocumentReport report;
+    recorded.setReport(&report);
+    ASSERT_TRUE(plain.openForRead());
+    ASSERT_TRUE(recorded.openForRead());
+    // Children without a GUID get fresh ones, different in each tree.
+    const std::regex guid(R"("guid":"[0-9a-f-]{36}")");
+    EXPECT_EQ(std::regex_replace(jsonOf(recorded), guid, "G"), std::regex_replace(jsonOf(plain), guid, "G"));
+
+    // toJSON records the writer's findings in place of the reader's; a clean read leaves nothing.
+    EXPECT_EQ(findingsOf(report), (Findings{{"huge", ReportReason::NotFinite}}));
+    recorded.setJSON(bytes("{}"));
+    ASSERT_TRUE(recorded.openForRead());
+    EXPECT_EQ(report.numberOfFindings(), 0);
+
+    recorded.setJSON(bytes(R"({"meta":{}})"));
+    ASSERT_TRUE(recorded.openForRead());
+    EXPECT_TRUE(recorded.close());
+    EXPECT_EQ(report.numberOfFindings(), 1) << "a close that writes nothing keeps the read's report";
+
+    recorded.setReport(nullptr);
+    recorded.setJSON(bytes("{}"));
+    ASSERT_TRUE(recorded.openForRead());
+    EXPECT_EQ(report.numberOfFindings(), 1) << "a report no longer set is left alone";
+}
+
+// Every document of the public JSON corpus and of the fuzzers' seeds, read with and without a report: the
+// same tree, and every finding has a path (only the top-level object has none) and a text.
+TEST(ReadReport, CorporaReadTheSameWithAReport) {
+    const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+    int read = 0;
+    for (const char* folder : {TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR "/../fuzz/corpus"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string input = readFile(entry.path().string());
+            Tavrel plain(bytes(input)), recorded(bytes(input));
+            DocumentReport report;
+            recorded.setReport(&report);
+            const bool ok = plain.openForRead();
+            ASSERT_EQ(recorded.openForRead(), ok) << entry.path();
+            if (!ok) continue;
+            ++read;
+            for (int i = 0; i < report.numberOfFindings(); ++i) {
+                UTF8String path, line;
+                ReportReason reason;
+                report.getFinding(i, path, reason, line);
+                EXPECT_FALSE(path.isEmpty()) << entry.path();
+                EXPECT_FALSE(line.isEmpty()) << entry.path();
+            }
+            recorded.setReport(nullptr);
+            EXPECT_EQ(std::regex_replace(jsonOf(recorded), guid, "G"),
+                      std::regex_replace(jsonOf(plain), guid, "G"))
+                << entry.path();
+        }
+    }
+    EXPECT_GT(read, 20);
+}
