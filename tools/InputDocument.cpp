@@ -159,9 +159,13 @@ bool loadInputDocument(const std::string& path, InputDocument& document, std::st
     return true;
 }
 
-std::unique_ptr<Tavrel> readThroughLibrary(const InputDocument& document, std::string& error) {
+std::unique_ptr<Tavrel> readThroughLibrary(const InputDocument& document, std::string& error,
+                                           DocumentReport* report) {
     auto tree = std::make_unique<Tavrel>(UTF8String(document.bytes.data(), document.bytes.size()));
-    if (!tree->openForRead()) {
+    tree->setReport(report);
+    const bool read = tree->openForRead();
+    tree->setReport(nullptr);
+    if (!read) {
         error = document.name + ": the library could not read the document";
         return nullptr;
     }

@@ -27,7 +27,9 @@ struct InputDocument {
 bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error);
 
 // The library's tree of the same bytes, given to it as a text: the input is never read a second time.
-std::unique_ptr<veltrane::tessary::tavrel::Tavrel> readThroughLibrary(const InputDocument& document,
-                                                                       std::string& error);
+// With `report`, the reader records in it what it did not turn into the tree.
+std::unique_ptr<veltrane::tessary::tavrel::Tavrel>
+readThroughLibrary(const InputDocument& document, std::string& error,
+                   veltrane::tessary::tavrel::DocumentReport* report = nullptr);
 
 } // namespace tavrel_inspect

@@ -3,7 +3,6 @@
 // lenient reader leaves out of it, or against another document.
 
 #include "DiffReport.h"
-#include "DocumentCheck.h"
 #include "DocumentDiff.h"
 #include "DocumentPaths.h"
 #include "InputDocument.h"
@@ -36,7 +35,7 @@ constexpr int exitError = 2;
 const char usage[] = "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-color] FILE\n"
                      "       tavrel-inspect --json [--path PATH] FILE\n"
                      "       tavrel-inspect --summary [--path PATH] FILE\n"
-                     "       tavrel-inspect --check FILE\n"
+                     "       tavrel-inspect --check [--strict] FILE\n"
                      "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
                      "       tavrel-inspect -h | --help | -V | --version\n";
 
@@ -54,10 +53,10 @@ const char help[] =
     "  --json FILE     the document re-indented for reading\n"
     "  --summary FILE  nodes by kind, sections with their property counts, messages by type, and the\n"
     "                  largest subtrees with their paths\n"
-    "  --check FILE    what the library's reader drops: FILE is read through the library, the tree is\n"
-    "                  written back to text and the two JSON texts are compared; every member or element\n"
-    "                  of FILE that did not come back, or came back different, is listed by its path with\n"
-    "                  the reason\n"
+    "  --check FILE    what the library's reader drops: every member or element of FILE that it did not\n"
+    "                  turn into the tree as it is, by its path with the reason\n"
+    "  --strict        with --check: also what the library's writer would not read back as it is from\n"
+    "                  the tree as read (such as a NaN, a changed \"type\", a text that is not UTF-8)\n"
     "  --diff A B      the structural difference of two documents, one finding per line:\n"
     "                    PATH-IN-A | PATH-IN-B: added, removed, changed FROM -> TO, or moved\n"
     "                  (\"-\" for a side without the node, \".\" for the top node; for a part one side lacks,\n"
@@ -73,26 +72,13 @@ const char help[] =
     "  -h, --help      this text\n"
     "  -V, --version   the version of the tool and of the library it runs with\n"
     "\n"
-    "How --check pairs the two texts:\n"
-    "  - Object members pair by key and occurrence: the second \"x\" of an object with the second \"x\"\n"
-    "    of the other. A key that occurs more than once is shown as x#1, x#2. An object whose repeated\n"
-    "    key has fewer occurrences in the output is compared with the output's last object of that key\n"
-    "    (sections of one name come back merged). Member order is not compared.\n"
-    "  - In a node object (the top level, and each child), the elements of all \"children\" members\n"
-    "    are paired in order with the output's children, as many as possible: a child with a string\n"
-    "    \"guid\" with the child of that GUID, a child without one with a child that got a new GUID;\n"
-    "    pairs whose \"type\" and \"role\" agree are preferred. \"messages\" elements pair the same\n"
-    "    way by \"code\" and text, preferring the same \"type\". An element left without a partner was\n"
-    "    dropped; one that pairs only out of order is reported as reordered.\n"
-    "  - Other arrays pair element by element.\n"
-    "  - Members the library adds (a new GUID, the root's \"version\" and \"urn\") are not listed.\n"
-    "\n"
     "Paths: children[2].properties.custom.x, messages[1]; a key that is not a plain word is written\n"
     "[\"like this\"].\n"
     "\n"
     "Exit status: 0 success (--check: nothing dropped; --diff: the same), 1 --check found parts that\n"
-    "were dropped or changed, or --diff found differences, 2 usage error, unreadable file, text that is\n"
-    "not JSON or not an object, output that could not be written.\n";
+    "were dropped or changed (with --strict: or that would not read back), or --diff found differences,\n"
+    "2 usage error, unreadable file, text that is not JSON or not an object, output that could not be\n"
+    "written.\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tavrel-inspect: %s\n", message.c_str());
@@ -127,7 +113,7 @@ int showVersion() {
 
 struct Options {
     enum class Mode { Tree, Json, Summary, Check, Diff } mode = Mode::Tree;
-    bool json = false, noColour = false, ignoreGuids = false;
+    bool json = false, noColour = false, ignoreGuids = false, strict = false;
     int depth = 0;
     bool pathGiven = false;
     std::string path;
@@ -188,6 +174,8 @@ int parse(int argc, char** argv, Options& options) {
             status = choose(Mode::Diff, argument);
         } else if (argument == "--ignore-guids") {
             options.ignoreGuids = true;
+        } else if (argument == "--strict") {
+            options.strict = true;
         } else if (argument == "--no-color" || argument == "--no-colour") {
             options.noColour = true;
         } else if (argument.compare(0, 7, "--depth") == 0 && (argument.size() == 7 || argument[7] == '=')) {
@@ -214,6 +202,7 @@ int parse(int argc, char** argv, Options& options) {
     if (options.pathGiven && (options.mode == Mode::Check || options.mode == Mode::Diff))
         return usageError("--path applies to the tree view, --json and --summary");
     if (options.ignoreGuids && options.mode != Mode::Diff) return usageError("--ignore-guids goes with --diff");
+    if (options.strict && options.mode != Mode::Check) return usageError("--strict goes with --check");
     const std::size_t wanted = options.mode == Mode::Diff ? 2 : 1;
     if (options.files.size() < wanted)
         return usageError(wanted == 2 ? "--diff needs two files, A and B" : "no FILE given");
@@ -232,26 +221,43 @@ int showJson(const cJSON* json) {
     return exitClean;
 }
 
-int check(const InputDocument& input) {
-    std::string error;
-    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error);
-    if (!document) return fail(error);
-    UTF8String written;
-    if (!document->toJSON(written))
-        return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
-    JsonTree output(cJSON_ParseWithLength(written.value(), written.length()));
-    if (!output) return fail(input.name + ": the library's text of the tree is not JSON");
+// Prints each finding as "path: text"; answers how many there were.
+int printFindings(const DocumentReport& report) {
+    UTF8String path, text;
+    ReportReason reason;
+    for (int i = 0; report.getFinding(i, path, reason, text); ++i)
+        std::printf("%s: %s\n", path.value(), text.value());
+    return report.numberOfFindings();
+}
 
-    const std::vector<Difference> differences = compareDocuments(input.json.get(), output.get());
-    for (const Difference& difference : differences)
-        std::printf("%s: %s\n", difference.path.c_str(), difference.reason.c_str());
-    if (differences.empty()) {
+const char* plural(int count) { return count == 1 ? "" : "s"; }
+
+int check(const InputDocument& input, bool strict) {
+    std::string error;
+    DocumentReport read;
+    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, &read);
+    if (!document) return fail(error);
+    const int dropped = printFindings(read);
+    if (dropped == 0)
         std::printf("nothing dropped: the library reads back every member\n");
-        return exitClean;
-    }
-    std::printf("%zu part%s dropped or changed by the library's reader\n", differences.size(),
-                differences.size() == 1 ? "" : "s");
-    return exitFound;
+    else
+        std::printf("%d part%s dropped or changed by the library's reader\n", dropped, plural(dropped));
+    if (!strict) return dropped ? exitFound : exitClean;
+
+    // The writer's findings for the tree as read: what a save of it would not read back as it is.
+    DocumentReport written;
+    document->setReport(&written);
+    UTF8String text;
+    const bool printed = document->toJSON(text);
+    document->setReport(nullptr);
+    if (!printed) return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
+    const int lost = printFindings(written);
+    if (lost == 0)
+        std::printf("nothing lost: the tree as read writes back as it is\n");
+    else
+        std::printf("%d part%s of the tree would not read back as %s\n", lost, plural(lost),
+                    lost == 1 ? "it is" : "they are");
+    return dropped || lost ? exitFound : exitClean;
 }
 
 int diff(const Options& options) {
@@ -281,7 +287,7 @@ int run(const Options& options) {
     InputDocument input;
     std::string error;
     if (!loadInputDocument(options.files[0], input, error)) return fail(error);
-    if (options.mode == Mode::Check) return check(input);
+    if (options.mode == Mode::Check) return check(input, options.strict);
     if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
 
     const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error);

@@ -128,6 +128,7 @@ TEST(InspectTest, OutputsOfFixtureDocumentsMatchTheExpectedTexts) {
         {{"--no-color"}, "every-node-kind.json", "every-node-kind.tree.expected", 0},
         {{"--json"}, "every-node-kind.json", "every-node-kind.json.expected", 0},
         {{"--check"}, "every-dropped-part.json", "every-dropped-part.check.expected", 1},
+        {{"--check", "--strict"}, "every-dropped-part.json", "every-dropped-part.strict.expected", 1},
         // Elements that look alike: the dropped ones are found, not their kept neighbours.
         {{"--check"}, "alike-elements.json", "alike-elements.check.expected", 1},
     };
@@ -153,7 +154,26 @@ TEST(InspectTest, CheckPassesDocumentsTheLibraryReadsWhole) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, "nothing dropped: the library reads back every member\n");
         EXPECT_EQ(run.err, "");
+        const ToolRun strict = runTool({"--check", "--strict", document});
+        EXPECT_EQ(strict.exitCode, 0);
+        EXPECT_EQ(strict.out, "nothing dropped: the library reads back every member\n"
+                              "nothing lost: the tree as read writes back as it is\n");
     }
+}
+
+// A text the reader takes whole but a save would not give back as it is: only --strict finds it.
+TEST(InspectTest, StrictAlsoReportsWhatTheWriterWouldLose) {
+    TempDir dir;
+    const std::string document = dir.file("not-utf-8.json");
+    tavrel_test::writeFile(document, "{\"type\":\"design\",\"name\":\"bad \xff byte\"}");
+    EXPECT_EQ(runTool({"--check", document}).exitCode, 0);
+    const ToolRun strict = runTool({"--check", "--strict", document});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_EQ(strict.out, "nothing dropped: the library reads back every member\n"
+                          "name: changed: the value is not valid UTF-8; strict JSON parsers reject the whole "
+                          "document\n"
+                          "1 part of the tree would not read back as it is\n");
+    EXPECT_EQ(runTool({"--strict", document}).exitCode, 2) << "--strict goes with --check only";
 }
 
 // The byte-order mark the library accepts is accepted by the tool too, and does not shift the output.
