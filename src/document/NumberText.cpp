@@ -4,6 +4,7 @@
 #include <cjson/cJSON.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,15 @@ bool cjsonKeepsShortText(double back, double value) {
 
 bool readsBack(const char* text, double value) { return sameBits(std::strtod(text, nullptr), value); }
 
+// The significant digits of the shortest text that reads back as `value`.
+int shortestDigits(double value) {
+    char text[numberTextSize];
+    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    int digits = 0;
+    for (const char* c = text; c < end && *c != 'e'; ++c) digits += *c >= '0' && *c <= '9';
+    return digits;
+}
+
 } // namespace
 
 bool exactNumberText(double value, char (&text)[numberTextSize]) {
@@ -36,6 +46,11 @@ bool exactNumberText(double value, char (&text)[numberTextSize]) {
     // This is the common case and costs no conversion.
     if (std::fabs(value) < 1e15 && std::trunc(value) == value) return false;
     if (!std::isfinite(value)) return false;
+    // cJSON's 15 digits are the 15-digit decimal nearest to the value. Where any text of at most 15 digits
+    // reads back exactly, that nearest one does too (two 15-digit decimals lie further apart than a normal
+    // double's rounding interval is wide; a subnormal's interval is symmetric), so the shortest text, far
+    // cheaper to find than printing and reading back, tells.
+    if (shortestDigits(value) <= 15) return false;
     std::snprintf(text, sizeof text, "%1.15g", value);
     const double back = std::strtod(text, nullptr);
     // Exact already, or so far off that cJSON prints 17 digits itself, which are exact.

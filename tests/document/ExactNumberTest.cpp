@@ -166,9 +166,9 @@ TEST(ExactNumbers, KeepCJSONsTextWhereItReadsBackExactly) {
 TEST(ExactNumbers, ManyDoublesReadBackExactlyAndKeepCJSONsTextWhereItIsExact) {
     std::mt19937_64 random(20240613);
     std::vector<double> values;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         double v = 0;
-        switch (i % 4) {
+        switch (i % 6) {
         case 0: { // any bit pattern
             const std::uint64_t bits = random();
             std::memcpy(&v, &bits, sizeof v);
@@ -180,6 +180,15 @@ TEST(ExactNumbers, ManyDoublesReadBackExactlyAndKeepCJSONsTextWhereItIsExact) {
             break;
         case 2: // whole numbers around 2^53 and beyond
             v = static_cast<double>(random() >> (random() % 12));
+            break;
+        case 3: { // subnormals
+            const std::uint64_t bits = random() >> 12;
+            std::memcpy(&v, &bits, sizeof v);
+            break;
+        }
+        case 4: // neighbours of powers of two, where a double's rounding interval is lopsided
+            v = std::nextafter(std::ldexp(1.0, static_cast<int>(random() % 2000) - 1000),
+                               random() % 2 ? 0.0 : HUGE_VAL);
             break;
         default: // ordinary measurements
             v = static_cast<double>(random() % 100000) / 1000 * (random() % 2 ? 1 : -1);
@@ -215,7 +224,7 @@ TEST(ExactNumbers, ManyDoublesReadBackExactlyAndKeepCJSONsTextWhereItIsExact) {
         EXPECT_EQ(text, shortest);
     }
     // The sums of short decimals give many numbers cJSON writes inexactly: the case is exercised.
-    EXPECT_GT(changed, 50);
+    EXPECT_GT(changed, 100);
 
     Tavrel read(bytes(written));
     ASSERT_TRUE(read.openForRead());
