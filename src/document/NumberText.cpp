@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +29,11 @@ bool cjsonKeepsShortText(double back, double value) {
 
 bool readsBack(const char* text, double value) { return sameBits(std::strtod(text, nullptr), value); }
 
+// The text printf gives for "%1.<digits>g", byte for byte, without printf's cost.
+void printDigits(double value, int digits, char (&text)[numberTextSize]) {
+    *std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, digits).ptr = '\0';
+}
+
 // The significant digits of the shortest text that reads back as `value`.
 int shortestDigits(double value) {
     char text[numberTextSize];
@@ -51,12 +55,12 @@ bool exactNumberText(double value, char (&text)[numberTextSize]) {
     // double's rounding interval is wide; a subnormal's interval is symmetric), so the shortest text, far
     // cheaper to find than printing and reading back, tells.
     if (shortestDigits(value) <= 15) return false;
-    std::snprintf(text, sizeof text, "%1.15g", value);
+    printDigits(value, 15, text);
     const double back = std::strtod(text, nullptr);
     // Exact already, or so far off that cJSON prints 17 digits itself, which are exact.
     if (sameBits(back, value) || !cjsonKeepsShortText(back, value)) return false;
-    std::snprintf(text, sizeof text, "%1.16g", value);
-    if (!readsBack(text, value)) std::snprintf(text, sizeof text, "%1.17g", value);
+    printDigits(value, 16, text);
+    if (!readsBack(text, value)) printDigits(value, 17, text);
     return true;
 }
 
