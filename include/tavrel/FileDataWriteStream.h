@@ -5,13 +5,23 @@
 
 namespace veltrane::tessary::core::io {
 
-/// Buffered output that replaces one file atomically.
+/// Buffered output that replaces one file, atomically where the file allows it.
 ///
 /// For a regular file (or a path that does not exist yet) the bytes go to a new temporary file in the
 /// target's folder; closeForWrite flushes it to the disk and renames it over the target, so the target is at
 /// every moment either the complete old file or the complete new one. A symbolic link is followed: the file
 /// it points to is replaced and the link stays. An existing target keeps its permission bits; a new one gets
 /// 0666 minus the umask. A target that is not a regular file (a device, a FIFO) is written directly.
+///
+/// An existing target the caller may not open for writing (the check open(2) makes, with the effective
+/// ids) is never replaced: openForWrite answers false. Two cases write the target in place instead, over
+/// its own bytes, then cut it to the new length and flush it to the disk; they are NOT crash-safe, since a
+/// failure or a crash part-way leaves a damaged file:
+/// - a target with more than one hard link, so that every link sees the new content;
+/// - a writable target in a folder where no temporary file may be made (EACCES or EPERM).
+///
+/// Whenever an operation answers false (or write accepts fewer bytes), errno holds the cause of the first
+/// failure.
 class TAVREL_EXPORT FileDataWriteStream {
 public:
     /// A stream on `path` (wide characters, see StringAlgorithm::UTF8Decode) with an output buffer of
@@ -22,11 +32,13 @@ public:
     /// Without a successful closeForWrite, discards what was written: the target stays as it was.
     virtual ~FileDataWriteStream();
 
-    /// Prepares the output; false when it cannot be created (missing folder, no access, an empty path).
+    /// Prepares the output; false when it cannot be created (missing folder, no access, an empty path) or
+    /// the target exists and may not be written.
     bool openForWrite();
     /// Accepts up to `bytes` bytes and returns how many were accepted; fewer means the output failed.
     unsigned write(const void* data, unsigned bytes);
-    /// Flushes and commits; true only when every byte reached the file and the target was replaced.
+    /// Flushes and commits; true only when every byte reached the file and the target was replaced (or, in
+    /// place, cut to the new length and flushed).
     bool closeForWrite();
 
 private:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "document/DocumentText.h"
 
+#include "document/NumberText.h"
 #include "platform/NumericLocale.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/FormatKeys.h"
@@ -102,10 +103,11 @@ bool readableDepth(const DesignTreeNodeImp& root) {
 
 } // namespace
 
+// Every finite number reads back bit for bit; the caller holds the "C" numeric locale (DocumentText).
 void NumberPropertyImpl::addToJSON(cJSON* object) const {
-    if (count == 1) return addMember(object, id.value(), cJSON_CreateNumber((*this)[0]));
+    if (count == 1) return addMember(object, id.value(), createExactNumber((*this)[0]));
     cJSON* array = addArray(object, id.value());
-    for (std::uint32_t i = 0; i < count; ++i) addElement(array, cJSON_CreateNumber((*this)[i]));
+    for (std::uint32_t i = 0; i < count; ++i) addElement(array, createExactNumber((*this)[i]));
 }
 
 void BooleanPropertyImpl::addToJSON(cJSON* object) const {
@@ -186,9 +188,10 @@ DocumentText::DocumentText(const DesignTreeNodeImp& root) {
     // What cJSON would refuse to parse is not written: the document could never be read back.
     if (!readableDepth(root)) return;
     std::unique_ptr<cJSON, void (*)(cJSON*)> object(made(cJSON_CreateObject()), cJSON_Delete);
-    root.nodeToJSON(object.get());
     {
+        // Building checks number texts too, so the locale covers it as well as the print.
         NumericLocaleScope numbersWithPoint;
+        root.nodeToJSON(object.get());
         printed = cJSON_PrintUnformatted(object.get());
     }
     if (!printed) throw std::bad_alloc();

@@ -73,10 +73,12 @@ TEST_F(GermanNumbers, NumbersAreWrittenAndReadWithAPoint) {
     EXPECT_NE(written.find(R"("half":2.5)"), std::string::npos) << written;
     EXPECT_EQ(readFile(dir.file("doc.json")), written);
 
-    Tavrel fromText(R"({"x":0.25,"y":[1.5,-3e-2]})");
+    // 0.1 + 0.2 takes the writer's own exact text, which must keep the point as well.
+    Tavrel fromText(R"({"x":0.25,"y":[1.5,-3e-2,0.30000000000000004]})");
     ASSERT_TRUE(fromText.openForRead());
     EXPECT_EQ(firstNumber(fromText, "x"), 0.25);
-    EXPECT_NE(jsonOf(fromText).find(R"("y":[1.5,-0.03])"), std::string::npos) << jsonOf(fromText);
+    EXPECT_NE(jsonOf(fromText).find(R"("y":[1.5,-0.03,0.30000000000000004])"), std::string::npos)
+        << jsonOf(fromText);
 
     EXPECT_EQ(numericLocale(), german);
     EXPECT_EQ(formatted(2.5), "2,5");

@@ -30,6 +30,8 @@ const char* failure(RoundTrip::Outcome outcome) {
         return "a tree read from a text cannot be written";
     case RoundTrip::NotReadBack:
         return "a written text does not read";
+    case RoundTrip::NumberChanged:
+        return "a number read back from W1 with other bits";
     default:
         return "W3 differs from W2";
     }

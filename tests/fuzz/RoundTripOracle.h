@@ -2,8 +2,9 @@
 #pragma once
 
 // Write and read must settle: for a text that reads, the text written from its tree (W1) is read and written
-// again (W2), and once more (W3); W3 must equal W2 byte for byte. Shared by the round-trip fuzzer and the
-// robustness tests.
+// again (W2), and once more (W3); W3 must equal W2 byte for byte. Every finite number of the tree read from
+// the input must come back from W1 with the same bits. Shared by the round-trip fuzzer and the robustness
+// tests.
 //
 // One step is not always enough by the format's own rules (an internal property named like a structure
 // member, a number JSON cannot hold), so W1 itself is not compared. One case never settles: a string array
@@ -12,10 +13,15 @@
 
 #include <tavrel/Tavrel.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 namespace tavrel_fuzz {
 
 using veltrane::tessary::core::string::UTF8String;
 using veltrane::tessary::tavrel::DesignTreeNode;
+using veltrane::tessary::tavrel::NumberProperty;
 using veltrane::tessary::tavrel::Property;
 using veltrane::tessary::tavrel::Tavrel;
 
@@ -44,9 +50,10 @@ struct RoundTrip {
         Skipped,      // its tree holds a multi-valued constructor attribute
         Settled,      // W3 equals W2
         // Failures:
-        NotWritten,  // a tree read from a text cannot be written
-        NotReadBack, // a written text does not read
-        Unsettled    // W3 differs from W2
+        NotWritten,    // a tree read from a text cannot be written
+        NotReadBack,   // a written text does not read
+        NumberChanged, // a finite number read back from W1 with other bits
+        Unsettled      // W3 differs from W2
     };
     Outcome outcome = NotADocument;
     UTF8String w1, w2, w3;
@@ -55,6 +62,59 @@ struct RoundTrip {
 };
 
 namespace detail {
+
+inline bool sameBits(double a, double b) {
+    std::uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+inline bool sameProperty(const Property& a, const Property& b) {
+    UTF8String idA, idB, sectionA, sectionB;
+    a.getID(idA);
+    b.getID(idB);
+    a.getSection(sectionA);
+    b.getSection(sectionB);
+    return idA == idB && sectionA == sectionB;
+}
+
+// Whether every finite number of `a`'s subtree has the same bits in `b`'s. The first step may drop what the
+// format cannot hold (a non-finite number, an internal property named like a structure member, a child whose
+// type changed), so properties are paired by section, identifier and rank among their namesakes, children by
+// type and GUID in order; what has no partner is not compared.
+inline bool numbersKept(const DesignTreeNode& a, const DesignTreeNode& b) {
+    for (int i = 0; i < a.numberOfProperties(); ++i) {
+        const Property& pa = *a.getProperty(i);
+        if (pa.getType() != Property::Number) continue;
+        int rank = 0;
+        for (int k = 0; k < i; ++k) rank += sameProperty(*a.getProperty(k), pa);
+        const Property* pb = nullptr;
+        for (int k = 0; k < b.numberOfProperties() && !pb; ++k)
+            if (sameProperty(*b.getProperty(k), pa) && rank-- == 0) pb = b.getProperty(k);
+        if (!pb || pb->getType() != Property::Number || pb->size() != pa.size()) continue;
+        const auto& na = static_cast<const NumberProperty&>(pa);
+        const auto& nb = static_cast<const NumberProperty&>(*pb);
+        for (int v = 0; v < na.size(); ++v)
+            if (std::isfinite(na.getValue(v)) && !sameBits(na.getValue(v), nb.getValue(v))) return false;
+    }
+    int next = 0;
+    for (int i = 0; i < a.numberOfChildren(); ++i) {
+        const DesignTreeNode& ca = *a.getChild(i);
+        UTF8String guidA, guidB;
+        ca.getGUID(guidA);
+        for (int k = next; k < b.numberOfChildren(); ++k) {
+            const DesignTreeNode& cb = *b.getChild(k);
+            cb.getGUID(guidB);
+            if (cb.getType() != ca.getType() || guidB != guidA) continue;
+            if (!numbersKept(ca, cb)) return false;
+            next = k + 1;
+            break;
+        }
+    }
+    return true;
+}
+
 // Reads `json` and writes its tree to `written`.
 inline RoundTrip::Outcome rewrite(const UTF8String& json, UTF8String& written) {
     Tavrel document(json);
@@ -76,8 +136,17 @@ inline RoundTrip roundTrip(const UTF8String& input) {
             result.outcome = RoundTrip::NotWritten;
             return result;
         }
+        Tavrel again(result.w1);
+        if (!again.openForRead()) {
+            result.outcome = RoundTrip::NotReadBack;
+            return result;
+        }
+        if (!again.toJSON(result.w2)) {
+            result.outcome = RoundTrip::NotWritten;
+            return result;
+        }
+        result.outcome = detail::numbersKept(document, again) ? RoundTrip::Settled : RoundTrip::NumberChanged;
     }
-    result.outcome = detail::rewrite(result.w1, result.w2);
     if (result.outcome == RoundTrip::Settled) result.outcome = detail::rewrite(result.w2, result.w3);
     if (result.outcome == RoundTrip::Settled && result.w3 != result.w2) result.outcome = RoundTrip::Unsettled;
     return result;

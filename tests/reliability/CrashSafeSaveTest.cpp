@@ -208,14 +208,15 @@ TEST(CrashSafeSave, AFailedSaveReportsFalseAndKeepsThePreviousDocument) {
     };
 
     const std::vector<FailureMode> modes = {
-        {"a folder the process may not write",
+        {"a folder the process may not write, holding a file it may not write",
          [&](const TempDir& dir) {
-             // The unprivileged user may reach the folder and read in it, not write.
+             // The unprivileged user may reach the folder and read in it, not write. (A file it may write
+             // there is written in place.)
              chmod(dir.path().c_str(), 0755);
              fs::create_directory(dir.path() / "locked");
              const std::string path = dir.file("locked/doc.json");
              savePrevious(path);
-             chmod(path.c_str(), 0644);
+             chmod(path.c_str(), 0444);
              chmod(dir.file("locked").c_str(), 0555);
              return path;
          },

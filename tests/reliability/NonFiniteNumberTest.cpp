@@ -53,9 +53,12 @@ TEST(NonFiniteNumbers, AreWrittenAsNullAndReadAsNullOrZero) {
          R"("x":[1e+300,-2.5,4.94065645841247e-324,-0])",
          "x:1" + b(1e300) + b(-2.5) + b(DBL_TRUE_MIN) + b(-0.0),
          R"("x":[1e+300,-2.5,4.94065645841247e-324,-0])"},
-        // cJSON prints 15 significant digits when they come back within a relative epsilon; for the largest
-        // double they come back as infinity, so it turns into the null of the next save.
-        {"the largest double", {DBL_MAX}, R"("x":1.79769313486232e+308)", "x:1" + b(inf), R"("x":null)"},
+        // cJSON's own 15 digits would read back as infinity; the writer gives the exact text instead.
+        {"the largest double",
+         {DBL_MAX},
+         R"("x":1.7976931348623157e+308)",
+         "x:1" + b(DBL_MAX),
+         R"("x":1.7976931348623157e+308)"},
     };
     for (const Case& c : cases) {
         for (const char* section : {Property::sInternal, "custom"}) {
