@@ -42,7 +42,7 @@ bool writeDesign(const char* path) {
     view->setViewBox(0, 0, 841, 594);
     plan->addMessage(DesignTreeNode::Error, "Hatch pattern %1 unsupported", "E3", "ANSI31", "");
 
-    // close() saves atomically and reports the outcome; the destructor would save too, silently.
+    // close() saves (atomically, as a rule) and reports the outcome; the destructor would save too, silently.
     return document.close();
 }
 

@@ -14,11 +14,13 @@ namespace veltrane::tessary::core::io {
 /// 0666 minus the umask. A target that is not a regular file (a device, a FIFO) is written directly.
 ///
 /// An existing target the caller may not open for writing (the check open(2) makes, with the effective
-/// ids) is never replaced: openForWrite answers false. Two cases write the target in place instead, over
+/// ids) is never replaced: openForWrite answers false. Three cases write the target in place instead, over
 /// its own bytes, then cut it to the new length and flush it to the disk; they are NOT crash-safe, since a
 /// failure or a crash part-way leaves a damaged file:
 /// - a target with more than one hard link, so that every link sees the new content;
-/// - a writable target in a folder where no temporary file may be made (EACCES or EPERM).
+/// - a writable target in a folder where no temporary file may be made (EACCES or EPERM);
+/// - a writable target of another owner that the caller could not give back to its owner (a shared,
+///   group-writable document), so that it keeps its owner.
 ///
 /// Whenever an operation answers false (or write accepts fewer bytes), errno holds the cause of the first
 /// failure.

@@ -56,10 +56,11 @@ public:
     bool openForWrite();
     /// Saves when open for writing, atomically (the previous file survives any failure); answers the
     /// outcome, true otherwise. False also for a document without a file path, for an existing file the
-    /// caller may not write (it is left as it was) and for a tree nested too deeply to be read back; getError then says why. Two
-    /// saves are made in place and are not crash-safe: a file with more than one hard link (every link sees
-    /// the new document), and a writable file in a folder where the caller may not create files; a failure
-    /// or crash part-way then leaves a damaged file. The document is closed afterwards either way.
+    /// caller may not write (it is left as it was) and for a tree nested too deeply to be read back;
+    /// getError then says why. Three saves are made in place and are not crash-safe: a file with more than
+    /// one hard link (every link sees the new document), a writable file in a folder where the caller may
+    /// not create files, and a writable file of another owner that a replacement would take from its owner;
+    /// a failure or crash part-way then leaves a damaged file. The document is closed afterwards either way.
     bool close();
     /// Replaces the JSON text that openForRead loads; nothing is parsed now.
     void setJSON(const UTF8String& json);

@@ -134,10 +134,14 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
         }
         if (fd < 0) return false;
         if (existing) {
-            // Keep the owner where allowed, then the permission bits (chown may clear set-id bits).
-            if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
-                const int kept = ::fchown(fd, existing->st_uid, existing->st_gid);
-                (void)kept; // only a privileged process may give a file away
+            // Keep the owner, then the permission bits (chown may clear set-id bits). A replacement that
+            // cannot keep the owner (only a privileged process may give a file away) would hand someone
+            // else's file to the caller: EPERM then sends the save in place.
+            if ((existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) &&
+                ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+                discard();
+                errno = EPERM;
+                return false;
             }
             if (::fchmod(fd, existing->st_mode & 07777) != 0) {
                 discard();

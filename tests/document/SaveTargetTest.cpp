@@ -168,6 +168,26 @@ TEST(SaveTarget, AWritableFileInAFolderTheCallerMayNotWriteIsWrittenInPlace) {
     EXPECT_EQ(listing(scene.folder), std::vector<std::string>{"doc.json"});
 }
 
+// A replacement would make the caller the owner of someone else's shared document: it is written in place.
+TEST(SaveTarget, AGroupWritableFileOfAnotherOwnerKeepsItsOwner) {
+    Scene scene;
+    giveToTheChild(scene.folder);
+    if (geteuid() != 0 || chown(scene.path.c_str(), someoneElse, unprivileged) != 0)
+        GTEST_SKIP() << "cannot make a file of another owner";
+    ASSERT_EQ(chmod(scene.path.c_str(), 0664), 0);
+    const FileState before(scene.path);
+
+    const int status = asUnprivilegedUser(scene.folder, [&] { return saveAnswers(scene.path, true); });
+    if (status == cannotSetUp) GTEST_SKIP() << "cannot run as an unprivileged user that reaches the folder";
+    EXPECT_EQ(status, 0) << "the save did not succeed";
+    const FileState after(scene.path);
+    EXPECT_EQ(after.content, newDocument());
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(listing(scene.folder), std::vector<std::string>{"doc.json"});
+}
+
 TEST(SaveTarget, EveryHardLinkSeesTheNewDocument) {
     for (const char* through : {"doc.json", "other.json"}) {
         SCOPED_TRACE(std::string("saved through ") + through);
