@@ -61,10 +61,14 @@ void printFindingsJson(const DiffResult& result, std::FILE* out) {
         cJSON* item = cJSON_CreateObject();
         cJSON_AddItemToArray(list.get(), item);
         cJSON_AddStringToObject(item, "change", changeWord(finding.change));
-        cJSON_AddItemToObject(item, "a", finding.inA ? cJSON_CreateString(finding.pathA.c_str()) : cJSON_CreateNull());
-        cJSON_AddItemToObject(item, "b", finding.inB ? cJSON_CreateString(finding.pathB.c_str()) : cJSON_CreateNull());
-        cJSON_AddItemToObject(item, "from", finding.from ? cJSON_Duplicate(finding.from.get(), true) : cJSON_CreateNull());
-        cJSON_AddItemToObject(item, "to", finding.to ? cJSON_Duplicate(finding.to.get(), true) : cJSON_CreateNull());
+        cJSON_AddItemToObject(item, "a",
+                              finding.inA ? cJSON_CreateString(finding.pathA.c_str()) : cJSON_CreateNull());
+        cJSON_AddItemToObject(item, "b",
+                              finding.inB ? cJSON_CreateString(finding.pathB.c_str()) : cJSON_CreateNull());
+        cJSON_AddItemToObject(item, "from",
+                              finding.from ? cJSON_Duplicate(finding.from.get(), true) : cJSON_CreateNull());
+        cJSON_AddItemToObject(item, "to",
+                              finding.to ? cJSON_Duplicate(finding.to.get(), true) : cJSON_CreateNull());
     }
     char* text = cJSON_Print(list.get());
     if (text) std::fprintf(out, "%s\n", text);

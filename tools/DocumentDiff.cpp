@@ -62,7 +62,14 @@ std::vector<FlatNode> flatten(const DesignTreeNode& root, const cJSON* json, Key
         next.node->getName(name);
         next.node->getGUID(guid);
         const std::string kind = kindName(next.node->getType());
-        nodes.push_back({next.node, next.json, next.path, next.parent, {}, 1, text(guid), keys.of(kind + "\x1f" + text(name)),
+        nodes.push_back({next.node,
+                         next.json,
+                         next.path,
+                         next.parent,
+                         {},
+                         1,
+                         text(guid),
+                         keys.of(kind + "\x1f" + text(name)),
                          keys.of(kind)});
         if (next.parent != none) nodes[static_cast<std::size_t>(next.parent)].children.push_back(index);
         const std::vector<KeptElement> elements = keptChildren(next.json, next.path);
@@ -71,10 +78,10 @@ std::vector<FlatNode> flatten(const DesignTreeNode& root, const cJSON* json, Key
         // Pushed from the back, so that the first child comes off first: preorder.
         for (int i = count; i-- > 0;) {
             const auto at = static_cast<std::size_t>(i);
-            pending.push_back({next.node->getChild(i), followed ? elements[at].element : nullptr,
-                               followed ? elements[at].path
-                                        : elementPath(memberPath(next.path, "children"), at),
-                               static_cast<long>(index)});
+            pending.push_back(
+                {next.node->getChild(i), followed ? elements[at].element : nullptr,
+                 followed ? elements[at].path : elementPath(memberPath(next.path, "children"), at),
+                 static_cast<long>(index)});
         }
     }
     for (std::size_t i = nodes.size(); i-- > 1;)
@@ -158,7 +165,8 @@ cJSON* messageJson(const Message& m) {
 
 class Differ {
 public:
-    Differ(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b, const cJSON* jsonB, bool ignoreGuids)
+    Differ(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b, const cJSON* jsonB,
+           bool ignoreGuids)
         : a(flatten(a, jsonA, keys)), b(flatten(b, jsonB, keys)) {
         byGuid = !ignoreGuids && matchGuids();
         pair(0, 0);
@@ -219,7 +227,8 @@ private:
         const auto tops = [](const std::vector<FlatNode>& nodes) {
             std::unordered_map<std::size_t, std::vector<std::size_t>> byKey;
             for (std::size_t i = 1; i < nodes.size(); ++i)
-                if (nodes[i].partner == none && nodes[static_cast<std::size_t>(nodes[i].parent)].partner != none)
+                if (nodes[i].partner == none &&
+                    nodes[static_cast<std::size_t>(nodes[i].parent)].partner != none)
                     byKey[nodes[i].key].push_back(i);
             return byKey;
         };
@@ -271,7 +280,9 @@ private:
             }
             // The same kind between the same neighbours: one node renamed, not one removed and one added.
             std::unordered_map<std::string, std::vector<std::size_t>> byGapAndKind;
-            const auto gapKind = [](long g, std::size_t kind) { return std::to_string(g) + ":" + std::to_string(kind); };
+            const auto gapKind = [](long g, std::size_t kind) {
+                return std::to_string(g) + ":" + std::to_string(kind);
+            };
             for (std::size_t q = freeB.size(); q-- > 0;)
                 if (gapB[q] != none) byGapAndKind[gapKind(gapB[q], b[freeB[q]].kind)].push_back(q);
             for (std::size_t p = 0; p < freeA.size(); ++p) {
@@ -332,14 +343,15 @@ private:
             // Only the top of a removed subtree is listed.
             if (parent == none || a[static_cast<std::size_t>(parent)].partner == none) return;
             const FlatNode& where = b[static_cast<std::size_t>(a[static_cast<std::size_t>(parent)].partner)];
-            add(Finding::Change::Removed, true, x.path, false, where.path, "removed " + nodeText(x), nodeJson(x),
-                nullptr);
+            add(Finding::Change::Removed, true, x.path, false, where.path, "removed " + nodeText(x),
+                nodeJson(x), nullptr);
             return;
         }
         const FlatNode& y = b[static_cast<std::size_t>(x.partner)];
-        if (i != 0 && (y.parent == none || a[static_cast<std::size_t>(parent)].partner != y.parent || x.reordered))
-            add(Finding::Change::Moved, true, x.path, true, y.path, "moved " + nodeLabel(*x.node), nodeJson(x),
-                nodeJson(y));
+        if (i != 0 &&
+            (y.parent == none || a[static_cast<std::size_t>(parent)].partner != y.parent || x.reordered))
+            add(Finding::Change::Moved, true, x.path, true, y.path, "moved " + nodeLabel(*x.node),
+                nodeJson(x), nodeJson(y));
         compareProperties(x, y);
         compareMessages(x, y);
         for (std::size_t c : y.children) {
@@ -397,8 +409,8 @@ private:
             if (found == index.end()) {
                 JsonTree value(propertyJson(from));
                 const std::string shown = itemText(value.get());
-                add(Finding::Change::Removed, true, left[k].path, true, y.path, "removed " + shown, value.release(),
-                    nullptr);
+                add(Finding::Change::Removed, true, left[k].path, true, y.path, "removed " + shown,
+                    value.release(), nullptr);
                 continue;
             }
             PropertyEntry& match = right[found->second];
@@ -412,7 +424,8 @@ private:
         for (PropertyEntry& entry : right) {
             if (entry.partner != none) continue;
             cJSON* value = propertyJson(*entry.property);
-            add(Finding::Change::Added, true, x.path, true, entry.path, "added " + itemText(value), nullptr, value);
+            add(Finding::Change::Added, true, x.path, true, entry.path, "added " + itemText(value), nullptr,
+                value);
         }
     }
 
@@ -420,7 +433,8 @@ private:
         std::vector<std::string> paths;
         const std::vector<KeptElement> kept = keptMessages(node.json, node.path);
         for (std::size_t k = 0; k < count; ++k)
-            paths.push_back(kept.size() == count ? kept[k].path : elementPath(memberPath(node.path, "messages"), k));
+            paths.push_back(kept.size() == count ? kept[k].path
+                                                 : elementPath(memberPath(node.path, "messages"), k));
         return paths;
     }
 
@@ -428,8 +442,8 @@ private:
         const std::vector<Message> left = messagesOf(*x.node), right = messagesOf(*y.node);
         if (left.empty() && right.empty()) return;
         const auto fullKey = [this](const Message& m) {
-            return keys.of(std::to_string(static_cast<int>(m.type)) + '\x1f' + text(m.code) + '\x1f' + text(m.text) +
-                           '\x1f' + text(m.argument1) + '\x1f' + text(m.argument2));
+            return keys.of(std::to_string(static_cast<int>(m.type)) + '\x1f' + text(m.code) + '\x1f' +
+                           text(m.text) + '\x1f' + text(m.argument1) + '\x1f' + text(m.argument2));
         };
         std::vector<std::size_t> keysX, keysY;
         for (const Message& m : left) keysX.push_back(fullKey(m));
@@ -450,15 +464,17 @@ private:
         for (; q < right.size(); ++q) gapY[q] = gap;
         // A message between the same neighbours with the same code changed rather than went.
         std::unordered_map<std::string, std::vector<std::size_t>> byGapAndCode;
-        const auto gapCode = [](std::size_t g, const UTF8String& code) { return std::to_string(g) + ":" + text(code); };
+        const auto gapCode = [](std::size_t g, const UTF8String& code) {
+            return std::to_string(g) + ":" + text(code);
+        };
         for (std::size_t t = right.size(); t-- > 0;)
             if (partnerY[t] == none) byGapAndCode[gapCode(gapY[t], right[t].code)].push_back(t);
         for (std::size_t s = 0; s < left.size(); ++s) {
             if (partnerX[s] != none) continue;
             const auto found = byGapAndCode.find(gapCode(gapX[s], left[s].code));
             if (found == byGapAndCode.end() || found->second.empty()) {
-                add(Finding::Change::Removed, true, pathsX[s], true, y.path, "removed " + messageText(left[s]),
-                    messageJson(left[s]), nullptr);
+                add(Finding::Change::Removed, true, pathsX[s], true, y.path,
+                    "removed " + messageText(left[s]), messageJson(left[s]), nullptr);
                 continue;
             }
             const std::size_t t = found->second.back();
@@ -470,8 +486,8 @@ private:
         }
         for (std::size_t t = 0; t < right.size(); ++t)
             if (partnerY[t] == none)
-                add(Finding::Change::Added, true, x.path, true, pathsY[t], "added " + messageText(right[t]), nullptr,
-                    messageJson(right[t]));
+                add(Finding::Change::Added, true, x.path, true, pathsY[t], "added " + messageText(right[t]),
+                    nullptr, messageJson(right[t]));
     }
 
     Keys keys;
@@ -483,8 +499,8 @@ private:
 
 } // namespace
 
-DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b, const cJSON* jsonB,
-                         bool ignoreGuids) {
+DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b,
+                         const cJSON* jsonB, bool ignoreGuids) {
     return Differ(a, jsonA, b, jsonB, ignoreGuids).result();
 }
 

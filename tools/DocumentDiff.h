@@ -34,6 +34,7 @@ struct DiffResult {
 // name). Attributes, user properties (by section and identifier) and messages are compared within every
 // matched pair.
 DiffResult diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const cJSON* jsonA,
-                         const veltrane::tessary::tavrel::DesignTreeNode& b, const cJSON* jsonB, bool ignoreGuids);
+                         const veltrane::tessary::tavrel::DesignTreeNode& b, const cJSON* jsonB,
+                         bool ignoreGuids);
 
 } // namespace tavrel_inspect

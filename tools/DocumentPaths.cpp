@@ -111,8 +111,8 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
     while (reached.size() < path.size()) {
         const std::vector<KeptElement> children = keptChildren(json, reached);
         if (static_cast<int>(children.size()) != node->numberOfChildren()) {
-            error = "--path " + path + ": the document's children at " + (reached.empty() ? "the top" : reached) +
-                    " do not follow the library's reading";
+            error = "--path " + path + ": the document's children at " +
+                    (reached.empty() ? "the top" : reached) + " do not follow the library's reading";
             return nullptr;
         }
         bool found = false;
@@ -127,8 +127,8 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
         }
         if (!found) {
             error = "--path " + path + ": no child node there (the library's reader keeps " +
-                    std::to_string(children.size()) + " child" + (children.size() == 1 ? "" : "ren") + " at " +
-                    (reached.empty() ? "the top" : reached) + ")";
+                    std::to_string(children.size()) + " child" + (children.size() == 1 ? "" : "ren") +
+                    " at " + (reached.empty() ? "the top" : reached) + ")";
             return nullptr;
         }
     }

@@ -27,9 +27,8 @@ std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path
 // The node at `path` (children[3].children[0]; "" is the root), found in the document `json` and followed
 // down the library's tree `root`; `element` is its object in `json`. Null, with `error` set, when the path
 // names no node or the reader skips the element it names.
-const veltrane::tessary::tavrel::DesignTreeNode* nodeAtPath(const cJSON* json,
-                                                            const veltrane::tessary::tavrel::DesignTreeNode& root,
-                                                            const std::string& path, const cJSON*& element,
-                                                            std::string& error);
+const veltrane::tessary::tavrel::DesignTreeNode*
+nodeAtPath(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root, const std::string& path,
+           const cJSON*& element, std::string& error);
 
 } // namespace tavrel_inspect

@@ -43,8 +43,8 @@ std::vector<std::pair<std::size_t, std::size_t>> commonSubsequence(const std::ve
     std::vector<Link> links;
     std::vector<std::size_t> thresholds, ends;
     const auto extend = [&](std::size_t i, std::size_t j) {
-        const std::size_t k =
-            static_cast<std::size_t>(std::lower_bound(thresholds.begin(), thresholds.end(), j) - thresholds.begin());
+        const std::size_t k = static_cast<std::size_t>(
+            std::lower_bound(thresholds.begin(), thresholds.end(), j) - thresholds.begin());
         links.push_back({i, j, k == 0 ? none : ends[k - 1]});
         if (k == thresholds.size()) {
             thresholds.push_back(j);

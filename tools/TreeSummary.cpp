@@ -81,40 +81,45 @@ void printSummary(const DesignTreeNode& root, const cJSON* json, const std::stri
         const long index = static_cast<long>(nodes.size() - 1);
         for (int i = node.numberOfChildren(); i-- > 0;) {
             const auto at = static_cast<std::size_t>(i);
-            pending.push_back({node.getChild(i), followed ? elements[at].element : nullptr,
-                               followed ? elements[at].path : elementPath(memberPath(next.path, "children"), at),
-                               index, next.depth + 1});
+            pending.push_back(
+                {node.getChild(i), followed ? elements[at].element : nullptr,
+                 followed ? elements[at].path : elementPath(memberPath(next.path, "children"), at), index,
+                 next.depth + 1});
         }
     }
     // Parents come before their children: sizes add up from the back.
-    for (std::size_t i = nodes.size(); i-- > 1;) nodes[static_cast<std::size_t>(nodes[i].parent)].size += nodes[i].size;
+    for (std::size_t i = nodes.size(); i-- > 1;)
+        nodes[static_cast<std::size_t>(nodes[i].parent)].size += nodes[i].size;
 
-    std::fprintf(out, "%s, %s deep\n", plural(nodes.size(), "node", "nodes").c_str(), plural(static_cast<std::size_t>(deepest), "level", "levels").c_str());
+    std::fprintf(out, "%s, %s deep\n", plural(nodes.size(), "node", "nodes").c_str(),
+                 plural(static_cast<std::size_t>(deepest), "level", "levels").c_str());
     std::fprintf(out, "kinds:\n");
     for (int kind = 0; kind <= 6; ++kind)
         if (byKind[kind])
-            std::fprintf(out, "  %-12s %zu\n", kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind)),
-                         byKind[kind]);
+            std::fprintf(out, "  %-12s %zu\n",
+                         kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind)), byKind[kind]);
     std::fprintf(out, "sections:\n");
     for (const std::string& name : sectionOrder) {
         const auto& [properties, holders] = sections[name];
         std::fprintf(out, "  %-12s %s on %s\n", plain(name.data(), name.size()).c_str(),
-                     plural(properties, "property", "properties").c_str(), plural(holders, "node", "nodes").c_str());
+                     plural(properties, "property", "properties").c_str(),
+                     plural(holders, "node", "nodes").c_str());
     }
     std::size_t messages = otherMessages;
     for (std::size_t count : byType) messages += count;
     std::fprintf(out, "messages: %zu\n", messages);
     for (int type = 0; type <= 2; ++type)
         if (byType[type])
-            std::fprintf(out, "  %-12s %zu\n", messageTypeName(static_cast<DesignTreeNode::MessageType>(type)),
-                         byType[type]);
+            std::fprintf(out, "  %-12s %zu\n",
+                         messageTypeName(static_cast<DesignTreeNode::MessageType>(type)), byType[type]);
     if (otherMessages) std::fprintf(out, "  %-12s %zu\n", "other", otherMessages);
 
     // The largest subtrees below the top, none inside another: a parent always outweighs its children, so
     // a plain top list would be one chain.
     std::vector<std::size_t> order;
     for (std::size_t i = 1; i < nodes.size(); ++i) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&nodes](std::size_t x, std::size_t y) { return nodes[x].size > nodes[y].size; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&nodes](std::size_t x, std::size_t y) { return nodes[x].size > nodes[y].size; });
     std::vector<bool> taken(nodes.size(), false);
     std::vector<std::size_t> chosen;
     for (std::size_t i : order) {
@@ -129,7 +134,8 @@ void printSummary(const DesignTreeNode& root, const cJSON* json, const std::stri
     if (chosen.empty()) return;
     std::fprintf(out, "largest subtrees:\n");
     for (std::size_t i : chosen)
-        std::fprintf(out, "  %-8zu %s  %s\n", nodes[i].size, nodes[i].path.c_str(), nodeLabel(*nodes[i].node).c_str());
+        std::fprintf(out, "  %-8zu %s  %s\n", nodes[i].size, nodes[i].path.c_str(),
+                     nodeLabel(*nodes[i].node).c_str());
 }
 
 } // namespace tavrel_inspect

@@ -59,7 +59,8 @@ const char help[] =
     "                  the tree as read (such as a NaN, a changed \"type\", a text that is not UTF-8)\n"
     "  --diff A B      the structural difference of two documents, one finding per line:\n"
     "                    PATH-IN-A | PATH-IN-B: added, removed, changed FROM -> TO, or moved\n"
-    "                  (\"-\" for a side without the node, \".\" for the top node; for a part one side lacks,\n"
+    "                  (\"-\" for a side without the node, \".\" for the top node; for a part one side "
+    "lacks,\n"
     "                  the path of the node that would hold it). Nodes are matched by GUID; where GUIDs\n"
     "                  differ, children of matched nodes by kind and name in order, so an inserted node is\n"
     "                  one finding; then by kind and name out of order (moved), then by kind between the\n"
@@ -107,7 +108,8 @@ int showVersion() {
     if (loadedLibraryVersion(version, path))
         std::printf("libtavrel %s (%s)\n", version.c_str(), path.c_str());
     else
-        std::printf("libtavrel %s (the version of the headers the tool was built with)\n", TAVREL_VERSION_STRING);
+        std::printf("libtavrel %s (the version of the headers the tool was built with)\n",
+                    TAVREL_VERSION_STRING);
     return exitClean;
 }
 
@@ -198,10 +200,12 @@ int parse(int argc, char** argv, Options& options) {
     if (options.json && options.mode == Mode::Tree) options.mode = Mode::Json;
     if (options.json && options.mode != Mode::Json && options.mode != Mode::Diff)
         return usageError("--json goes with --diff only, or on its own");
-    if (options.depth && options.mode != Mode::Tree) return usageError("--depth applies to the tree view only");
+    if (options.depth && options.mode != Mode::Tree)
+        return usageError("--depth applies to the tree view only");
     if (options.pathGiven && (options.mode == Mode::Check || options.mode == Mode::Diff))
         return usageError("--path applies to the tree view, --json and --summary");
-    if (options.ignoreGuids && options.mode != Mode::Diff) return usageError("--ignore-guids goes with --diff");
+    if (options.ignoreGuids && options.mode != Mode::Diff)
+        return usageError("--ignore-guids goes with --diff");
     if (options.strict && options.mode != Mode::Check) return usageError("--strict goes with --check");
     const std::size_t wanted = options.mode == Mode::Diff ? 2 : 1;
     if (options.files.size() < wanted)
@@ -271,8 +275,9 @@ int diff(const Options& options) {
     if (!treeB) return fail(error);
     const DiffResult result = diffDocuments(*treeA, a.json.get(), *treeB, b.json.get(), options.ignoreGuids);
     if (!result.byGuid && !options.ignoreGuids)
-        std::fprintf(stderr, "tavrel-inspect: no GUID of %s occurs in %s: nodes are matched by kind and name, "
-                             "and GUIDs are not compared (as with --ignore-guids)\n",
+        std::fprintf(stderr,
+                     "tavrel-inspect: no GUID of %s occurs in %s: nodes are matched by kind and name, "
+                     "and GUIDs are not compared (as with --ignore-guids)\n",
                      a.name.c_str(), b.name.c_str());
     if (options.json)
         printFindingsJson(result, stdout);

@@ -77,11 +77,11 @@ public:
     /// @{
 
     /// Records the findings of every later openForRead, close and toJSON into `report`, which each of them
-    /// clears first (a close that writes nothing leaves it as it is); null stops recording. The reader records every part of the input it did not turn into
-    /// the tree; close and toJSON record every part of the tree that will not read back as it is. Recording
-    /// never changes what is read or written, and without a report nothing is recorded and nothing is
-    /// spent. The caller keeps ownership and keeps `report` alive while it is set; the save made by the
-    /// destructor records nothing.
+    /// clears first (a close that writes nothing leaves it as it is); null stops recording. The reader
+    /// records every part of the input it did not turn into the tree; close and toJSON record every part of
+    /// the tree that will not read back as it is. Recording never changes what is read or written, and
+    /// without a report nothing is recorded and nothing is spent. The caller keeps ownership and keeps
+    /// `report` alive while it is set; the save made by the destructor records nothing.
     void setReport(DocumentReport* report);
     /// Why the last openForRead, close or toJSON answered false (the error is reset at each of those calls
     /// and cleared by their success); DocumentError::None when it succeeded or none was made. When one of
