@@ -6,6 +6,10 @@
 //  - a counting allocator: this program replaces malloc and its relatives, so every block of the library,
 //    of the C++ runtime and of cJSON is counted with its usable size.
 //
+// Also the peak resident memory while reading (VmHWM, reset through /proc/self/clear_refs), above the
+// resident memory before, next to the sum the reading may hold at once at most: cJSON's item tree, the
+// library's tree and one text.
+//
 //   tavrel-memory N[,N...] [SEED]   prints one JSON object per N
 
 #include "DocumentGenerator.h"
@@ -86,6 +90,27 @@ int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
 
 namespace {
 
+// A field of /proc/self/status in bytes; 0 when absent.
+long long statusBytes(const char* field) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long long kib = 0;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') kib = std::atoll(line + n + 1);
+    std::fclose(status);
+    return kib * 1024;
+}
+
+// Makes VmHWM the current resident size; false when the kernel does not allow it.
+bool resetPeak() {
+    FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs) return false;
+    const bool ok = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && ok;
+}
+
 struct Account {
     long long heap = 0, bytes = 0, blocks = 0;
     long long bySize[kClasses] = {};
@@ -139,11 +164,15 @@ bool measure(std::size_t nodes, std::uint64_t seed, const std::string& dir) {
     // drops the text it keeps (unless the string keeps its capacity).
     malloc_trim(0);
     Account library, libraryTree;
+    long long peak = -1;
     {
+        const long long resident = statusBytes("VmRSS");
+        const bool peakKnown = resetPeak();
         Mark before;
         veltrane::tessary::tavrel::Tavrel t("memory", path.c_str());
         if (!t.openForRead()) return false;
         library = Mark().since(before);
+        if (peakKnown) peak = statusBytes("VmHWM") - resident;
         t.setJSON("");
         malloc_trim(0);
         libraryTree = Mark().since(before);
@@ -164,7 +193,8 @@ bool measure(std::size_t nodes, std::uint64_t seed, const std::string& dir) {
     std::remove(path.c_str());
 
     double n = static_cast<double>(nodes);
-    std::printf("{\"nodes\":%zu,\"text\":%zu,", nodes, textBytes);
+    std::printf("{\"nodes\":%zu,\"text\":%zu,\"peak_resident\":%lld,\"peak_bound\":%lld,", nodes, textBytes,
+                peak, items.heap + libraryTree.heap + static_cast<long long>(textBytes));
     print("tavrel", library, n, false);
     print("tavrel_without_text", libraryTree, n, false);
     print("cjson", items, n, true);
