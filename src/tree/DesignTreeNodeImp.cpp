@@ -89,11 +89,14 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
     static_assert(alignof(Impl) <= BlockArena::alignment && alignof(Handle) == alignof(Property));
     if (properties.size() == properties.capacity())
         properties.reserve(properties.empty() ? 8 : properties.size() * 2);
+    if (index.built() || properties.size() + 1 >= PropertyIndex::threshold)
+        index.reserve(properties.data(), properties.size(), properties.size() + 1);
     void* block = arena->allocate(handleOffset<Impl>() + sizeof(Handle));
     // On failure the block stays unused in the arena.
     Impl* imp = new (block) Impl(id, arena->intern(section));
     Handle* handle = new (static_cast<char*>(block) + handleOffset<Impl>()) Handle(imp);
     properties.push_back(handle); // cannot throw: room was reserved
+    if (index.built()) index.add(properties.data(), static_cast<std::uint32_t>(properties.size() - 1));
     return handle;
 }
 

@@ -5,6 +5,7 @@
 
 #include "tree/BlockArena.h"
 #include "tree/PropertyImpl.h"
+#include "tree/PropertyIndex.h"
 
 #include <memory>
 
@@ -43,7 +44,7 @@ public:
     static PropertyImpl* of(const Property* property) { return property->imp; }
 
     // The first property with `id` in any section, of any kind; null when there is none. Every lookup by
-    // identifier goes through it.
+    // identifier goes through it: a scan of a short list, the index on a long one.
     Property* firstProperty(const UTF8String& id) const;
     // Typed lookup: the first property with `id` in any section, if it has the kind sought.
     StringProperty* findStringProperty(const UTF8String& id) const;
@@ -130,6 +131,8 @@ public:
     std::vector<DesignTreeMessage> messages;
 
 private:
+    PropertyIndex index; // built once the node holds PropertyIndex::threshold properties
+
     static void destroyProperty(Property* property);
     template <typename Handle> Handle* find(const UTF8String& id) const;
     template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
@@ -137,6 +140,7 @@ private:
 };
 
 inline Property* DesignTreeNodeImp::firstProperty(const UTF8String& id) const {
+    if (index.built()) return index.find(properties.data(), id);
     // UTF8String equality of short identifiers is two word compares: no text is copied or scanned.
     for (Property* property : properties)
         if (property->imp->id == id) return property;

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <tavrel/Property.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace veltrane::tessary::tavrel {
+
+// The position of the first property with each identifier of a node, found in constant time. A node
+// builds one only past `threshold` properties: below, a scan of the list is as fast and costs no memory.
+// Open addressing over 32-bit positions in a table at least twice the count, so probes stay short.
+class PropertyIndex {
+public:
+    static constexpr std::size_t threshold = 32;
+
+    PropertyIndex() = default;
+    PropertyIndex(const PropertyIndex&) = delete;
+    PropertyIndex& operator=(const PropertyIndex&) = delete;
+    ~PropertyIndex();
+
+    bool built() const { return table != nullptr; }
+    // The first of `properties` with `id`, or null; only once built.
+    Property* find(Property* const* properties, const UTF8String& id) const;
+    // Room for `count` entries, every one of `properties` [0, size) entered; throws std::bad_alloc and
+    // then stays as it was.
+    void reserve(Property* const* properties, std::size_t size, std::size_t count);
+    // Enters properties[position] unless an earlier one has its identifier; needs room (reserve).
+    void add(Property* const* properties, std::uint32_t position) noexcept;
+
+private:
+    static std::size_t hash(const UTF8String& id) noexcept;
+    static const UTF8String& idOf(const Property* property) noexcept;
+
+    // Positions plus one (zero marks a free slot); `mask` is the capacity minus one.
+    std::uint32_t* table = nullptr;
+    std::uint32_t mask = 0;
+};
+
+} // namespace veltrane::tessary::tavrel
