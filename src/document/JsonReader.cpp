@@ -67,8 +67,7 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) {
             ++newProperties;
         }
     }
-    properties.reserve(properties.size() + newProperties);
-    children.reserve(children.size() + newChildren);
+    reserve(newProperties, newChildren);
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
         if (hasKey(member, keys::children))

@@ -3,13 +3,12 @@
 
 #include <tavrel/DesignTreeNode.h>
 
+#include "tree/ArenaList.h"
 #include "tree/BlockArena.h"
 #include "tree/PropertyImpl.h"
 #include "tree/PropertyIndex.h"
 
 #include <memory>
-
-#include <vector>
 
 struct cJSON;
 
@@ -33,9 +32,11 @@ class DesignTreeNodeImp {
 public:
     using Type = DesignTreeNode::DesignTreeNodeType;
 
-    DesignTreeNodeImp(Type type, const UTF8String& name);
+    // A node of the tree whose arena is `arena`, or with no arena the root of a tree of its own.
+    DesignTreeNodeImp(Type type, const UTF8String& name, BlockArena* arena = nullptr);
     DesignTreeNodeImp(const DesignTreeNodeImp&) = delete;
     DesignTreeNodeImp& operator=(const DesignTreeNodeImp&) = delete;
+    // A root destroys every node of its tree; any other node only its own content.
     virtual ~DesignTreeNodeImp();
 
     static DesignTreeNodeImp* of(const DesignTreeNode* node) { return node->imp; }
@@ -79,6 +80,8 @@ public:
     bool getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text, UTF8String& code,
                     UTF8String& argument1, UTF8String& argument2) const;
     int numberOfMessages() const { return static_cast<int>(messages.size()); }
+    // Room for `more` properties and children, so that the lists grow once.
+    void reserve(std::size_t moreProperties, std::size_t moreChildren);
 
     // Attribute shapes shared by every accessor: one internal property under a fixed key.
     bool getStringAttribute(const char* key, UTF8String& value) const;
@@ -121,22 +124,25 @@ public:
     const Type type;
 
 private:
-    // Declared before the lists: a root's own arena outlives the properties of its whole tree.
+    // Declared before the lists: a root's own arena outlives everything of its whole tree.
     std::unique_ptr<BlockArena> ownedArena;
     BlockArena* arena; // the root's arena, shared by every node of the tree
+    DesignTreeNode* olderNode = nullptr; // the arena's list of nodes
 
 public:
-    std::vector<Property*> properties;
-    std::vector<DesignTreeNode*> children;
-    std::vector<DesignTreeMessage> messages;
+    ArenaList<Property*> properties;
+    ArenaList<DesignTreeNode*> children;
+    ArenaList<DesignTreeMessage> messages;
 
 private:
     PropertyIndex index; // built once the node holds PropertyIndex::threshold properties
 
     static void destroyProperty(Property* property);
+    static void destroyNode(DesignTreeNode* node);
     template <typename Handle> Handle* find(const UTF8String& id) const;
     template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
-    template <typename Handle> Handle* appendChild(Handle* child);
+    template <typename Handle, typename Imp, typename... Arguments>
+    Handle* appendChild(const Arguments&... arguments);
 };
 
 inline Property* DesignTreeNodeImp::firstProperty(const UTF8String& id) const {

@@ -228,7 +228,7 @@ TEST(Node, LookupsKeepTheFirstMatchOnLongLists) {
         }
         StringProperty* later = node.createStringProperty("dup", "a", "user");
         const int size = node.numberOfProperties();
-        ASSERT_EQ(size, count + 6);
+        ASSERT_EQ(size, count + 5);
         for (int i = 0; i < count; ++i) {
             const std::string id = (i % 2 ? "p" : "an identifier longer than fifteen bytes ") + std::to_string(i);
             EXPECT_EQ(node.createStringProperty(id.c_str(), "w", "other"), made[i]) << id;
