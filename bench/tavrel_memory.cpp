@@ -5,6 +5,8 @@
 //    minus before;
 //  - a counting allocator: this program replaces malloc and its relatives, so every block of the library,
 //    of the C++ runtime and of cJSON is counted with its usable size.
+// Memory mapped outside malloc (the library's arena chunks and kept file text) is counted into both, by
+// replacing mmap, mremap and munmap.
 //
 // Also the peak resident memory while reading (VmHWM, reset through /proc/self/clear_refs), above the
 // resident memory before, next to the sum the reading may hold at once at most: cJSON's item tree, the
@@ -17,6 +19,11 @@
 #include <cjson/cJSON.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdarg>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +68,50 @@ void uncount(void* p) {
     }
 }
 
+// Anonymous mappings made through mmap and mremap, by address.
+struct Mapping {
+    void* address;
+    std::size_t length;
+};
+constexpr std::size_t kMappings = 1 << 16;
+Mapping mappings[kMappings];
+std::size_t mappingCount = 0;
+long long mappedBytes = 0;
+
+Mapping* mappingAt(void* address) {
+    for (std::size_t i = 0; i < mappingCount; ++i)
+        if (mappings[i].address == address) return &mappings[i];
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
+void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) noexcept {
+    void* p = reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
+    if (p != MAP_FAILED && (flags & MAP_ANONYMOUS) && mappingCount < kMappings) {
+        mappings[mappingCount++] = Mapping{p, length};
+        mappedBytes += static_cast<long long>(length);
+    }
+    return p;
+}
+int munmap(void* address, size_t length) noexcept {
+    if (Mapping* m = mappingAt(address)) {
+        mappedBytes -= static_cast<long long>(m->length);
+        *m = mappings[--mappingCount];
+    }
+    return static_cast<int>(syscall(SYS_munmap, address, length));
+}
+void* mremap(void* address, size_t oldLength, size_t newLength, int flags, ...) noexcept {
+    void* p = reinterpret_cast<void*>(syscall(SYS_mremap, address, oldLength, newLength, flags, nullptr));
+    if (p != MAP_FAILED) {
+        if (Mapping* m = mappingAt(address)) {
+            mappedBytes += static_cast<long long>(newLength) - static_cast<long long>(m->length);
+            *m = Mapping{p, newLength};
+        }
+    }
+    return p;
+}
 void* malloc(size_t size) noexcept { return counted(__libc_malloc(size)); }
 void* calloc(size_t count, size_t size) noexcept { return counted(__libc_calloc(count, size)); }
 void* realloc(void* p, size_t size) noexcept {
@@ -121,8 +169,8 @@ struct Mark {
     long long bySize[kClasses];
     Mark() {
         struct mallinfo2 m = mallinfo2();
-        heap = static_cast<long long>(m.uordblks + m.hblkhd);
-        bytes = liveBytes;
+        heap = static_cast<long long>(m.uordblks + m.hblkhd) + mappedBytes;
+        bytes = liveBytes + mappedBytes;
         blocks = liveBlocks;
         std::memcpy(bySize, liveBySize, sizeof bySize);
     }

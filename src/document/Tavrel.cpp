@@ -7,10 +7,8 @@
 
 #include <cjson/cJSON.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 namespace veltrane::tessary::tavrel {
@@ -77,29 +75,14 @@ bool TavrelImp::toJSON(UTF8String& json) const {
 bool TavrelImp::getURN(UTF8String& urn) const { return getStringAttribute(keys::urn, urn); }
 void TavrelImp::setURN(const UTF8String& urn) { setStringAttribute(keys::urn, urn); }
 
-bool TavrelImp::readFile(UTF8String& text) const {
+bool TavrelImp::readFile(FileText& text) const {
     const WideString path = widePath(filePath);
     FileDataReadStream stream(path.value(), streamBufferSize);
     if (!stream.openForRead()) return false;
-    // The chunks are gathered in one buffer grown by realloc, which moves large blocks without copying:
-    // reading costs one pass over the file and touches no memory twice.
-    struct Free {
-        void operator()(char* bytes) const { std::free(bytes); }
-    };
-    std::unique_ptr<char, Free> bytes;
-    std::size_t size = 0;
-    std::size_t capacity = 0;
+    // The chunks go straight into the text the document keeps: one pass over the file, no copy.
     bool first = true;
     while (stream.availableToRead()) {
-        if (capacity - size < chunkSize) {
-            const std::size_t grown = capacity < chunkSize ? 4 * chunkSize : 2 * capacity;
-            char* moved = static_cast<char*>(std::realloc(bytes.get(), grown));
-            if (!moved) throw std::bad_alloc();
-            static_cast<void>(bytes.release());
-            bytes.reset(moved);
-            capacity = grown;
-        }
-        char* chunk = bytes.get() + size;
+        char* chunk = text.room(chunkSize);
         std::size_t got = stream.read(chunk, chunkSize);
         // A byte-order mark counts only at the very start of the file.
         if (first && got >= 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0) {
@@ -107,21 +90,20 @@ bool TavrelImp::readFile(UTF8String& text) const {
             got -= 3;
         }
         first = false;
-        size += got;
+        text.add(got);
     }
-    if (!stream.closeForRead()) return false;
-    text = UTF8String(bytes.get(), size);
-    return true;
+    return stream.closeForRead();
 }
 
 bool TavrelImp::readDocument() {
-    if (jsonText.isEmpty()) {
-        UTF8String fileText;
+    if (jsonText.isEmpty() && !fileText.text()) {
+        FileText read;
         // A failed read keeps nothing: neither the tree nor the text changes.
-        if (!readFile(fileText)) return false;
-        jsonText = std::move(fileText);
+        if (!readFile(read)) return false;
+        fileText = std::move(read);
     }
-    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(jsonText.value()), cJSON_Delete);
+    const char* text = jsonText.isEmpty() ? fileText.text() : jsonText.value();
+    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(text ? text : ""), cJSON_Delete);
     if (!document) return false;
     nodeFromJSON(document->child);
     return true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "document/FileText.h"
 #include "tree/DesignTreeNodeImp.h"
 
 namespace veltrane::tessary::tavrel {
@@ -16,19 +17,23 @@ public:
     bool openForRead();
     bool openForWrite();
     bool close();
-    void setJSON(const UTF8String& json) { jsonText = json; }
+    void setJSON(const UTF8String& json) {
+        jsonText = json;
+        fileText.clear();
+    }
     bool toJSON(UTF8String& json) const;
     bool getURN(UTF8String& urn) const;
     void setURN(const UTF8String& urn);
 
 private:
     bool readDocument();
-    bool readFile(UTF8String& text) const;
+    bool readFile(FileText& text) const;
     bool writeDocument() const;
 
     DocumentState state = Closed;
     UTF8String filePath;
     UTF8String jsonText;
+    FileText fileText; // the file's text, kept once read when no JSON text was given
 };
 
 } // namespace veltrane::tessary::tavrel

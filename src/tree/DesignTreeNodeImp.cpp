@@ -93,7 +93,7 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
     if (properties.size() == properties.capacity())
         properties.reserve(*arena, properties.empty() ? 8 : properties.size() * 2);
     if (index.built() || properties.size() + 1 >= PropertyIndex::threshold)
-        index.reserve(properties.data(), properties.size(), properties.size() + 1);
+        index.reserve(*arena, properties.data(), properties.size(), properties.size() + 1);
     void* block = arena->allocate(handleOffset<Impl>() + sizeof(Handle));
     // On failure the block stays unused in the arena.
     Impl* imp = new (block) Impl(id, arena->intern(section));

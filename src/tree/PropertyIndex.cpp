@@ -4,12 +4,11 @@
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/PropertyImpl.h"
 
+#include <cstring>
 #include <functional>
 #include <string_view>
 
 namespace veltrane::tessary::tavrel {
-
-PropertyIndex::~PropertyIndex() { delete[] table; }
 
 std::size_t PropertyIndex::hash(const UTF8String& id) noexcept {
     return std::hash<std::string_view>()(std::string_view(id.value(), id.length()));
@@ -27,12 +26,14 @@ Property* PropertyIndex::find(Property* const* properties, const UTF8String& id)
     }
 }
 
-void PropertyIndex::reserve(Property* const* properties, std::size_t size, std::size_t count) {
+void PropertyIndex::reserve(BlockArena& arena, Property* const* properties, std::size_t size,
+                            std::size_t count) {
     if (table && count * 2 <= std::size_t(mask) + 1) return;
     std::size_t capacity = 64;
     while (capacity < count * 2) capacity *= 2;
-    auto* grown = new std::uint32_t[capacity]();
-    delete[] table;
+    auto* grown = static_cast<std::uint32_t*>(arena.allocate(capacity * sizeof(std::uint32_t)));
+    std::memset(grown, 0, capacity * sizeof(std::uint32_t));
+    if (table) arena.recycle(table, (std::size_t(mask) + 1) * sizeof(std::uint32_t));
     table = grown;
     mask = static_cast<std::uint32_t>(capacity - 1);
     for (std::size_t i = 0; i < size; ++i) add(properties, static_cast<std::uint32_t>(i));

@@ -3,6 +3,8 @@
 
 #include <tavrel/Property.h>
 
+#include "tree/BlockArena.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -10,7 +12,8 @@ namespace veltrane::tessary::tavrel {
 
 // The position of the first property with each identifier of a node, found in constant time. A node
 // builds one only past `threshold` properties: below, a scan of the list is as fast and costs no memory.
-// Open addressing over 32-bit positions in a table at least twice the count, so probes stay short.
+// Open addressing over 32-bit positions in a table at least twice the count, so probes stay short; the
+// tables come from the tree's arena (an outgrown one is left there, at most the size of the last).
 class PropertyIndex {
 public:
     static constexpr std::size_t threshold = 32;
@@ -18,14 +21,13 @@ public:
     PropertyIndex() = default;
     PropertyIndex(const PropertyIndex&) = delete;
     PropertyIndex& operator=(const PropertyIndex&) = delete;
-    ~PropertyIndex();
 
     bool built() const { return table != nullptr; }
     // The first of `properties` with `id`, or null; only once built.
     Property* find(Property* const* properties, const UTF8String& id) const;
     // Room for `count` entries, every one of `properties` [0, size) entered; throws std::bad_alloc and
     // then stays as it was.
-    void reserve(Property* const* properties, std::size_t size, std::size_t count);
+    void reserve(BlockArena& arena, Property* const* properties, std::size_t size, std::size_t count);
     // Enters properties[position] unless an earlier one has its identifier; needs room (reserve).
     void add(Property* const* properties, std::uint32_t position) noexcept;
 
