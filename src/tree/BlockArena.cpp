@@ -35,7 +35,7 @@ void BlockArena::grow(std::size_t size) {
     if (chunkSize < size + header) chunkSize = mapped ? (size + header + 4095) & ~std::size_t(4095) : size + header;
     void* memory;
     if (mapped) {
-        memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
     } else {
         memory = ::operator new(chunkSize);
