@@ -380,7 +380,8 @@ double walkItems(const cJSON* item) {
 
 volatile double sink;
 
-// A small case runs several times per measurement, so that the clock's resolution does not matter.
+// A small case runs several times per measurement, so that the clock's resolution does not matter; each
+// run starts from a trimmed heap, outside the time.
 void pair(const char* name, std::size_t n, std::size_t units, int repetitions, const Run& library,
           const Run& floor) {
     const int calls = units < 100000 ? static_cast<int>(100000 / units) : 1;
@@ -388,9 +389,11 @@ void pair(const char* name, std::size_t n, std::size_t units, int repetitions, c
     for (int r = 0; r < repetitions; ++r) {
         for (int side = 0; side < 2; ++side) {
             const bool isLibrary = (side == 0) == (r % 2 == 0);
-            malloc_trim(0);
             Timer timer;
-            for (int c = 0; c < calls; ++c) (isLibrary ? library : floor)(timer);
+            for (int c = 0; c < calls; ++c) {
+                malloc_trim(0);
+                (isLibrary ? library : floor)(timer);
+            }
             (isLibrary ? libWall : floorWall).push_back(1e3 * timer.total.wall / calls);
             (isLibrary ? libCpu : floorCpu).push_back(1e3 * timer.total.cpu / calls);
         }

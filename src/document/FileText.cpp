@@ -45,6 +45,14 @@ void FileText::add(std::size_t count) {
     bytes[size] = '\0';
 }
 
+void FileText::fit() noexcept {
+    const std::size_t page = 4096;
+    const std::size_t needed = (size + 1 + page - 1) / page * page;
+    if (!bytes || needed >= capacity) return;
+    // Shrinking in place cannot fail in practice; if it does, the text simply keeps its room.
+    if (mremap(bytes, capacity, needed, 0) != MAP_FAILED) capacity = needed;
+}
+
 void FileText::clear() noexcept {
     if (bytes) munmap(bytes, capacity);
     bytes = nullptr;

@@ -24,6 +24,8 @@ public:
     char* room(std::size_t wanted);
     // Counts `count` bytes written into the room as text.
     void add(std::size_t count);
+    // Gives back the mapped pages past the text.
+    void fit() noexcept;
     void clear() noexcept;
 
 private:

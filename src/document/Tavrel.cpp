@@ -92,6 +92,7 @@ bool TavrelImp::readFile(FileText& text) const {
         first = false;
         text.add(got);
     }
+    text.fit();
     return stream.closeForRead();
 }
 

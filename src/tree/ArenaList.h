@@ -48,6 +48,12 @@ public:
         room = static_cast<std::uint32_t>(wanted);
     }
 
+    // Ends the items' lives; the storage stays.
+    void clear() noexcept {
+        for (std::uint32_t i = 0; i < count; ++i) items[i].~T();
+        count = 0;
+    }
+
     // Appends `item`; the list is unchanged when growing fails.
     void push_back(BlockArena& arena, T item) {
         if (count == room) reserve(arena, room ? 2 * std::size_t(room) : 4);

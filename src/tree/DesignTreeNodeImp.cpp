@@ -26,34 +26,44 @@ const UTF8String& DesignTreeNodeImp::internalSection() {
 }
 
 DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockArena* treeArena)
-    : type(type), arena(treeArena) {
-    if (!arena) {
-        ownedArena = std::make_unique<BlockArena>();
-        arena = ownedArena.get();
+    : type(type), ownsArena(!treeArena), arena(treeArena ? treeArena : new BlockArena) {
+    try {
+        const UTF8String& internal = internalSection();
+        properties.reserve(*arena, 8);
+        if (type == DesignTreeNode::Design) createStringProperty(keys::version, keys::formatVersion, internal);
+        createStringProperty(keys::type, sNodeTypeNames[type], internal);
+        if (type == DesignTreeNode::Geometry2d || type == DesignTreeNode::View2d)
+            createStringProperty(keys::role, keys::role2d, internal);
+        if (type == DesignTreeNode::Geometry3d || type == DesignTreeNode::View3d)
+            createStringProperty(keys::role, keys::role3d, internal);
+        createStringProperty(keys::name, name, internal);
+        createStringProperty(keys::guid, createGUID(), internal);
+    } catch (...) {
+        release();
+        throw;
     }
-    const UTF8String& internal = internalSection();
-    properties.reserve(*arena, 8);
-    if (type == DesignTreeNode::Design) createStringProperty(keys::version, keys::formatVersion, internal);
-    createStringProperty(keys::type, sNodeTypeNames[type], internal);
-    if (type == DesignTreeNode::Geometry2d || type == DesignTreeNode::View2d)
-        createStringProperty(keys::role, keys::role2d, internal);
-    if (type == DesignTreeNode::Geometry3d || type == DesignTreeNode::View3d)
-        createStringProperty(keys::role, keys::role3d, internal);
-    createStringProperty(keys::name, name, internal);
-    createStringProperty(keys::guid, createGUID(), internal);
 }
 
 DesignTreeNodeImp::~DesignTreeNodeImp() {
-    for (Property* property : properties) destroyProperty(property);
-    if (!ownedArena) return;
-    // Every node of the tree is in the arena's list, so no depth of tree needs recursion or memory here;
-    // the arena then frees all of their memory at once, with this node's members.
-    for (DesignTreeNode* node = arena->newestNode; node;) {
-        DesignTreeNode* older = node->imp->olderNode;
-        destroyNode(node);
-        node = older;
+    if (ownsArena) {
+        // Every node of the tree is in the arena's list, so no depth of tree needs recursion or memory here.
+        for (DesignTreeNode* node = arena->newestNode; node;) {
+            DesignTreeNode* older = node->imp->olderNode;
+            destroyNode(node);
+            node = older;
+        }
     }
-    arena->newestNode = nullptr;
+    release();
+}
+
+void DesignTreeNodeImp::release() noexcept {
+    for (Property* property : properties) destroyProperty(property);
+    if (!ownsArena) return;
+    // This node's own lists live in the arena too: their items end before it goes.
+    properties.clear();
+    children.clear();
+    messages.clear();
+    delete arena;
 }
 
 void DesignTreeNodeImp::destroyNode(DesignTreeNode* node) {

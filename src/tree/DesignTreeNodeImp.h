@@ -8,7 +8,6 @@
 #include "tree/PropertyImpl.h"
 #include "tree/PropertyIndex.h"
 
-#include <memory>
 
 struct cJSON;
 
@@ -124,9 +123,8 @@ public:
     const Type type;
 
 private:
-    // Declared before the lists: a root's own arena outlives everything of its whole tree.
-    std::unique_ptr<BlockArena> ownedArena;
-    BlockArena* arena; // the root's arena, shared by every node of the tree
+    const bool ownsArena;  // a root: it made the arena and deletes it last
+    BlockArena* arena;     // the root's arena, shared by every node of the tree
     DesignTreeNode* olderNode = nullptr; // the arena's list of nodes
 
 public:
@@ -137,6 +135,8 @@ public:
 private:
     PropertyIndex index; // built once the node holds PropertyIndex::threshold properties
 
+    // Ends the life of this node's properties and items, and of the arena of a root.
+    void release() noexcept;
     static void destroyProperty(Property* property);
     static void destroyNode(DesignTreeNode* node);
     template <typename Handle> Handle* find(const UTF8String& id) const;

@@ -19,8 +19,9 @@ const UTF8String& PropertyIndex::idOf(const Property* property) noexcept {
 }
 
 Property* PropertyIndex::find(Property* const* properties, const UTF8String& id) const {
-    for (std::size_t slot = hash(id) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = table[slot];
+    const std::size_t wrap = mask();
+    for (std::size_t slot = hash(id) & wrap;; slot = (slot + 1) & wrap) {
+        const std::uint32_t entry = slots()[slot];
         if (entry == 0) return nullptr;
         if (idOf(properties[entry - 1]) == id) return properties[entry - 1];
     }
@@ -28,23 +29,24 @@ Property* PropertyIndex::find(Property* const* properties, const UTF8String& id)
 
 void PropertyIndex::reserve(BlockArena& arena, Property* const* properties, std::size_t size,
                             std::size_t count) {
-    if (table && count * 2 <= std::size_t(mask) + 1) return;
+    if (table && count * 2 <= mask() + 1) return;
     std::size_t capacity = 64;
     while (capacity < count * 2) capacity *= 2;
-    auto* grown = static_cast<std::uint32_t*>(arena.allocate(capacity * sizeof(std::uint32_t)));
-    std::memset(grown, 0, capacity * sizeof(std::uint32_t));
-    if (table) arena.recycle(table, (std::size_t(mask) + 1) * sizeof(std::uint32_t));
+    auto* grown = static_cast<std::uint32_t*>(arena.allocate((capacity + 1) * sizeof(std::uint32_t)));
+    std::memset(grown, 0, (capacity + 1) * sizeof(std::uint32_t));
+    if (table) arena.recycle(table, (mask() + 2) * sizeof(std::uint32_t));
     table = grown;
-    mask = static_cast<std::uint32_t>(capacity - 1);
+    table[0] = static_cast<std::uint32_t>(capacity - 1);
     for (std::size_t i = 0; i < size; ++i) add(properties, static_cast<std::uint32_t>(i));
 }
 
 void PropertyIndex::add(Property* const* properties, std::uint32_t position) noexcept {
     const UTF8String& id = idOf(properties[position]);
-    for (std::size_t slot = hash(id) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = table[slot];
+    const std::size_t wrap = mask();
+    for (std::size_t slot = hash(id) & wrap;; slot = (slot + 1) & wrap) {
+        const std::uint32_t entry = slots()[slot];
         if (entry == 0) {
-            table[slot] = position + 1;
+            slots()[slot] = position + 1;
             return;
         }
         if (idOf(properties[entry - 1]) == id) return; // the first one stays

@@ -35,9 +35,12 @@ private:
     static std::size_t hash(const UTF8String& id) noexcept;
     static const UTF8String& idOf(const Property* property) noexcept;
 
-    // Positions plus one (zero marks a free slot); `mask` is the capacity minus one.
+    std::size_t mask() const { return table[0]; }
+    std::uint32_t* slots() const { return table + 1; }
+
+    // The capacity minus one, then the slots: positions plus one (zero marks a free slot). One pointer, so
+    // that a node without an index pays eight bytes for it.
     std::uint32_t* table = nullptr;
-    std::uint32_t mask = 0;
 };
 
 } // namespace veltrane::tessary::tavrel
