@@ -114,11 +114,9 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
 }
 
 void DesignTreeNodeImp::destroyProperty(Property* property) {
-    PropertyImpl* imp = property->imp;
-    // The handle must not delete an implementation it does not own on its own; the arena keeps the memory.
-    property->imp = nullptr;
-    property->~Property();
-    imp->destroy();
+    // The handle's destructor does nothing, so its life simply ends with the arena's memory; only the
+    // implementation holds texts to release.
+    property->imp->destroy();
 }
 
 StringProperty* DesignTreeNodeImp::findStringProperty(const UTF8String& id) const {
