@@ -60,9 +60,9 @@ void DesignTreeNodeImp::release() noexcept {
     for (Property* property : properties) destroyProperty(property);
     if (!ownsArena) return;
     // This node's own lists live in the arena too: their items end before it goes.
-    properties.clear();
-    children.clear();
-    messages.clear();
+    properties.reset();
+    children.reset();
+    messages.reset();
     delete arena;
 }
 
