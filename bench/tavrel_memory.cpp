@@ -78,7 +78,7 @@ Mapping mappings[kMappings];
 std::size_t mappingCount = 0;
 long long mappedBytes = 0;
 
-Mapping* mappingAt(void* address) {
+Mapping* mappingAt(const void* address) {
     for (std::size_t i = 0; i < mappingCount; ++i)
         if (mappings[i].address == address) return &mappings[i];
     return nullptr;
@@ -96,9 +96,21 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
     return p;
 }
 int munmap(void* address, size_t length) noexcept {
-    if (Mapping* m = mappingAt(address)) {
-        mappedBytes -= static_cast<long long>(m->length);
-        *m = mappings[--mappingCount];
+    char* from = static_cast<char*>(address);
+    for (std::size_t i = 0; i < mappingCount; ++i) {
+        Mapping& m = mappings[i];
+        char* start = static_cast<char*>(m.address);
+        if (from == start && length >= m.length) { // the whole mapping
+            mappedBytes -= static_cast<long long>(m.length);
+            m = mappings[--mappingCount];
+            break;
+        }
+        if (from > start && from < start + m.length) { // its tail
+            const std::size_t kept = static_cast<std::size_t>(from - start);
+            mappedBytes -= static_cast<long long>(m.length - kept);
+            m.length = kept;
+            break;
+        }
     }
     return static_cast<int>(syscall(SYS_munmap, address, length));
 }

@@ -54,20 +54,23 @@ cJSON* parseDocument(const char* text) {
 }
 
 void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember) {
-    // Room for every property and child the members can make, so the lists grow once.
+    // Room for every property, child and message the members can make, so the lists grow once.
     std::size_t newProperties = 0;
     std::size_t newChildren = 0;
+    std::size_t newMessages = 0;
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (hasKey(member, keys::properties)) {
             for (const cJSON* section = member->child; section; section = section->next)
                 for (const cJSON* item = section->child; item; item = item->next) ++newProperties;
         } else if (hasKey(member, keys::children)) {
             for (const cJSON* item = member->child; item; item = item->next) ++newChildren;
-        } else if (!hasKey(member, keys::messages)) {
+        } else if (hasKey(member, keys::messages)) {
+            for (const cJSON* item = member->child; item; item = item->next) ++newMessages;
+        } else {
             ++newProperties;
         }
     }
-    reserve(newProperties, newChildren);
+    reserve(newProperties, newChildren, newMessages);
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
         if (hasKey(member, keys::children))

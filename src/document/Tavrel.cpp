@@ -107,6 +107,7 @@ bool TavrelImp::readDocument() {
     std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(text ? text : ""), cJSON_Delete);
     if (!document) return false;
     nodeFromJSON(document->child);
+    giveBackUnused();
     return true;
 }
 

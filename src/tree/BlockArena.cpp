@@ -30,6 +30,17 @@ BlockArena::~BlockArena() {
     }
 }
 
+void BlockArena::giveBackUnused() noexcept {
+    if (!chunks || !chunks->mapped) return;
+    const std::size_t page = 4096;
+    char* start = reinterpret_cast<char*>(chunks);
+    const std::size_t used = (static_cast<std::size_t>(cursor - start) + page - 1) / page * page;
+    if (used >= chunks->size) return;
+    if (munmap(start + used, chunks->size - used) != 0) return;
+    chunks->size = used;
+    end = start + used;
+}
+
 void BlockArena::grow(std::size_t size) {
     static_assert(sizeof(Chunk) <= header);
     std::size_t chunkSize = nextChunkSize;

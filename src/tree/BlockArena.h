@@ -11,8 +11,6 @@
 
 namespace veltrane::tessary::tavrel {
 
-class DesignTreeNode;
-
 // Memory for the nodes, lists and properties of one tree, released all at once with the tree. Nothing in
 // a tree is destroyed on its own (lists only grow), so a bump allocator saves the heap's per-block
 // overhead and most of the cost of allocating and freeing: deleting a tree frees a few chunks, not
@@ -60,12 +58,12 @@ public:
         return *reinterpret_cast<const Interned&>(interned).arena;
     }
 
+    // Gives the unused pages of the newest chunk back to the system, when it was mapped: for a tree that
+    // is not expected to grow much more (a tree just read). Later blocks come from a new chunk.
+    void giveBackUnused() noexcept;
+
     // The alignment of every block: enough for any node or property.
     static constexpr std::size_t alignment = 8;
-
-    // The nodes made in the arena, newest first (linked through their implementations), which the tree's
-    // root destroys; the root itself is not among them.
-    DesignTreeNode* newestNode = nullptr;
 
 private:
     static constexpr std::size_t rounded(std::size_t size) { return (size + alignment - 1) & ~(alignment - 1); }

@@ -46,11 +46,21 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockAre
 
 DesignTreeNodeImp::~DesignTreeNodeImp() {
     if (ownsArena) {
-        // Every node of the tree is in the arena's list, so no depth of tree needs recursion or memory here.
-        for (DesignTreeNode* node = arena->newestNode; node;) {
-            DesignTreeNode* older = node->imp->olderNode;
+        // Depth first through a work list threaded through the nodes themselves, in the field that held
+        // their arena (which the root still has): no depth of tree recurses or needs memory.
+        DesignTreeNode* pending = nullptr;
+        auto push = [&pending](const ArenaList<DesignTreeNode*>& nodes) {
+            for (DesignTreeNode* node : nodes) {
+                node->imp->nextToDestroy = pending;
+                pending = node;
+            }
+        };
+        push(children);
+        while (pending) {
+            DesignTreeNode* node = pending;
+            pending = node->imp->nextToDestroy;
+            push(node->imp->children);
             destroyNode(node);
-            node = older;
         }
     }
     release();
@@ -74,9 +84,11 @@ void DesignTreeNodeImp::destroyNode(DesignTreeNode* node) {
     imp->~DesignTreeNodeImp();
 }
 
-void DesignTreeNodeImp::reserve(std::size_t moreProperties, std::size_t moreChildren) {
+void DesignTreeNodeImp::reserve(std::size_t moreProperties, std::size_t moreChildren,
+                                std::size_t moreMessages) {
     properties.reserve(*arena, properties.size() + moreProperties);
     children.reserve(*arena, children.size() + moreChildren);
+    messages.reserve(*arena, messages.size() + moreMessages);
 }
 
 namespace {
@@ -176,8 +188,6 @@ Handle* DesignTreeNodeImp::appendChild(const Arguments&... arguments) {
     // On failure the block stays unused in the arena.
     Imp* imp = new (block) Imp(arguments..., arena);
     Handle* handle = new (static_cast<char*>(block) + offset) Handle(imp);
-    imp->olderNode = arena->newestNode;
-    arena->newestNode = handle;
     children.push_back(*arena, handle); // cannot throw: room was reserved
     return handle;
 }

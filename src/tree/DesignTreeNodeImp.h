@@ -79,8 +79,10 @@ public:
     bool getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text, UTF8String& code,
                     UTF8String& argument1, UTF8String& argument2) const;
     int numberOfMessages() const { return static_cast<int>(messages.size()); }
-    // Room for `more` properties and children, so that the lists grow once.
-    void reserve(std::size_t moreProperties, std::size_t moreChildren);
+    // Gives the memory the tree's arena holds unused back to the system (after reading a document).
+    void giveBackUnused() noexcept { arena->giveBackUnused(); }
+    // Room for more properties, children and messages, so that the lists grow once.
+    void reserve(std::size_t moreProperties, std::size_t moreChildren, std::size_t moreMessages);
 
     // Attribute shapes shared by every accessor: one internal property under a fixed key.
     bool getStringAttribute(const char* key, UTF8String& value) const;
@@ -123,9 +125,11 @@ public:
     const Type type;
 
 private:
-    const bool ownsArena;  // a root: it made the arena and deletes it last
-    BlockArena* arena;     // the root's arena, shared by every node of the tree
-    DesignTreeNode* olderNode = nullptr; // the arena's list of nodes
+    const bool ownsArena; // a root: it made the arena and deletes it last
+    union {
+        BlockArena* arena;             // the root's arena, shared by every node of the tree
+        DesignTreeNode* nextToDestroy; // the root's work list once it destroys the tree
+    };
 
 public:
     ArenaList<Property*> properties;
