@@ -11,11 +11,9 @@ namespace {
 // The first chunks come from the heap, so that a lone node stays small; later ones are mapped from the
 // system. glibc sweeps all of its small free blocks whenever a free leaves a free block of 64 KiB or more:
 // freeing heap chunks of that size after the millions of small blocks a tree's texts and a JSON item tree
-// release would pay for that sweep in the delete. Mapped chunks go back without touching the heap. The
-// largest are one huge page each where the system allows it, and are populated at once: fewer faults to
-// fill them, fewer TLB misses to walk and destroy the tree.
+// release would pay for that sweep in the delete. Mapped chunks go back without touching the heap.
 constexpr std::size_t largestHeapChunk = 8 * 1024;
-constexpr std::size_t largestChunk = 2 * 1024 * 1024;
+constexpr std::size_t largestChunk = 1024 * 1024;
 constexpr std::size_t header = 32; // a chunk's header, and the blocks stay 16-byte aligned
 } // namespace
 
@@ -50,9 +48,6 @@ void BlockArena::grow(std::size_t size) {
     if (mapped) {
         memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
-        // Advice only: a system without huge pages or populating advice simply faults the pages in.
-        madvise(memory, chunkSize, MADV_HUGEPAGE);
-        madvise(memory, chunkSize, MADV_POPULATE_WRITE);
     } else {
         memory = ::operator new(chunkSize);
     }

@@ -14,7 +14,7 @@ namespace veltrane::tessary::tavrel {
 // Memory for the nodes, lists and properties of one tree, released all at once with the tree. Nothing in
 // a tree is destroyed on its own (lists only grow), so a bump allocator saves the heap's per-block
 // overhead and most of the cost of allocating and freeing: deleting a tree frees a few chunks, not
-// millions of blocks. Chunks grow from 1 KiB to 2 MiB, so a lone node stays small.
+// millions of blocks. Chunks grow from 1 KiB to 1 MiB, so a lone node stays small.
 class BlockArena {
 public:
     BlockArena() = default;
