@@ -31,7 +31,7 @@ def memory(directory):
     return rows
 
 
-def pairs(directory):
+def read_pairs(directory):
     rows = {}
     path = os.path.join(directory, "pairs.jsonl")
     if os.path.exists(path):
@@ -154,7 +154,7 @@ def main():
         print()
 
     rows = memory(directory)
-    harness_table(pairs(directory), rows)
+    harness_table(read_pairs(directory), rows)
     if rows:
         print("Heap held after reading (bytes per node): mallinfo2 in-use delta; blocks from a counting malloc")
         print(f"{'N':>9}{'text':>7}{'tavrel':>9}{'blocks':>8}{'no text':>9}{'cJSON':>9}{'blocks':>8}{'ratio':>8}{'no text':>9}")
