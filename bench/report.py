@@ -31,6 +31,71 @@ def memory(directory):
     return rows
 
 
+def read_pairs(directory):
+    rows = {}
+    path = os.path.join(directory, "pairs.jsonl")
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                if line.strip().startswith("{"):
+                    r = json.loads(line)
+                    rows[(r["case"], r["n"])] = r
+    return rows
+
+
+def harness_table(p, rows, n=100000, small=10000):
+    """The outside harness's table: wall-clock medians, library next to its floor."""
+    if not p:
+        return
+    big = max((k[1] for k in p if k[0] == "read"), default=n)
+    print(f"Pairs (the outside harness's definitions): medians of wall time, ms; order alternated, heap trimmed")
+    print(f"{'measure':<44}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
+
+    def line(label, key, target):
+        r = p.get(key)
+        if not r:
+            return
+        q = ratio(r["tavrel_ms"], r["floor_ms"])
+        ok = "" if target is None else ("met" if q <= target else "MISSED")
+        print(f"{label:<44}{r['tavrel_ms']:>12.1f}{r['floor_ms']:>12.1f}{q:>8.2f}{ok:>8}")
+
+    line(f"read (delete not incl.) vs parse+delete", ("read", n), 1.35)
+    line(f"delete vs parse+delete", ("delete", n), 0.15)
+    line(f"read+walk+delete vs parse+walk+delete", ("walk", n), 1.6)
+    line(f"close() vs build+print+free", ("write", n), 1.0)
+    mem = next((r for r in rows if r["nodes"] == n), None)
+    if mem:
+        q = ratio(mem["tavrel"]["heap"], mem["cjson"]["heap"])
+        print(f"{'heap B/node (text incl.) vs cJSON items':<44}{mem['tavrel']['heap_per_node']:>12.0f}"
+              f"{mem['cjson']['heap_per_node']:>12.0f}{q:>8.2f}{'met' if q <= 0.6 else 'MISSED':>8}")
+        if mem.get("peak_resident", -1) >= 0:
+            q = ratio(mem["peak_resident"], mem["peak_bound"])
+            print(f"{'peak RSS MB vs cJSON items+tree+text':<44}{mem['peak_resident'] / 1e6:>12.1f}"
+                  f"{mem['peak_bound'] / 1e6:>12.1f}{q:>8.2f}{'met' if q <= 1.0 else 'MISSED':>8}")
+    for case in ("read", "write"):
+        a, b = p.get((case, big)), p.get((case, small))
+        if a and b and big != small:
+            per, per_small = 1e3 * a["tavrel_ms"] / big, 1e3 * b["tavrel_ms"] / small
+            q = ratio(per, per_small)
+            label = f"{case} µs/node N={big} vs N={small}"
+            print(f"{label:<44}{per:>12.2f}{per_small:>12.2f}{q:>8.2f}{'met' if q <= 1.3 else 'MISSED':>8}")
+            print(f"{'  (its floor, µs/node)':<44}{1e3 * a['floor_ms'] / big:>12.2f}{1e3 * b['floor_ms'] / small:>12.2f}")
+    props = sorted(k[1] for k in p if k[0] == "props_read")
+    for case in ("props_read", "props_build"):
+        for q_ in props:
+            r = p.get((case, q_))
+            if r:
+                print(f"{case + ' ns/property P=' + str(q_):<44}{1e6 * r['tavrel_ms'] / q_:>12.0f}"
+                      f"{1e6 * r['floor_ms'] / q_:>12.0f}{ratio(r['tavrel_ms'], r['floor_ms']):>8.2f}")
+        if props:
+            lo, hi = p.get((case, props[0])), p.get((case, props[-1]))
+            if lo and hi and props[-1] != props[0]:
+                q = ratio(hi["tavrel_ms"] / props[-1], lo["tavrel_ms"] / props[0])
+                label = f"{case} per property P={props[-1]} vs P={props[0]}"
+                print(f"{label:<44}{'':>24}{q:>8.2f}{'met' if q <= 2.0 else 'MISSED':>8}")
+    print()
+
+
 def ratio(a, b):
     return a / b if a and b else float("nan")
 
@@ -77,7 +142,7 @@ def main():
 
     props = sorted({int(k.rsplit("/", 1)[1]) for k in m if k.startswith("props_")})
     if props:
-        print("One node with P user properties (the lookup is a linear scan: quadratic by design)")
+        print("One node with P user properties")
         print(f"{'P':>7}{'read ms':>10}{'cJSON ms':>10}{'ratio':>8}{'build ms':>10}{'µs/prop':>9}{'cJSON ms':>10}")
         for p in props:
             r, rf = m.get(f"props_read/tavrel/{p}"), m.get(f"props_read/cjson/{p}")
@@ -89,6 +154,7 @@ def main():
         print()
 
     rows = memory(directory)
+    harness_table(read_pairs(directory), rows)
     if rows:
         print("Heap held after reading (bytes per node): mallinfo2 in-use delta; blocks from a counting malloc")
         print(f"{'N':>9}{'text':>7}{'tavrel':>9}{'blocks':>8}{'no text':>9}{'cJSON':>9}{'blocks':>8}{'ratio':>8}{'no text':>9}")

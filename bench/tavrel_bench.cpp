@@ -5,6 +5,12 @@
 //   tavrel-bench --nodes=N [--cases=read,text,report,write,write_text,build] [--seed=S] [--data=DIR]
 //                [benchmark flags]
 //   tavrel-bench --props=P[,P...] [--seed=S] [benchmark flags]
+//   tavrel-bench --pairs [--nodes=N[,N...]] [--props=P[,P...]] [--cases=read,delete,walk,write]
+//   [--repetitions=R]
+//
+// --pairs runs without the benchmark library, the way an outside harness measures: each repetition runs a
+// library case and its floor once each, in alternating order, from a trimmed heap; it prints one JSON line
+// per case with the medians.
 
 #include "DocumentGenerator.h"
 
@@ -12,10 +18,13 @@
 #include <cjson/cJSON.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,10 +311,229 @@ bool flag(const std::string& argument, const char* name, std::string& value) {
     return true;
 }
 
+
+// --- pairs: the outside harness's definitions ----------------------------------------------------------
+
+struct Clock {
+    double wall = 0, cpu = 0;
+    static double seconds(clockid_t id) {
+        timespec t{};
+        clock_gettime(id, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    }
+    static Clock now() { return Clock{seconds(CLOCK_MONOTONIC), seconds(CLOCK_PROCESS_CPUTIME_ID)}; }
+};
+
+// Runs `body`; only the part between start() and stop() counts (set-up and tear-down are left out).
+struct Timer {
+    Clock from, total;
+    void start() { from = Clock::now(); }
+    void stop() {
+        Clock to = Clock::now();
+        total.wall += to.wall - from.wall;
+        total.cpu += to.cpu - from.cpu;
+    }
+};
+
+using Run = std::function<void(Timer&)>;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Every value of the tree, as a caller reading it would touch them.
+double walkTree(const tv::DesignTreeNode& node) {
+    double sum = 0;
+    UTF8String text;
+    for (int i = 0; i < node.numberOfProperties(); ++i) {
+        const tv::Property* p = node.getProperty(i);
+        p->getID(text);
+        sum += text.value()[0];
+        switch (p->getType()) {
+        case tv::Property::String:
+            for (int v = 0; v < p->size(); ++v) {
+                static_cast<const tv::StringProperty*>(p)->getValue(text, v);
+                sum += text.value()[0];
+            }
+            break;
+        case tv::Property::Number:
+            for (int v = 0; v < p->size(); ++v) sum += static_cast<const tv::NumberProperty*>(p)->getValue(v);
+            break;
+        case tv::Property::Boolean:
+            for (int v = 0; v < p->size(); ++v) sum += static_cast<const tv::BooleanProperty*>(p)->getValue(v);
+            break;
+        case tv::Property::Null:
+            ++sum;
+            break;
+        }
+    }
+    tv::DesignTreeNode::MessageType type;
+    UTF8String code, argument1, argument2;
+    for (int i = 0; i < node.numberOfMessages(); ++i) {
+        node.getMessage(i, type, text, code, argument1, argument2);
+        sum += text.value()[0] + code.value()[0] + argument1.value()[0] + argument2.value()[0];
+    }
+    for (int i = 0; i < node.numberOfChildren(); ++i) sum += walkTree(*node.getChild(i));
+    return sum;
+}
+
+double walkItems(const cJSON* item) {
+    double sum = 0;
+    for (; item; item = item->next) {
+        if (item->string) sum += item->string[0];
+        if (item->type & (cJSON_Object | cJSON_Array))
+            sum += walkItems(item->child);
+        else if (item->type & cJSON_String)
+            sum += item->valuestring[0];
+        else if (item->type & cJSON_Number)
+            sum += item->valuedouble;
+        else
+            ++sum;
+    }
+    return sum;
+}
+
+volatile double sink;
+
+// A small case runs several times per measurement, so that the clock's resolution does not matter; each
+// run starts from a trimmed heap, outside the time.
+void pair(const char* name, std::size_t n, std::size_t units, int repetitions, const Run& library,
+          const Run& floor) {
+    const int calls = units < 100000 ? static_cast<int>(100000 / units) : 1;
+    std::vector<double> libWall, libCpu, floorWall, floorCpu;
+    for (int r = 0; r < repetitions; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            const bool isLibrary = (side == 0) == (r % 2 == 0);
+            Timer timer;
+            for (int c = 0; c < calls; ++c) {
+                malloc_trim(0);
+                (isLibrary ? library : floor)(timer);
+            }
+            (isLibrary ? libWall : floorWall).push_back(1e3 * timer.total.wall / calls);
+            (isLibrary ? libCpu : floorCpu).push_back(1e3 * timer.total.cpu / calls);
+        }
+    }
+    std::printf("{\"case\":\"%s\",\"n\":%zu,\"units\":%zu,\"repetitions\":%d,\"tavrel_ms\":%.3f,"
+                "\"floor_ms\":%.3f,\"tavrel_cpu_ms\":%.3f,\"floor_cpu_ms\":%.3f}\n",
+                name, n, units, repetitions, median(libWall), median(floorWall), median(libCpu),
+                median(floorCpu));
+    std::fflush(stdout);
+}
+
+void parseAndDelete(Timer& timer, const std::string& text, bool walk) {
+    timer.start();
+    cJSON* items = cJSON_Parse(text.c_str());
+    if (!items) std::abort();
+    if (walk) sink = walkItems(items);
+    cJSON_Delete(items);
+    timer.stop();
+}
+
+bool pairsOfDocument(std::size_t nodes, std::uint64_t seed, const std::string& dir, const std::string& cases,
+                     int repetitions) {
+    Fixture f;
+    f.nodes = nodes;
+    f.document = tavrel_bench::generateDocument(nodes, seed);
+    f.file = dir + "/tavrel-pairs-" + std::to_string(nodes) + ".json";
+    f.outFile = dir + "/tavrel-pairs-out-" + std::to_string(nodes) + ".json";
+    f.tree.reset(tavrel_bench::buildTree(f.document, f.outFile.c_str()));
+    f.text = libraryText(*f.tree);
+    if (f.text.empty() || !tavrel_bench::writeFile(f.file, f.text)) return false;
+    // The reading cases run with nothing else on the heap: a process that reads a document holds no other
+    // tree of it.
+    f.tree.reset();
+    f.document = Document();
+    UTF8String path(f.file.c_str());
+    auto read = [&](Timer& timer, bool timeRead, bool walk, bool timeDelete) {
+        if (timeRead) timer.start();
+        auto* t = new tv::Tavrel("bench", path);
+        if (!t->openForRead()) std::abort();
+        if (walk) sink = walkTree(*t);
+        if (timeRead && !timeDelete) timer.stop();
+        if (timeDelete && !timeRead) timer.start();
+        delete t;
+        if (timeDelete) timer.stop();
+    };
+    const std::string& text = f.text;
+    if (has(cases, "read"))
+        pair("read", nodes, nodes, repetitions, [&](Timer& t) { read(t, true, false, false); },
+             [&](Timer& t) { parseAndDelete(t, text, false); });
+    if (has(cases, "delete"))
+        pair("delete", nodes, nodes, repetitions, [&](Timer& t) { read(t, false, false, true); },
+             [&](Timer& t) { parseAndDelete(t, text, false); });
+    if (has(cases, "walk"))
+        pair("walk", nodes, nodes, repetitions, [&](Timer& t) { read(t, true, true, true); },
+             [&](Timer& t) { parseAndDelete(t, text, true); });
+    if (has(cases, "write")) {
+        std::string().swap(f.text);
+        f.document = tavrel_bench::generateDocument(nodes, seed);
+        f.tree.reset(tavrel_bench::buildTree(f.document, f.outFile.c_str()));
+        // The floor has no text to keep: the printed text is freed inside the timed part, as close() does.
+        pair("write", nodes, nodes, repetitions,
+             [&](Timer& t) {
+                 f.tree->openForWrite();
+                 t.start();
+                 if (!f.tree->close()) std::abort();
+                 t.stop();
+             },
+             [&](Timer& t) {
+                 t.start();
+                 cJSON* items = tavrel_bench::buildItems(f.document);
+                 char* printed = cJSON_PrintUnformatted(items);
+                 cJSON_Delete(items);
+                 sink = printed[0];
+                 std::free(printed);
+                 t.stop();
+             });
+    }
+    f.tree.reset();
+    std::remove(f.file.c_str());
+    std::remove(f.outFile.c_str());
+    return true;
+}
+
+bool pairsOfWideNode(std::size_t properties, std::uint64_t seed, const std::string& dir, int repetitions) {
+    tavrel_bench::Document document = tavrel_bench::generateWideNode(properties, seed);
+    std::string outFile = dir + "/tavrel-pairs-wide-" + std::to_string(properties) + ".json";
+    std::string text;
+    {
+        std::unique_ptr<tv::Tavrel> t(tavrel_bench::buildTree(document, outFile.c_str()));
+        text = libraryText(*t);
+    }
+    if (text.empty()) return false;
+    UTF8String json(text.data(), text.size());
+    pair("props_read", properties, properties, repetitions,
+         [&](Timer& timer) {
+             timer.start();
+             auto* t = new tv::Tavrel(json);
+             if (!t->openForRead()) std::abort();
+             timer.stop();
+             delete t;
+         },
+         [&](Timer& timer) { parseAndDelete(timer, text, false); });
+    pair("props_build", properties, properties, repetitions,
+         [&](Timer& timer) {
+             timer.start();
+             tv::Tavrel* t = tavrel_bench::buildTree(document, outFile.c_str());
+             timer.stop();
+             delete t;
+         },
+         [&](Timer& timer) {
+             timer.start();
+             cJSON* items = tavrel_bench::buildItems(document);
+             timer.stop();
+             cJSON_Delete(items);
+         });
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string nodes, props, cases = "read,text,report,write,write_text,build", dir;
+    std::string nodes, props, cases, dir, repetitionText;
+    bool pairs = false;
     std::uint64_t seed = 20240607;
     bool check = true;
     const char* tmp = std::getenv("TMPDIR");
@@ -314,15 +542,27 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], seedText;
         if (flag(a, "--nodes=", nodes) || flag(a, "--props=", props) || flag(a, "--cases=", cases) ||
-            flag(a, "--data=", dir))
+            flag(a, "--data=", dir) || flag(a, "--repetitions=", repetitionText))
             continue;
         if (flag(a, "--seed=", seedText))
             seed = std::strtoull(seedText.c_str(), nullptr, 10);
+        else if (a == "--pairs")
+            pairs = true;
         else if (a == "--no-check")
             check = false;
         else
             rest.push_back(argv[i]);
     }
+    if (pairs) {
+        const int repetitions = repetitionText.empty() ? 5 : std::atoi(repetitionText.c_str());
+        if (cases.empty()) cases = "read,delete,walk,write";
+        for (std::size_t n : numbers(nodes))
+            if (!pairsOfDocument(n, seed, dir, cases, repetitions)) return 1;
+        for (std::size_t p : numbers(props))
+            if (!pairsOfWideNode(p, seed, dir, repetitions)) return 1;
+        return 0;
+    }
+    if (cases.empty()) cases = "read,text,report,write,write_text,build";
     if (nodes.empty() && props.empty()) nodes = "10000";
     for (std::size_t n : numbers(nodes))
         if (!prepareDocument(n, seed, dir, cases, check)) return 1;

@@ -5,6 +5,12 @@
 //    minus before;
 //  - a counting allocator: this program replaces malloc and its relatives, so every block of the library,
 //    of the C++ runtime and of cJSON is counted with its usable size.
+// Memory mapped outside malloc (the library's arena chunks and kept file text) is counted into both, by
+// replacing mmap, mremap and munmap.
+//
+// Also the peak resident memory while reading (VmHWM, reset through /proc/self/clear_refs), above the
+// resident memory before, next to the sum the reading may hold at once at most: cJSON's item tree, the
+// library's tree and one text.
 //
 //   tavrel-memory N[,N...] [SEED]   prints one JSON object per N
 
@@ -13,6 +19,11 @@
 #include <cjson/cJSON.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdarg>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +68,62 @@ void uncount(void* p) {
     }
 }
 
+// Anonymous mappings made through mmap and mremap, by address.
+struct Mapping {
+    void* address;
+    std::size_t length;
+};
+constexpr std::size_t kMappings = 1 << 16;
+Mapping mappings[kMappings];
+std::size_t mappingCount = 0;
+long long mappedBytes = 0;
+
+Mapping* mappingAt(const void* address) {
+    for (std::size_t i = 0; i < mappingCount; ++i)
+        if (mappings[i].address == address) return &mappings[i];
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
+void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) noexcept {
+    void* p = reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
+    if (p != MAP_FAILED && (flags & MAP_ANONYMOUS) && mappingCount < kMappings) {
+        mappings[mappingCount++] = Mapping{p, length};
+        mappedBytes += static_cast<long long>(length);
+    }
+    return p;
+}
+int munmap(void* address, size_t length) noexcept {
+    char* from = static_cast<char*>(address);
+    for (std::size_t i = 0; i < mappingCount; ++i) {
+        Mapping& m = mappings[i];
+        char* start = static_cast<char*>(m.address);
+        if (from == start && length >= m.length) { // the whole mapping
+            mappedBytes -= static_cast<long long>(m.length);
+            m = mappings[--mappingCount];
+            break;
+        }
+        if (from > start && from < start + m.length) { // its tail
+            const std::size_t kept = static_cast<std::size_t>(from - start);
+            mappedBytes -= static_cast<long long>(m.length - kept);
+            m.length = kept;
+            break;
+        }
+    }
+    return static_cast<int>(syscall(SYS_munmap, address, length));
+}
+void* mremap(void* address, size_t oldLength, size_t newLength, int flags, ...) noexcept {
+    void* p = reinterpret_cast<void*>(syscall(SYS_mremap, address, oldLength, newLength, flags, nullptr));
+    if (p != MAP_FAILED) {
+        if (Mapping* m = mappingAt(address)) {
+            mappedBytes += static_cast<long long>(newLength) - static_cast<long long>(m->length);
+            *m = Mapping{p, newLength};
+        }
+    }
+    return p;
+}
 void* malloc(size_t size) noexcept { return counted(__libc_malloc(size)); }
 void* calloc(size_t count, size_t size) noexcept { return counted(__libc_calloc(count, size)); }
 void* realloc(void* p, size_t size) noexcept {
@@ -86,6 +150,27 @@ int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
 
 namespace {
 
+// A field of /proc/self/status in bytes; 0 when absent.
+long long statusBytes(const char* field) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long long kib = 0;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') kib = std::atoll(line + n + 1);
+    std::fclose(status);
+    return kib * 1024;
+}
+
+// Makes VmHWM the current resident size; false when the kernel does not allow it.
+bool resetPeak() {
+    FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs) return false;
+    const bool ok = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && ok;
+}
+
 struct Account {
     long long heap = 0, bytes = 0, blocks = 0;
     long long bySize[kClasses] = {};
@@ -96,8 +181,8 @@ struct Mark {
     long long bySize[kClasses];
     Mark() {
         struct mallinfo2 m = mallinfo2();
-        heap = static_cast<long long>(m.uordblks + m.hblkhd);
-        bytes = liveBytes;
+        heap = static_cast<long long>(m.uordblks + m.hblkhd) + mappedBytes;
+        bytes = liveBytes + mappedBytes;
         blocks = liveBlocks;
         std::memcpy(bySize, liveBySize, sizeof bySize);
     }
@@ -139,11 +224,15 @@ bool measure(std::size_t nodes, std::uint64_t seed, const std::string& dir) {
     // drops the text it keeps (unless the string keeps its capacity).
     malloc_trim(0);
     Account library, libraryTree;
+    long long peak = -1;
     {
+        const long long resident = statusBytes("VmRSS");
+        const bool peakKnown = resetPeak();
         Mark before;
         veltrane::tessary::tavrel::Tavrel t("memory", path.c_str());
         if (!t.openForRead()) return false;
         library = Mark().since(before);
+        if (peakKnown) peak = statusBytes("VmHWM") - resident;
         t.setJSON("");
         malloc_trim(0);
         libraryTree = Mark().since(before);
@@ -164,7 +253,8 @@ bool measure(std::size_t nodes, std::uint64_t seed, const std::string& dir) {
     std::remove(path.c_str());
 
     double n = static_cast<double>(nodes);
-    std::printf("{\"nodes\":%zu,\"text\":%zu,", nodes, textBytes);
+    std::printf("{\"nodes\":%zu,\"text\":%zu,\"peak_resident\":%lld,\"peak_bound\":%lld,", nodes, textBytes,
+                peak, items.heap + libraryTree.heap + static_cast<long long>(textBytes));
     print("tavrel", library, n, false);
     print("tavrel_without_text", libraryTree, n, false);
     print("cjson", items, n, true);

@@ -16,6 +16,11 @@ public:
     bool getRole(UTF8String& value) const;
     /// Sets the "role" attribute.
     void setRole(const UTF8String& value);
+
+private:
+    friend class DesignTreeNodeImp;
+    // A handle on a node of a tree, whose implementation the tree's arena holds.
+    explicit DesignTreeFolderNode(DesignTreeNodeImp* imp);
 };
 
 } // namespace veltrane::tessary::tavrel

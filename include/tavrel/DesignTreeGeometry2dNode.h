@@ -32,6 +32,11 @@ public:
     bool getViewToModelTransform(double& value0, double& value1, double& value2, double& value3) const;
     /// Appends four numbers: a second call leaves eight, and the getter then answers false.
     void setViewToModelTransform(double value0, double value1, double value2, double value3);
+
+private:
+    friend class DesignTreeNodeImp;
+    // A handle on a node of a tree, whose implementation the tree's arena holds.
+    explicit DesignTreeGeometry2dNode(DesignTreeNodeImp* imp);
 };
 
 } // namespace veltrane::tessary::tavrel

@@ -34,6 +34,11 @@ public:
     /// file name>" (see DesignTreeResourceNode::setBubbleURN), role "graphics" and MIME type
     /// "application/veltrane-qel". Reach it as getChild(numberOfChildren() - 1). The package is only read.
     void addZarnResources(package::Package& package, const UTF8String& folder);
+
+private:
+    friend class DesignTreeNodeImp;
+    // A handle on a node of a tree, whose implementation the tree's arena holds.
+    explicit DesignTreeGeometry3dNode(DesignTreeNodeImp* imp);
 };
 
 } // namespace veltrane::tessary::tavrel

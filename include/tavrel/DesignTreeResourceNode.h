@@ -48,6 +48,11 @@ public:
     bool getFileResolution(int& value0, int& value1) const;
     /// Appends two numbers: a second call leaves four, and getFileResolution then answers false.
     void setFileResolution(int value0, int value1);
+
+private:
+    friend class DesignTreeNodeImp;
+    // A handle on a node of a tree, whose implementation the tree's arena holds.
+    explicit DesignTreeResourceNode(DesignTreeNodeImp* imp);
 };
 
 } // namespace veltrane::tessary::tavrel

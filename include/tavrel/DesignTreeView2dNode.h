@@ -16,6 +16,11 @@ public:
     bool getViewBox(double& value0, double& value1, double& value2, double& value3) const;
     /// Appends four numbers: a second call leaves eight, and getViewBox then answers false.
     void setViewBox(double value0, double value1, double value2, double value3);
+
+private:
+    friend class DesignTreeNodeImp;
+    // A handle on a node of a tree, whose implementation the tree's arena holds.
+    explicit DesignTreeView2dNode(DesignTreeNodeImp* imp);
 };
 
 } // namespace veltrane::tessary::tavrel

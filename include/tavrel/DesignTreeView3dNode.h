@@ -24,6 +24,11 @@ public:
     /// Gives the first thirteen stored numbers to `camera`; false, with no call on `camera`, when fewer are
     /// stored. The integer is truncated toward zero, clamped to the range of int, and 0 when not a number.
     bool getCamera(package::ICameraDefinition& camera) const;
+
+private:
+    friend class DesignTreeNodeImp;
+    // A handle on a node of a tree, whose implementation the tree's arena holds.
+    explicit DesignTreeView3dNode(DesignTreeNodeImp* imp);
 };
 
 } // namespace veltrane::tessary::tavrel

@@ -162,21 +162,23 @@ void DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8String& se
 // for) it makes no link and records nothing, so the plain read does the same work as before.
 
 void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail) {
-    // Room for every property and child the members can make, so the lists grow once.
+    // Room for every property, child and message the members can make, so the lists grow once.
     std::size_t newProperties = 0;
     std::size_t newChildren = 0;
+    std::size_t newMessages = 0;
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (hasKey(member, keys::properties)) {
             for (const cJSON* section = member->child; section; section = section->next)
                 for (const cJSON* item = section->child; item; item = item->next) ++newProperties;
         } else if (hasKey(member, keys::children)) {
             for (const cJSON* item = member->child; item; item = item->next) ++newChildren;
-        } else if (!hasKey(member, keys::messages)) {
+        } else if (hasKey(member, keys::messages)) {
+            for (const cJSON* item = member->child; item; item = item->next) ++newMessages;
+        } else {
             ++newProperties;
         }
     }
-    properties.reserve(properties.size() + newProperties);
-    children.reserve(children.size() + newChildren);
+    reserve(newProperties, newChildren, newMessages);
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
         if (!trail) {

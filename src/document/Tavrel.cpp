@@ -13,10 +13,8 @@
 #include <cjson/cJSON.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -136,29 +134,14 @@ bool TavrelImp::toJSON(UTF8String& json) const {
 bool TavrelImp::getURN(UTF8String& urn) const { return getStringAttribute(keys::urn, urn); }
 void TavrelImp::setURN(const UTF8String& urn) { setStringAttribute(keys::urn, urn); }
 
-bool TavrelImp::readFile(UTF8String& text) const {
+bool TavrelImp::readFile(FileText& text) const {
     const WideString path = widePath(filePath);
     FileDataReadStream stream(path.value(), streamBufferSize);
     if (!stream.openForRead()) return false;
-    // The chunks are gathered in one buffer grown by realloc, which moves large blocks without copying:
-    // reading costs one pass over the file and touches no memory twice.
-    struct Free {
-        void operator()(char* bytes) const { std::free(bytes); }
-    };
-    std::unique_ptr<char, Free> bytes;
-    std::size_t size = 0;
-    std::size_t capacity = 0;
+    // The chunks go straight into the text the document keeps: one pass over the file, no copy.
     bool first = true;
     while (stream.availableToRead()) {
-        if (capacity - size < chunkSize) {
-            const std::size_t grown = capacity < chunkSize ? 4 * chunkSize : 2 * capacity;
-            char* moved = static_cast<char*>(std::realloc(bytes.get(), grown));
-            if (!moved) throw std::bad_alloc();
-            static_cast<void>(bytes.release());
-            bytes.reset(moved);
-            capacity = grown;
-        }
-        char* chunk = bytes.get() + size;
+        char* chunk = text.room(chunkSize);
         std::size_t got = stream.read(chunk, chunkSize);
         // A byte-order mark counts only at the very start of the file.
         if (first && got >= 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0) {
@@ -166,21 +149,20 @@ bool TavrelImp::readFile(UTF8String& text) const {
             got -= 3;
         }
         first = false;
-        size += got;
+        text.add(got);
     }
-    if (!stream.closeForRead()) return false;
-    text = UTF8String(bytes.get(), size);
-    return true;
+    text.fit();
+    return stream.closeForRead();
 }
 
 bool TavrelImp::readDocument() {
-    if (jsonText.isEmpty()) {
+    if (jsonText.isEmpty() && !fileText.text()) {
         if (filePath.isEmpty())
             return fail(DocumentError::NoFilePath, source() + ": cannot read: no JSON text and no file path");
-        UTF8String fileText;
+        FileText read;
         // A failed read keeps nothing: neither the tree nor the text changes.
         errno = 0;
-        if (!readFile(fileText)) {
+        if (!readFile(read)) {
             int number = errno;
             // The stream refuses a folder without a system error.
             struct stat info {};
@@ -190,15 +172,19 @@ bool TavrelImp::readDocument() {
                 number = EISDIR;
             return fail(DocumentError::CannotRead, source() + ": cannot read: " + systemErrorText(number));
         }
-        jsonText = std::move(fileText);
+        fileText = std::move(read);
     }
+    const bool given = !jsonText.isEmpty();
+    const char* text = given ? jsonText.value() : fileText.text();
+    const std::size_t length = given ? jsonText.length() : fileText.length();
+    if (!text) text = "";
     const char* stop = nullptr;
-    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(jsonText.value(), stop), cJSON_Delete);
+    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(text, stop), cJSON_Delete);
     if (!document) {
         if (!stop)
             return fail(DocumentError::NotAnObject,
                         source() + ": not a design document: the top-level value is not an object");
-        const ParseFailure failure = describeParseFailure(jsonText.value(), jsonText.length(), stop);
+        const ParseFailure failure = describeParseFailure(text, length, stop);
         errorLine = failure.line;
         errorColumn = failure.column;
         errorOffset = failure.offset;
@@ -207,11 +193,12 @@ bool TavrelImp::readDocument() {
     }
     if (!report) {
         nodeFromJSON(document->child);
-        return true;
+    } else {
+        ReadRecorder recorder(DocumentReportImp::of(*report), document.get());
+        const ReadTrail top = recorder.start();
+        nodeFromJSON(document->child, &top);
     }
-    ReadRecorder recorder(DocumentReportImp::of(*report), document.get());
-    const ReadTrail top = recorder.start();
-    nodeFromJSON(document->child, &top);
+    giveBackUnused();
     return true;
 }
 

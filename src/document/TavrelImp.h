@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "document/FileText.h"
 #include "tree/DesignTreeNodeImp.h"
 
 #include <tavrel/DocumentError.h>
@@ -22,7 +23,10 @@ public:
     bool openForRead();
     bool openForWrite();
     bool close();
-    void setJSON(const UTF8String& json) { jsonText = json; }
+    void setJSON(const UTF8String& json) {
+        jsonText = json;
+        fileText.clear();
+    }
     bool toJSON(UTF8String& json) const;
     bool getURN(UTF8String& urn) const;
     void setURN(const UTF8String& urn);
@@ -34,7 +38,7 @@ public:
 
 private:
     bool readDocument();
-    bool readFile(UTF8String& text) const;
+    bool readFile(FileText& text) const;
     // `recording`: false for the destructor's save, whose report may be gone already.
     bool writeDocument(bool recording) const;
     // Clears the error, and the report when the call records one, at the start of a call.
@@ -54,6 +58,7 @@ private:
     DocumentState state = Closed;
     UTF8String filePath;
     UTF8String jsonText;
+    FileText fileText; // the file's text, kept once read when no JSON text was given
 };
 
 } // namespace veltrane::tessary::tavrel

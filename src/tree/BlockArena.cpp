@@ -1,43 +1,60 @@
 // SPDX-License-Identifier: MIT
 #include "tree/BlockArena.h"
 
+#include <sys/mman.h>
+
 #include <new>
 
 namespace veltrane::tessary::tavrel {
 
 namespace {
-thread_local BlockArena* handedOver = nullptr;
-constexpr std::size_t largestChunk = 64 * 1024;
-constexpr std::size_t header = (sizeof(void*) + 15) / 16 * 16;
+// The first chunks come from the heap, so that a lone node stays small; later ones are mapped from the
+// system. glibc sweeps all of its small free blocks whenever a free leaves a free block of 64 KiB or more:
+// freeing heap chunks of that size after the millions of small blocks a tree's texts and a JSON item tree
+// release would pay for that sweep in the delete. Mapped chunks go back without touching the heap.
+constexpr std::size_t largestHeapChunk = 8 * 1024;
+constexpr std::size_t largestChunk = 1024 * 1024;
+constexpr std::size_t header = 32; // a chunk's header, and the blocks stay 16-byte aligned
 } // namespace
 
 BlockArena::~BlockArena() {
     while (chunks) {
         Chunk* next = chunks->next;
-        ::operator delete(static_cast<void*>(chunks));
+        if (chunks->mapped)
+            munmap(chunks, chunks->size);
+        else
+            ::operator delete(static_cast<void*>(chunks));
         chunks = next;
     }
 }
 
-void BlockArena::grow(std::size_t size) {
-    std::size_t chunkSize = nextChunkSize;
-    if (chunkSize < size + header) chunkSize = size + header;
-    char* memory = static_cast<char*>(::operator new(chunkSize));
-    Chunk* chunk = new (memory) Chunk{chunks};
-    chunks = chunk;
-    cursor = memory + header;
-    end = memory + chunkSize;
-    if (nextChunkSize < largestChunk) nextChunkSize *= 2;
+void BlockArena::giveBackUnused() noexcept {
+    if (!chunks || !chunks->mapped) return;
+    const std::size_t page = 4096;
+    char* start = reinterpret_cast<char*>(chunks);
+    const std::size_t used = (static_cast<std::size_t>(cursor - start) + page - 1) / page * page;
+    if (used >= chunks->size) return;
+    if (munmap(start + used, chunks->size - used) != 0) return;
+    chunks->size = used;
+    end = start + used;
 }
 
-BlockArena::ForNextNode::ForNextNode(BlockArena* arena) { handedOver = arena; }
-
-BlockArena::ForNextNode::~ForNextNode() { handedOver = nullptr; }
-
-BlockArena* BlockArena::takeForThisNode() {
-    BlockArena* arena = handedOver;
-    handedOver = nullptr;
-    return arena;
+void BlockArena::grow(std::size_t size) {
+    static_assert(sizeof(Chunk) <= header);
+    std::size_t chunkSize = nextChunkSize;
+    const bool mapped = chunkSize > largestHeapChunk;
+    if (chunkSize < size + header) chunkSize = mapped ? (size + header + 4095) & ~std::size_t(4095) : size + header;
+    void* memory;
+    if (mapped) {
+        memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+    } else {
+        memory = ::operator new(chunkSize);
+    }
+    chunks = new (memory) Chunk{chunks, chunkSize, mapped};
+    cursor = static_cast<char*>(memory) + header;
+    end = static_cast<char*>(memory) + chunkSize;
+    if (nextChunkSize < largestChunk) nextChunkSize *= 2;
 }
 
 } // namespace veltrane::tessary::tavrel

@@ -15,6 +15,7 @@ using FolderImp = DesignTreeFolderNodeImp;
 
 DesignTreeFolderNode::DesignTreeFolderNode(const UTF8String& name) : DesignTreeNode(new FolderImp(name)) {}
 DesignTreeFolderNode::~DesignTreeFolderNode() = default;
+DesignTreeFolderNode::DesignTreeFolderNode(DesignTreeNodeImp* imp) : DesignTreeNode(imp) {}
 bool DesignTreeFolderNode::getRole(UTF8String& value) const { return as<FolderImp>(imp)->getRole(value); }
 void DesignTreeFolderNode::setRole(const UTF8String& value) { as<FolderImp>(imp)->setRole(value); }
 

@@ -61,6 +61,7 @@ using Geometry3dImp = DesignTreeGeometry3dNodeImp;
 DesignTreeGeometry2dNode::DesignTreeGeometry2dNode(const UTF8String& name)
     : DesignTreeNode(new Geometry2dImp(name)) {}
 DesignTreeGeometry2dNode::~DesignTreeGeometry2dNode() = default;
+DesignTreeGeometry2dNode::DesignTreeGeometry2dNode(DesignTreeNodeImp* imp) : DesignTreeNode(imp) {}
 bool DesignTreeGeometry2dNode::getUnits(UTF8String& value) const {
     return as<Geometry2dImp>(imp)->getUnits(value);
 }
@@ -95,6 +96,7 @@ void DesignTreeGeometry2dNode::setViewToModelTransform(double value0, double val
 DesignTreeGeometry3dNode::DesignTreeGeometry3dNode(const UTF8String& name)
     : DesignTreeNode(new Geometry3dImp(name)) {}
 DesignTreeGeometry3dNode::~DesignTreeGeometry3dNode() = default;
+DesignTreeGeometry3dNode::DesignTreeGeometry3dNode(DesignTreeNodeImp* imp) : DesignTreeNode(imp) {}
 bool DesignTreeGeometry3dNode::getUnits(UTF8String& value) const {
     return as<Geometry3dImp>(imp)->getUnits(value);
 }

@@ -2,6 +2,7 @@
 #include "tree/DesignTreeNodeImp.h"
 
 #include "platform/GuidSource.h"
+#include "tree/DesignTreeNodeKinds.h"
 #include "tree/FormatKeys.h"
 #include "tree/PropertyImpl.h"
 
@@ -24,46 +25,70 @@ const UTF8String& DesignTreeNodeImp::internalSection() {
     return internal;
 }
 
-DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name)
-    : type(type), arena(BlockArena::takeForThisNode()) {
-    if (!arena) {
-        ownedArena = std::make_unique<BlockArena>();
-        arena = ownedArena.get();
+DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockArena* treeArena)
+    : type(type), ownsArena(!treeArena), arena(treeArena ? treeArena : new BlockArena) {
+    try {
+        const UTF8String& internal = internalSection();
+        properties.reserve(*arena, 8);
+        if (type == DesignTreeNode::Design) createStringProperty(keys::version, keys::formatVersion, internal);
+        createStringProperty(keys::type, sNodeTypeNames[type], internal);
+        if (type == DesignTreeNode::Geometry2d || type == DesignTreeNode::View2d)
+            createStringProperty(keys::role, keys::role2d, internal);
+        if (type == DesignTreeNode::Geometry3d || type == DesignTreeNode::View3d)
+            createStringProperty(keys::role, keys::role3d, internal);
+        createStringProperty(keys::name, name, internal);
+        createStringProperty(keys::guid, createGUID(), internal);
+    } catch (...) {
+        release();
+        throw;
     }
-    const UTF8String& internal = internalSection();
-    if (type == DesignTreeNode::Design) createStringProperty(keys::version, keys::formatVersion, internal);
-    createStringProperty(keys::type, sNodeTypeNames[type], internal);
-    if (type == DesignTreeNode::Geometry2d || type == DesignTreeNode::View2d)
-        createStringProperty(keys::role, keys::role2d, internal);
-    if (type == DesignTreeNode::Geometry3d || type == DesignTreeNode::View3d)
-        createStringProperty(keys::role, keys::role3d, internal);
-    createStringProperty(keys::name, name, internal);
-    createStringProperty(keys::guid, createGUID(), internal);
 }
 
 DesignTreeNodeImp::~DesignTreeNodeImp() {
+    if (ownsArena) {
+        // Depth first through a work list threaded through the nodes themselves, in the field that held
+        // their arena (which the root still has): no depth of tree recurses or needs memory.
+        DesignTreeNode* pending = nullptr;
+        auto push = [&pending](const ArenaList<DesignTreeNode*>& nodes) {
+            for (DesignTreeNode* node : nodes) {
+                node->imp->nextToDestroy = pending;
+                pending = node;
+            }
+        };
+        push(children);
+        while (pending) {
+            DesignTreeNode* node = pending;
+            pending = node->imp->nextToDestroy;
+            push(node->imp->children);
+            destroyNode(node);
+        }
+    }
+    release();
+}
+
+void DesignTreeNodeImp::release() noexcept {
     for (Property* property : properties) destroyProperty(property);
-    // Subtrees are destroyed by recursion down to a fixed depth, which needs no memory; below it a work
-    // list takes over, so that a tree of any depth is destroyed without exhausting the stack: each node
-    // there loses its children to the list before it is deleted.
-    static thread_local int depth = 0;
-    constexpr int deepestRecursion = 256;
-    if (depth < deepestRecursion) {
-        ++depth;
-        for (DesignTreeNode* child : children) delete child;
-        --depth;
-        return;
-    }
-    std::vector<DesignTreeNode*> pending;
-    pending.swap(children);
-    while (!pending.empty()) {
-        DesignTreeNode* node = pending.back();
-        pending.pop_back();
-        std::vector<DesignTreeNode*>& grandchildren = node->imp->children;
-        pending.insert(pending.end(), grandchildren.begin(), grandchildren.end());
-        grandchildren.clear();
-        delete node;
-    }
+    if (!ownsArena) return;
+    // This node's own lists live in the arena too: their items end before it goes.
+    properties.reset();
+    children.reset();
+    messages.reset();
+    delete arena;
+}
+
+void DesignTreeNodeImp::destroyNode(DesignTreeNode* node) {
+    DesignTreeNodeImp* imp = node->imp;
+    // The handle must not delete an implementation it does not own on its own; the arena keeps the memory.
+    node->imp = nullptr;
+    node->~DesignTreeNode();
+    imp->~DesignTreeNodeImp();
+}
+
+void DesignTreeNodeImp::reserve(std::size_t moreProperties, std::size_t moreChildren,
+                                std::size_t moreMessages) {
+    properties.reserve(*arena, properties.size() + moreProperties);
+    children.reserve(*arena, children.size() + moreChildren);
+    messages.reserve(*arena, messages.size() + moreMessages);
 }
 
 namespace {
@@ -88,21 +113,22 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
     using Impl = typename ImplOf<Handle>::type;
     static_assert(alignof(Impl) <= BlockArena::alignment && alignof(Handle) == alignof(Property));
     if (properties.size() == properties.capacity())
-        properties.reserve(properties.empty() ? 8 : properties.size() * 2);
+        properties.reserve(*arena, properties.empty() ? 8 : properties.size() * 2);
+    if (index.built() || properties.size() + 1 >= PropertyIndex::threshold)
+        index.reserve(*arena, properties.data(), properties.size(), properties.size() + 1);
     void* block = arena->allocate(handleOffset<Impl>() + sizeof(Handle));
     // On failure the block stays unused in the arena.
     Impl* imp = new (block) Impl(id, arena->intern(section));
     Handle* handle = new (static_cast<char*>(block) + handleOffset<Impl>()) Handle(imp);
-    properties.push_back(handle); // cannot throw: room was reserved
+    properties.push_back(*arena, handle); // cannot throw: room was reserved
+    if (index.built()) index.add(properties.data(), static_cast<std::uint32_t>(properties.size() - 1));
     return handle;
 }
 
 void DesignTreeNodeImp::destroyProperty(Property* property) {
-    PropertyImpl* imp = property->imp;
-    // The handle must not delete an implementation it does not own on its own; the arena keeps the memory.
-    property->imp = nullptr;
-    property->~Property();
-    imp->~PropertyImpl();
+    // The handle's destructor does nothing, so its life simply ends with the arena's memory; only the
+    // implementation holds texts to release.
+    property->imp->destroy();
 }
 
 StringProperty* DesignTreeNodeImp::findStringProperty(const UTF8String& id) const {
@@ -152,35 +178,37 @@ NullProperty* DesignTreeNodeImp::createNullProperty(const UTF8String& id, const 
     return findOrCreate<NullProperty>(id, section);
 }
 
-template <typename Handle> Handle* DesignTreeNodeImp::appendChild(Handle* child) {
-    std::unique_ptr<Handle> owned(child);
-    children.push_back(child);
-    return owned.release();
+// A child's implementation and its handle share one block of the tree's arena, like a property's.
+template <typename Handle, typename Imp, typename... Arguments>
+Handle* DesignTreeNodeImp::appendChild(const Arguments&... arguments) {
+    static_assert(alignof(Imp) <= BlockArena::alignment && alignof(Handle) == alignof(DesignTreeNode));
+    if (children.size() == children.capacity()) children.reserve(*arena, children.empty() ? 4 : children.size() * 2);
+    constexpr std::size_t offset = (sizeof(Imp) + alignof(Handle) - 1) / alignof(Handle) * alignof(Handle);
+    void* block = arena->allocate(offset + sizeof(Handle));
+    // On failure the block stays unused in the arena.
+    Imp* imp = new (block) Imp(arguments..., arena);
+    Handle* handle = new (static_cast<char*>(block) + offset) Handle(imp);
+    children.push_back(*arena, handle); // cannot throw: room was reserved
+    return handle;
 }
 
 DesignTreeFolderNode* DesignTreeNodeImp::createFolderNode(const UTF8String& name) {
-    BlockArena::ForNextNode shared(arena);
-    return appendChild(new DesignTreeFolderNode(name));
+    return appendChild<DesignTreeFolderNode, DesignTreeFolderNodeImp>(name);
 }
 DesignTreeResourceNode* DesignTreeNodeImp::createResourceNode() {
-    BlockArena::ForNextNode shared(arena);
-    return appendChild(new DesignTreeResourceNode());
+    return appendChild<DesignTreeResourceNode, DesignTreeResourceNodeImp>();
 }
 DesignTreeGeometry2dNode* DesignTreeNodeImp::createGeometry2dNode(const UTF8String& name) {
-    BlockArena::ForNextNode shared(arena);
-    return appendChild(new DesignTreeGeometry2dNode(name));
+    return appendChild<DesignTreeGeometry2dNode, DesignTreeGeometry2dNodeImp>(name);
 }
 DesignTreeGeometry3dNode* DesignTreeNodeImp::createGeometry3dNode(const UTF8String& name) {
-    BlockArena::ForNextNode shared(arena);
-    return appendChild(new DesignTreeGeometry3dNode(name));
+    return appendChild<DesignTreeGeometry3dNode, DesignTreeGeometry3dNodeImp>(name);
 }
 DesignTreeView2dNode* DesignTreeNodeImp::createView2dNode(const UTF8String& name) {
-    BlockArena::ForNextNode shared(arena);
-    return appendChild(new DesignTreeView2dNode(name));
+    return appendChild<DesignTreeView2dNode, DesignTreeView2dNodeImp>(name);
 }
 DesignTreeView3dNode* DesignTreeNodeImp::createView3dNode(const UTF8String& name) {
-    BlockArena::ForNextNode shared(arena);
-    return appendChild(new DesignTreeView3dNode(name));
+    return appendChild<DesignTreeView3dNode, DesignTreeView3dNodeImp>(name);
 }
 
 void DesignTreeNodeImp::getName(UTF8String& name) const { getStringAttribute(keys::name, name); }
@@ -198,7 +226,7 @@ Property* DesignTreeNodeImp::getProperty(int index) const {
 void DesignTreeNodeImp::addMessage(DesignTreeNode::MessageType type, const UTF8String& text,
                                    const UTF8String& code, const UTF8String& argument1,
                                    const UTF8String& argument2) {
-    messages.push_back(DesignTreeMessage{type, text, code, argument1, argument2});
+    messages.push_back(*arena, DesignTreeMessage{type, text, code, argument1, argument2});
 }
 
 bool DesignTreeNodeImp::getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text,

@@ -3,12 +3,11 @@
 
 #include <tavrel/DesignTreeNode.h>
 
+#include "tree/ArenaList.h"
 #include "tree/BlockArena.h"
 #include "tree/PropertyImpl.h"
+#include "tree/PropertyIndex.h"
 
-#include <memory>
-
-#include <vector>
 
 struct cJSON;
 
@@ -33,9 +32,11 @@ class DesignTreeNodeImp {
 public:
     using Type = DesignTreeNode::DesignTreeNodeType;
 
-    DesignTreeNodeImp(Type type, const UTF8String& name);
+    // A node of the tree whose arena is `arena`, or with no arena the root of a tree of its own.
+    DesignTreeNodeImp(Type type, const UTF8String& name, BlockArena* arena = nullptr);
     DesignTreeNodeImp(const DesignTreeNodeImp&) = delete;
     DesignTreeNodeImp& operator=(const DesignTreeNodeImp&) = delete;
+    // A root destroys every node of its tree; any other node only its own content.
     virtual ~DesignTreeNodeImp();
 
     static DesignTreeNodeImp* of(const DesignTreeNode* node) { return node->imp; }
@@ -44,7 +45,7 @@ public:
     static PropertyImpl* of(const Property* property) { return property->imp; }
 
     // The first property with `id` in any section, of any kind; null when there is none. Every lookup by
-    // identifier goes through it.
+    // identifier goes through it: a scan of a short list, the index on a long one.
     Property* firstProperty(const UTF8String& id) const;
     // Typed lookup: the first property with `id` in any section, if it has the kind sought.
     StringProperty* findStringProperty(const UTF8String& id) const;
@@ -87,6 +88,10 @@ public:
     bool getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text, UTF8String& code,
                     UTF8String& argument1, UTF8String& argument2) const;
     int numberOfMessages() const { return static_cast<int>(messages.size()); }
+    // Gives the memory the tree's arena holds unused back to the system (after reading a document).
+    void giveBackUnused() noexcept { arena->giveBackUnused(); }
+    // Room for more properties, children and messages, so that the lists grow once.
+    void reserve(std::size_t moreProperties, std::size_t moreChildren, std::size_t moreMessages);
 
     // Attribute shapes shared by every accessor: one internal property under a fixed key.
     bool getStringAttribute(const char* key, UTF8String& value) const;
@@ -139,23 +144,32 @@ public:
     const Type type;
 
 private:
-    // Declared before the lists: a root's own arena outlives the properties of its whole tree.
-    std::unique_ptr<BlockArena> ownedArena;
-    BlockArena* arena; // the root's arena, shared by every node of the tree
+    const bool ownsArena; // a root: it made the arena and deletes it last
+    union {
+        BlockArena* arena;             // the root's arena, shared by every node of the tree
+        DesignTreeNode* nextToDestroy; // the root's work list once it destroys the tree
+    };
 
 public:
-    std::vector<Property*> properties;
-    std::vector<DesignTreeNode*> children;
-    std::vector<DesignTreeMessage> messages;
+    ArenaList<Property*> properties;
+    ArenaList<DesignTreeNode*> children;
+    ArenaList<DesignTreeMessage> messages;
 
 private:
+    PropertyIndex index; // built once the node holds PropertyIndex::threshold properties
+
+    // Ends the life of this node's properties and items, and of the arena of a root.
+    void release() noexcept;
     static void destroyProperty(Property* property);
+    static void destroyNode(DesignTreeNode* node);
     template <typename Handle> Handle* find(const UTF8String& id) const;
     template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
-    template <typename Handle> Handle* appendChild(Handle* child);
+    template <typename Handle, typename Imp, typename... Arguments>
+    Handle* appendChild(const Arguments&... arguments);
 };
 
 inline Property* DesignTreeNodeImp::firstProperty(const UTF8String& id) const {
+    if (index.built()) return index.find(properties.data(), id);
     // UTF8String equality of short identifiers is two word compares: no text is copied or scanned.
     for (Property* property : properties)
         if (property->imp->id == id) return property;

@@ -10,15 +10,16 @@ namespace veltrane::tessary::tavrel {
 
 class DesignTreeFolderNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeFolderNodeImp(const UTF8String& name)
-        : DesignTreeNodeImp(DesignTreeNode::Folder, name) {}
+    explicit DesignTreeFolderNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
+        : DesignTreeNodeImp(DesignTreeNode::Folder, name, arena) {}
     bool getRole(UTF8String& value) const;
     void setRole(const UTF8String& value);
 };
 
 class DesignTreeResourceNodeImp final : public DesignTreeNodeImp {
 public:
-    DesignTreeResourceNodeImp() : DesignTreeNodeImp(DesignTreeNode::Resource, UTF8String()) {}
+    explicit DesignTreeResourceNodeImp(BlockArena* arena = nullptr)
+        : DesignTreeNodeImp(DesignTreeNode::Resource, UTF8String(), arena) {}
     bool getRole(UTF8String& value) const;
     void setRole(const UTF8String& value);
     bool getID(UTF8String& value) const;
@@ -50,31 +51,31 @@ public:
 
 class DesignTreeGeometry2dNodeImp final : public DesignTreeGeometryNodeImp {
 public:
-    explicit DesignTreeGeometry2dNodeImp(const UTF8String& name)
-        : DesignTreeGeometryNodeImp(DesignTreeNode::Geometry2d, name) {}
+    explicit DesignTreeGeometry2dNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
+        : DesignTreeGeometryNodeImp(DesignTreeNode::Geometry2d, name, arena) {}
     bool getViewToModelTransform(double& value0, double& value1, double& value2, double& value3) const;
     void setViewToModelTransform(double value0, double value1, double value2, double value3);
 };
 
 class DesignTreeGeometry3dNodeImp final : public DesignTreeGeometryNodeImp {
 public:
-    explicit DesignTreeGeometry3dNodeImp(const UTF8String& name)
-        : DesignTreeGeometryNodeImp(DesignTreeNode::Geometry3d, name) {}
+    explicit DesignTreeGeometry3dNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
+        : DesignTreeGeometryNodeImp(DesignTreeNode::Geometry3d, name, arena) {}
     void addZarnResources(package::Package& package, const UTF8String& folder);
 };
 
 class DesignTreeView2dNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeView2dNodeImp(const UTF8String& name)
-        : DesignTreeNodeImp(DesignTreeNode::View2d, name) {}
+    explicit DesignTreeView2dNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
+        : DesignTreeNodeImp(DesignTreeNode::View2d, name, arena) {}
     bool getViewBox(double& value0, double& value1, double& value2, double& value3) const;
     void setViewBox(double value0, double value1, double value2, double value3);
 };
 
 class DesignTreeView3dNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeView3dNodeImp(const UTF8String& name)
-        : DesignTreeNodeImp(DesignTreeNode::View3d, name) {}
+    explicit DesignTreeView3dNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
+        : DesignTreeNodeImp(DesignTreeNode::View3d, name, arena) {}
     bool getSetName(UTF8String& value) const;
     void setSetName(const UTF8String& value);
     void setCamera(const package::ICameraDefinition& camera);

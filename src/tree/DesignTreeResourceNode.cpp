@@ -74,6 +74,7 @@ bool truncateToInt64(double value, std::int64_t& result) {
 
 DesignTreeResourceNode::DesignTreeResourceNode() : DesignTreeNode(new ResourceImp()) {}
 DesignTreeResourceNode::~DesignTreeResourceNode() = default;
+DesignTreeResourceNode::DesignTreeResourceNode(DesignTreeNodeImp* imp) : DesignTreeNode(imp) {}
 bool DesignTreeResourceNode::getRole(UTF8String& value) const { return as<ResourceImp>(imp)->getRole(value); }
 void DesignTreeResourceNode::setRole(const UTF8String& value) { as<ResourceImp>(imp)->setRole(value); }
 bool DesignTreeResourceNode::getID(UTF8String& value) const { return as<ResourceImp>(imp)->getID(value); }

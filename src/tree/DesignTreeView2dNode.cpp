@@ -18,6 +18,7 @@ using View2dImp = DesignTreeView2dNodeImp;
 
 DesignTreeView2dNode::DesignTreeView2dNode(const UTF8String& name) : DesignTreeNode(new View2dImp(name)) {}
 DesignTreeView2dNode::~DesignTreeView2dNode() = default;
+DesignTreeView2dNode::DesignTreeView2dNode(DesignTreeNodeImp* imp) : DesignTreeNode(imp) {}
 bool DesignTreeView2dNode::getViewBox(double& value0, double& value1, double& value2, double& value3) const {
     return as<View2dImp>(imp)->getViewBox(value0, value1, value2, value3);
 }

@@ -57,6 +57,7 @@ using View3dImp = DesignTreeView3dNodeImp;
 
 DesignTreeView3dNode::DesignTreeView3dNode(const UTF8String& name) : DesignTreeNode(new View3dImp(name)) {}
 DesignTreeView3dNode::~DesignTreeView3dNode() = default;
+DesignTreeView3dNode::DesignTreeView3dNode(DesignTreeNodeImp* imp) : DesignTreeNode(imp) {}
 bool DesignTreeView3dNode::getSetName(UTF8String& value) const {
     return as<View3dImp>(imp)->getSetName(value);
 }

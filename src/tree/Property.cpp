@@ -17,7 +17,8 @@ const char* const Property::sInternal = "internal";
 const char* const Property::sHidden = "hidden";
 
 Property::Property(PropertyImpl* imp) : imp(imp) {}
-Property::~Property() { delete imp; }
+// The node that made the property ends its implementation's life (PropertyImpl::destroy).
+Property::~Property() = default;
 void Property::getID(UTF8String& id) const { id = imp->id; }
 void Property::getSection(UTF8String& section) const { section = imp->section; }
 Property::PropertyType Property::getType() const { return imp->type; }
@@ -49,15 +50,16 @@ NullProperty::NullProperty(PropertyImpl* imp) : Property(imp) {}
 void BooleanPropertyImpl::addValue(bool value) {
     if (count == INT_MAX) throw std::length_error("too many values in one property");
     if (count == 64) {
-        auto* words = static_cast<std::uint64_t*>(::operator new(2 * sizeof(std::uint64_t)));
+        auto* words = static_cast<std::uint64_t*>(arena().allocate(2 * sizeof(std::uint64_t)));
         words[0] = bits.inlineWord;
         bits.many = words;
     } else if (count > 64 && count % 64 == 0) {
         const std::uint32_t used = count / 64;
         if ((used & (used - 1)) == 0) {
-            auto* words = static_cast<std::uint64_t*>(::operator new(2 * used * sizeof(std::uint64_t)));
+            BlockArena& memory = arena();
+            auto* words = static_cast<std::uint64_t*>(memory.allocate(2 * used * sizeof(std::uint64_t)));
             std::memcpy(words, bits.many, used * sizeof(std::uint64_t));
-            ::operator delete(bits.many);
+            memory.recycle(bits.many, used * sizeof(std::uint64_t));
             bits.many = words;
         }
     }

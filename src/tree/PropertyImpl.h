@@ -3,6 +3,8 @@
 
 #include <tavrel/Property.h>
 
+#include "tree/BlockArena.h"
+
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -14,40 +16,48 @@ struct cJSON;
 
 namespace veltrane::tessary::tavrel {
 
+// No virtual functions: a property is the unit of a tree's memory, and its kind is in `type`. The calls
+// that depend on the kind switch on it (defined below the kinds).
 class PropertyImpl {
 public:
-    // `section` must outlive the property: the tree keeps one copy of each section name (BlockArena::intern).
+    // `section` must come from BlockArena::intern: the tree keeps one copy of each section name, and a
+    // property finds its tree's arena through it.
     PropertyImpl(Property::PropertyType type, const UTF8String& id, const UTF8String& section)
         : id(id), section(section), type(type) {}
     PropertyImpl(const PropertyImpl&) = delete;
     PropertyImpl& operator=(const PropertyImpl&) = delete;
-    virtual ~PropertyImpl() = default;
 
-    virtual int size() const = 0;
+    int size() const;
     // Adds the property to `object` as one member named by its id (the object of its section).
-    virtual void addToJSON(cJSON* object) const = 0;
+    void addToJSON(cJSON* object) const;
+    // Ends the life of the property of its kind; the arena keeps the memory.
+    void destroy() noexcept;
+
+    BlockArena& arena() const { return BlockArena::of(section); }
 
     const UTF8String id;
     const UTF8String& section; // shared by every property of the tree in that section
     // Last, so that a kind's value count fits in the padding behind it.
     const Property::PropertyType type;
+
+protected:
+    ~PropertyImpl() = default;
 };
 
-// A property is the unit of a design tree's memory, so values are kept compactly: one value inline, more
-// in a heap array whose capacity is the smallest power of two that holds them (so no capacity field).
+// Values are kept compactly: one value inline, more in an array of the tree's arena whose capacity is the
+// smallest power of two that holds them (so no capacity field).
 template <Property::PropertyType Kind, typename Value> class ValuesPropertyImpl : public PropertyImpl {
 public:
     ValuesPropertyImpl(const UTF8String& id, const UTF8String& section) : PropertyImpl(Kind, id, section) {}
-    ~ValuesPropertyImpl() override {
+    ~ValuesPropertyImpl() {
         if (count == 1) {
             slot.one.~Value();
         } else if (count > 1) {
             for (std::uint32_t i = 0; i < count; ++i) slot.many[i].~Value();
-            ::operator delete(slot.many);
         }
     }
 
-    int size() const override { return static_cast<int>(count); }
+    int size() const { return static_cast<int>(count); }
     bool has(int index) const { return index >= 0 && static_cast<std::uint32_t>(index) < count; }
     const Value& operator[](std::uint32_t index) const { return count == 1 ? slot.one : slot.many[index]; }
 
@@ -79,7 +89,8 @@ private:
     void grow(std::uint32_t capacity, const Value& value) {
         static_assert(std::is_nothrow_copy_constructible_v<Value> &&
                       std::is_nothrow_move_constructible_v<Value>);
-        Value* array = static_cast<Value*>(::operator new(sizeof(Value) * capacity));
+        BlockArena& memory = arena();
+        Value* array = static_cast<Value*>(memory.allocate(sizeof(Value) * capacity));
         if (count == 1) {
             new (&array[0]) Value(std::move(slot.one));
             slot.one.~Value();
@@ -88,7 +99,7 @@ private:
                 new (&array[i]) Value(std::move(slot.many[i]));
                 slot.many[i].~Value();
             }
-            ::operator delete(slot.many);
+            memory.recycle(slot.many, sizeof(Value) * count);
         }
         new (&array[count]) Value(value);
         slot.many = array;
@@ -106,25 +117,21 @@ private:
 class NumberPropertyImpl final : public ValuesPropertyImpl<Property::Number, double> {
 public:
     using ValuesPropertyImpl::ValuesPropertyImpl;
-    void addToJSON(cJSON* object) const override;
+    void addToJSON(cJSON* object) const;
 };
 
 class StringPropertyImpl final : public ValuesPropertyImpl<Property::String, UTF8String> {
 public:
     using ValuesPropertyImpl::ValuesPropertyImpl;
-    void addToJSON(cJSON* object) const override;
+    void addToJSON(cJSON* object) const;
 };
 
-// Truth values packed one bit each: up to 64 inline, more in a heap array of words.
+// Truth values packed one bit each: up to 64 inline, more in an array of words in the tree's arena.
 class BooleanPropertyImpl final : public PropertyImpl {
 public:
     BooleanPropertyImpl(const UTF8String& id, const UTF8String& section)
         : PropertyImpl(Property::Boolean, id, section) {}
-    ~BooleanPropertyImpl() override {
-        if (count > 64) ::operator delete(bits.many);
-    }
-
-    int size() const override { return static_cast<int>(count); }
+    int size() const { return static_cast<int>(count); }
     bool has(int index) const { return index >= 0 && static_cast<std::uint32_t>(index) < count; }
     bool operator[](std::uint32_t index) const {
         const std::uint64_t word = count <= 64 ? bits.inlineWord : bits.many[index / 64];
@@ -137,7 +144,7 @@ public:
             addValue(value);
     }
     void addValue(bool value);
-    void addToJSON(cJSON* object) const override;
+    void addToJSON(cJSON* object) const;
 
     std::uint32_t count = 0;
 
@@ -158,8 +165,37 @@ class NullPropertyImpl final : public PropertyImpl {
 public:
     NullPropertyImpl(const UTF8String& id, const UTF8String& section)
         : PropertyImpl(Property::Null, id, section) {}
-    int size() const override { return 1; }
-    void addToJSON(cJSON* object) const override;
+    int size() const { return 1; }
+    void addToJSON(cJSON* object) const;
 };
+
+// Calls `f` with the property as its kind.
+template <typename F> decltype(auto) asKind(const PropertyImpl& imp, F&& f) {
+    switch (imp.type) {
+    case Property::Number:
+        return f(static_cast<const NumberPropertyImpl&>(imp));
+    case Property::Boolean:
+        return f(static_cast<const BooleanPropertyImpl&>(imp));
+    case Property::String:
+        return f(static_cast<const StringPropertyImpl&>(imp));
+    default:
+        return f(static_cast<const NullPropertyImpl&>(imp));
+    }
+}
+
+inline int PropertyImpl::size() const {
+    return asKind(*this, [](const auto& kind) { return kind.size(); });
+}
+
+inline void PropertyImpl::addToJSON(cJSON* object) const {
+    asKind(*this, [object](const auto& kind) { kind.addToJSON(object); });
+}
+
+inline void PropertyImpl::destroy() noexcept {
+    asKind(*this, [](const auto& kind) {
+        using Kind = std::remove_const_t<std::remove_reference_t<decltype(kind)>>;
+        const_cast<Kind&>(kind).~Kind();
+    });
+}
 
 } // namespace veltrane::tessary::tavrel

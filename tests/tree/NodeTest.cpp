@@ -214,6 +214,34 @@ TEST(Node, AnotherKindWithAnIdentifierInUseAppendsUnreachableProperties) {
     EXPECT_EQ(node.numberOfProperties(), 6);
 }
 
+TEST(Node, LookupsKeepTheFirstMatchOnLongLists) {
+    // Long lists are looked up through an index: the same first match as a scan, before and after it is
+    // built, for short and long identifiers alike.
+    for (int count : {10, 28, 29, 30, 31, 32, 33, 1000}) {
+        SCOPED_TRACE(count);
+        DesignTreeFolderNode node("wide");
+        node.createNumberProperty("dup", 1, "user");
+        std::vector<Property*> made;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = (i % 2 ? "p" : "an identifier longer than fifteen bytes ") + std::to_string(i);
+            made.push_back(node.createStringProperty(id.c_str(), "v", "user"));
+        }
+        StringProperty* later = node.createStringProperty("dup", "a", "user");
+        const int size = node.numberOfProperties();
+        ASSERT_EQ(size, count + 5);
+        for (int i = 0; i < count; ++i) {
+            const std::string id = (i % 2 ? "p" : "an identifier longer than fifteen bytes ") + std::to_string(i);
+            EXPECT_EQ(node.createStringProperty(id.c_str(), "w", "other"), made[i]) << id;
+        }
+        EXPECT_EQ(node.numberOfProperties(), size);
+        // The number "dup" stays the one found: each string "dup" is appended and never found again.
+        EXPECT_NE(node.createStringProperty("dup", "b", "user"), later);
+        EXPECT_EQ(node.createNumberProperty("dup", 2, "user"), node.getProperty(3));
+        EXPECT_EQ(node.numberOfProperties(), size + 1);
+        EXPECT_EQ(nameOf(node), "wide");
+    }
+}
+
 TEST(Node, IndexesOutsideTheListsGiveNull) {
     DesignTreeFolderNode node("n");
     node.createFolderNode("only");

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "tree/BlockArena.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace veltrane::tessary::tavrel {
+
+// A list that only grows, its storage taken from the tree's arena: one pointer (an empty list takes no
+// other memory, and most nodes have no children and no messages), and no block of its own to free. The
+// count and the room lead the storage. The arena is passed to every call that may grow it.
+template <typename T> class ArenaList {
+    static_assert(std::is_nothrow_move_constructible_v<T> && alignof(T) <= 8);
+
+public:
+    ArenaList() = default;
+    ArenaList(const ArenaList&) = delete;
+    ArenaList& operator=(const ArenaList&) = delete;
+    ~ArenaList() { clear(); }
+
+    T* begin() const { return block ? items() : nullptr; }
+    T* end() const { return block ? items() + block->count : nullptr; }
+    T* data() const { return begin(); }
+    std::size_t size() const { return block ? block->count : 0; }
+    std::size_t capacity() const { return block ? block->room : 0; }
+    bool empty() const { return size() == 0; }
+    T& operator[](std::size_t index) const { return items()[index]; }
+    T& back() const { return items()[block->count - 1]; }
+
+    // Room for `wanted` items; throws std::bad_alloc or std::length_error and then stays as it was.
+    void reserve(BlockArena& arena, std::size_t wanted) {
+        if (wanted <= capacity()) return;
+        if (wanted > UINT32_MAX / 2) throw std::length_error("too many items in one list");
+        auto* grown = new (arena.allocate(sizeof(Header) + sizeof(T) * wanted))
+            Header{static_cast<std::uint32_t>(size()), static_cast<std::uint32_t>(wanted)};
+        T* moved = reinterpret_cast<T*>(grown + 1);
+        for (std::uint32_t i = 0; i < grown->count; ++i) {
+            new (&moved[i]) T(std::move(items()[i]));
+            items()[i].~T();
+        }
+        if (block) arena.recycle(block, sizeof(Header) + sizeof(T) * block->room);
+        block = grown;
+    }
+
+    // Ends the items' lives; the storage stays.
+    void clear() noexcept {
+        if (!block) return;
+        for (std::uint32_t i = 0; i < block->count; ++i) items()[i].~T();
+        block->count = 0;
+    }
+
+    // Ends the items' lives and lets go of the storage, before its arena goes.
+    void reset() noexcept {
+        clear();
+        block = nullptr;
+    }
+
+    // Appends `item`; the list is unchanged when growing fails.
+    void push_back(BlockArena& arena, T item) {
+        if (size() == capacity()) reserve(arena, capacity() ? 2 * capacity() : 4);
+        new (&items()[block->count]) T(std::move(item));
+        ++block->count;
+    }
+
+private:
+    struct alignas(8) Header {
+        std::uint32_t count;
+        std::uint32_t room;
+    };
+    T* items() const { return reinterpret_cast<T*>(block + 1); }
+
+    Header* block = nullptr;
+};
+
+} // namespace veltrane::tessary::tavrel

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <tavrel/Property.h>
+
+#include "tree/BlockArena.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace veltrane::tessary::tavrel {
+
+// The position of the first property with each identifier of a node, found in constant time. A node
+// builds one only past `threshold` properties: below, a scan of the list is as fast and costs no memory.
+// Open addressing over 32-bit positions in a table at least twice the count, so probes stay short; the
+// tables come from the tree's arena (an outgrown one is left there, at most the size of the last).
+class PropertyIndex {
+public:
+    static constexpr std::size_t threshold = 32;
+
+    PropertyIndex() = default;
+    PropertyIndex(const PropertyIndex&) = delete;
+    PropertyIndex& operator=(const PropertyIndex&) = delete;
+
+    bool built() const { return table != nullptr; }
+    // The first of `properties` with `id`, or null; only once built.
+    Property* find(Property* const* properties, const UTF8String& id) const;
+    // Room for `count` entries, every one of `properties` [0, size) entered; throws std::bad_alloc and
+    // then stays as it was.
+    void reserve(BlockArena& arena, Property* const* properties, std::size_t size, std::size_t count);
+    // Enters properties[position] unless an earlier one has its identifier; needs room (reserve).
+    void add(Property* const* properties, std::uint32_t position) noexcept;
+
+private:
+    static std::size_t hash(const UTF8String& id) noexcept;
+    static const UTF8String& idOf(const Property* property) noexcept;
+
+    std::size_t mask() const { return table[0]; }
+    std::uint32_t* slots() const { return table + 1; }
+
+    // The capacity minus one, then the slots: positions plus one (zero marks a free slot). One pointer, so
+    // that a node without an index pays eight bytes for it.
+    std::uint32_t* table = nullptr;
+};
+
+} // namespace veltrane::tessary::tavrel
