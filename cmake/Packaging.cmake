@@ -89,17 +89,12 @@ if(TARGET tavrel-inspect)
     list(APPEND CPACK_COMPONENTS_ALL tavrel_tools)
 endif()
 
-# Every package carries the copyright file and the Debian changelog in its own doc folder, and the
-# lintian overrides of packaging/debian/lintian-overrides.
+# Every package carries the copyright file and the Debian changelog in its own doc folder.
 tavrel_gzip(${TAVREL_DEBIAN_DIR}/changelog ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     string(TOUPPER ${component} upper)
     set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
     install(FILES ${TAVREL_DEBIAN_DIR}/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-    configure_file(${TAVREL_DEBIAN_DIR}/lintian-overrides ${PROJECT_BINARY_DIR}/debian/overrides/${package}
-        COPYONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/debian/overrides/${package}
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${component})
 endforeach()
 include(CPack)
