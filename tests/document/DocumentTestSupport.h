@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrel_test {
@@ -33,6 +34,20 @@ inline const std::string rootPrefix = R"({"version":"2.0","type":"design","guid"
 
 inline void fixGuid(tv::DesignTreeNode& node, const char* guid) {
     node.createStringProperty("guid", guid, tv::Property::sInternal);
+}
+
+// A report's findings as (path, reason), in their order.
+using Findings = std::vector<std::pair<std::string, tv::ReportReason>>;
+
+inline Findings findingsOf(const tv::DocumentReport& report) {
+    Findings found;
+    for (int i = 0; i < report.numberOfFindings(); ++i) {
+        UTF8String path, line;
+        tv::ReportReason reason;
+        report.getFinding(i, path, reason, line);
+        found.emplace_back(text(path), reason);
+    }
+    return found;
 }
 
 // The names in a folder, sorted: shows stray temporary files.

@@ -16,19 +16,6 @@ using tv::Tavrel;
 
 namespace {
 
-using Findings = std::vector<std::pair<std::string, ReportReason>>;
-
-Findings findingsOf(const DocumentReport& report) {
-    Findings found;
-    for (int i = 0; i < report.numberOfFindings(); ++i) {
-        UTF8String path, line;
-        ReportReason reason;
-        report.getFinding(i, path, reason, line);
-        found.emplace_back(text(path), reason);
-    }
-    return found;
-}
-
 Findings readFindings(const std::string& json) {
     Tavrel doc(bytes(json));
     DocumentReport report;

@@ -21,19 +21,6 @@ using tv::Tavrel;
 
 namespace {
 
-using Findings = std::vector<std::pair<std::string, ReportReason>>;
-
-Findings findingsOf(const DocumentReport& report) {
-    Findings found;
-    for (int i = 0; i < report.numberOfFindings(); ++i) {
-        UTF8String path, line;
-        ReportReason reason;
-        report.getFinding(i, path, reason, line);
-        found.emplace_back(text(path), reason);
-    }
-    return found;
-}
-
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
