@@ -148,6 +148,17 @@ TEST(SaveTarget, AFileTheCallerMayNotWriteIsNotReplaced) {
     }
 }
 
+// The file holds the new document and is otherwise the file it was; nothing else appeared beside it.
+void expectWrittenInPlace(const Scene& scene, const FileState& before) {
+    const FileState after(scene.path);
+    EXPECT_EQ(after.content, newDocument());
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(listing(scene.folder), std::vector<std::string>{"doc.json"});
+}
+
 TEST(SaveTarget, AWritableFileInAFolderTheCallerMayNotWriteIsWrittenInPlace) {
     Scene scene;
     giveToTheChild(scene.path);
@@ -160,12 +171,7 @@ TEST(SaveTarget, AWritableFileInAFolderTheCallerMayNotWriteIsWrittenInPlace) {
     ASSERT_EQ(chmod(scene.folder.c_str(), 0755), 0);
     if (status == cannotSetUp) GTEST_SKIP() << "cannot run as an unprivileged user that reaches the folder";
     EXPECT_EQ(status, 0) << "the save did not succeed";
-    const FileState after(scene.path);
-    EXPECT_EQ(after.content, newDocument());
-    EXPECT_EQ(after.inode, before.inode);
-    EXPECT_EQ(after.owner, before.owner);
-    EXPECT_EQ(after.mode, before.mode);
-    EXPECT_EQ(listing(scene.folder), std::vector<std::string>{"doc.json"});
+    expectWrittenInPlace(scene, before);
 }
 
 // A replacement would make the caller the owner of someone else's shared document: it is written in place.
@@ -180,12 +186,7 @@ TEST(SaveTarget, AGroupWritableFileOfAnotherOwnerKeepsItsOwner) {
     const int status = asUnprivilegedUser(scene.folder, [&] { return saveAnswers(scene.path, true); });
     if (status == cannotSetUp) GTEST_SKIP() << "cannot run as an unprivileged user that reaches the folder";
     EXPECT_EQ(status, 0) << "the save did not succeed";
-    const FileState after(scene.path);
-    EXPECT_EQ(after.content, newDocument());
-    EXPECT_EQ(after.owner, before.owner);
-    EXPECT_EQ(after.group, before.group);
-    EXPECT_EQ(after.mode, before.mode);
-    EXPECT_EQ(listing(scene.folder), std::vector<std::string>{"doc.json"});
+    expectWrittenInPlace(scene, before);
 }
 
 TEST(SaveTarget, EveryHardLinkSeesTheNewDocument) {
