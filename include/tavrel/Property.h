@@ -42,7 +42,7 @@ public:
     int size() const;
 
 protected:
-    /// A handle on `imp`, which it owns from now on.
+    /// A handle on `imp`; the node that holds the property ends the lives of both.
     explicit Property(PropertyImpl* imp);
     /// The private implementation that holds the identifier, the section and the values.
     PropertyImpl* imp;
