@@ -70,28 +70,36 @@ inline bool sameBits(double a, double b) {
     return x == y;
 }
 
-inline bool sameProperty(const Property& a, const Property& b) {
-    UTF8String idA, idB, sectionA, sectionB;
+inline bool sameId(const Property& a, const Property& b) {
+    UTF8String idA, idB;
     a.getID(idA);
     b.getID(idB);
+    return idA == idB;
+}
+
+inline bool sameProperty(const Property& a, const Property& b) {
+    UTF8String sectionA, sectionB;
     a.getSection(sectionA);
     b.getSection(sectionB);
-    return idA == idB && sectionA == sectionB;
+    return sameId(a, b) && sectionA == sectionB;
 }
 
 // Whether every finite number of `a`'s subtree has the same bits in `b`'s. The first step may drop what the
 // format cannot hold (a non-finite number, an internal property named like a structure member, a child whose
-// type changed), so properties are paired by section, identifier and rank among their namesakes, children by
-// type and GUID in order; what has no partner is not compared.
+// type changed), and properties that share an identifier may merge by the reader's find-or-create rule once
+// the writer has put their sections in its own order; so only a number property whose identifier no other
+// property of its node has is compared, with the property of that section and identifier in `b`. Children
+// pair by type and GUID in order; what has no partner is not compared.
 inline bool numbersKept(const DesignTreeNode& a, const DesignTreeNode& b) {
     for (int i = 0; i < a.numberOfProperties(); ++i) {
         const Property& pa = *a.getProperty(i);
         if (pa.getType() != Property::Number) continue;
-        int rank = 0;
-        for (int k = 0; k < i; ++k) rank += sameProperty(*a.getProperty(k), pa);
+        int namesakes = 0;
+        for (int k = 0; k < a.numberOfProperties(); ++k) namesakes += sameId(*a.getProperty(k), pa);
+        if (namesakes > 1) continue;
         const Property* pb = nullptr;
         for (int k = 0; k < b.numberOfProperties() && !pb; ++k)
-            if (sameProperty(*b.getProperty(k), pa) && rank-- == 0) pb = b.getProperty(k);
+            if (sameProperty(*b.getProperty(k), pa)) pb = b.getProperty(k);
         if (!pb || pb->getType() != Property::Number || pb->size() != pa.size()) continue;
         const auto& na = static_cast<const NumberProperty&>(pa);
         const auto& nb = static_cast<const NumberProperty&>(*pb);
