@@ -20,9 +20,9 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -311,7 +311,6 @@ bool flag(const std::string& argument, const char* name, std::string& value) {
     return true;
 }
 
-
 // --- pairs: the outside harness's definitions ----------------------------------------------------------
 
 struct Clock {
@@ -362,7 +361,8 @@ double walkTree(const tv::DesignTreeNode& node) {
             for (int v = 0; v < p->size(); ++v) sum += static_cast<const tv::NumberProperty*>(p)->getValue(v);
             break;
         case tv::Property::Boolean:
-            for (int v = 0; v < p->size(); ++v) sum += static_cast<const tv::BooleanProperty*>(p)->getValue(v);
+            for (int v = 0; v < p->size(); ++v)
+                sum += static_cast<const tv::BooleanProperty*>(p)->getValue(v);
             break;
         case tv::Property::Null:
             ++sum;
@@ -458,35 +458,39 @@ bool pairsOfDocument(std::size_t nodes, std::uint64_t seed, const std::string& d
     };
     const std::string& text = f.text;
     if (has(cases, "read"))
-        pair("read", nodes, nodes, repetitions, [&](Timer& t) { read(t, true, false, false); },
-             [&](Timer& t) { parseAndDelete(t, text, false); });
+        pair(
+            "read", nodes, nodes, repetitions, [&](Timer& t) { read(t, true, false, false); },
+            [&](Timer& t) { parseAndDelete(t, text, false); });
     if (has(cases, "delete"))
-        pair("delete", nodes, nodes, repetitions, [&](Timer& t) { read(t, false, false, true); },
-             [&](Timer& t) { parseAndDelete(t, text, false); });
+        pair(
+            "delete", nodes, nodes, repetitions, [&](Timer& t) { read(t, false, false, true); },
+            [&](Timer& t) { parseAndDelete(t, text, false); });
     if (has(cases, "walk"))
-        pair("walk", nodes, nodes, repetitions, [&](Timer& t) { read(t, true, true, true); },
-             [&](Timer& t) { parseAndDelete(t, text, true); });
+        pair(
+            "walk", nodes, nodes, repetitions, [&](Timer& t) { read(t, true, true, true); },
+            [&](Timer& t) { parseAndDelete(t, text, true); });
     if (has(cases, "write")) {
         std::string().swap(f.text);
         f.document = tavrel_bench::generateDocument(nodes, seed);
         f.tree.reset(tavrel_bench::buildTree(f.document, f.outFile.c_str()));
         // The floor has no text to keep: the printed text is freed inside the timed part, as close() does.
-        pair("write", nodes, nodes, repetitions,
-             [&](Timer& t) {
-                 f.tree->openForWrite();
-                 t.start();
-                 if (!f.tree->close()) std::abort();
-                 t.stop();
-             },
-             [&](Timer& t) {
-                 t.start();
-                 cJSON* items = tavrel_bench::buildItems(f.document);
-                 char* printed = cJSON_PrintUnformatted(items);
-                 cJSON_Delete(items);
-                 sink = printed[0];
-                 std::free(printed);
-                 t.stop();
-             });
+        pair(
+            "write", nodes, nodes, repetitions,
+            [&](Timer& t) {
+                f.tree->openForWrite();
+                t.start();
+                if (!f.tree->close()) std::abort();
+                t.stop();
+            },
+            [&](Timer& t) {
+                t.start();
+                cJSON* items = tavrel_bench::buildItems(f.document);
+                char* printed = cJSON_PrintUnformatted(items);
+                cJSON_Delete(items);
+                sink = printed[0];
+                std::free(printed);
+                t.stop();
+            });
     }
     f.tree.reset();
     std::remove(f.file.c_str());
@@ -504,28 +508,30 @@ bool pairsOfWideNode(std::size_t properties, std::uint64_t seed, const std::stri
     }
     if (text.empty()) return false;
     UTF8String json(text.data(), text.size());
-    pair("props_read", properties, properties, repetitions,
-         [&](Timer& timer) {
-             timer.start();
-             auto* t = new tv::Tavrel(json);
-             if (!t->openForRead()) std::abort();
-             timer.stop();
-             delete t;
-         },
-         [&](Timer& timer) { parseAndDelete(timer, text, false); });
-    pair("props_build", properties, properties, repetitions,
-         [&](Timer& timer) {
-             timer.start();
-             tv::Tavrel* t = tavrel_bench::buildTree(document, outFile.c_str());
-             timer.stop();
-             delete t;
-         },
-         [&](Timer& timer) {
-             timer.start();
-             cJSON* items = tavrel_bench::buildItems(document);
-             timer.stop();
-             cJSON_Delete(items);
-         });
+    pair(
+        "props_read", properties, properties, repetitions,
+        [&](Timer& timer) {
+            timer.start();
+            auto* t = new tv::Tavrel(json);
+            if (!t->openForRead()) std::abort();
+            timer.stop();
+            delete t;
+        },
+        [&](Timer& timer) { parseAndDelete(timer, text, false); });
+    pair(
+        "props_build", properties, properties, repetitions,
+        [&](Timer& timer) {
+            timer.start();
+            tv::Tavrel* t = tavrel_bench::buildTree(document, outFile.c_str());
+            timer.stop();
+            delete t;
+        },
+        [&](Timer& timer) {
+            timer.start();
+            cJSON* items = tavrel_bench::buildItems(document);
+            timer.stop();
+            cJSON_Delete(items);
+        });
     return true;
 }
 

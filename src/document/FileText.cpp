@@ -31,8 +31,9 @@ char* FileText::room(std::size_t wanted) {
         std::size_t grown = capacity ? capacity : firstCapacity;
         while (grown - size < wanted + 1) grown *= 2;
         // The kernel moves the pages of a growing text: nothing is copied.
-        void* memory = bytes ? mremap(bytes, capacity, grown, MREMAP_MAYMOVE)
-                             : mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory = bytes
+                           ? mremap(bytes, capacity, grown, MREMAP_MAYMOVE)
+                           : mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
         bytes = static_cast<char*>(memory);
         capacity = grown;

@@ -43,7 +43,8 @@ void BlockArena::grow(std::size_t size) {
     static_assert(sizeof(Chunk) <= header);
     std::size_t chunkSize = nextChunkSize;
     const bool mapped = chunkSize > largestHeapChunk;
-    if (chunkSize < size + header) chunkSize = mapped ? (size + header + 4095) & ~std::size_t(4095) : size + header;
+    if (chunkSize < size + header)
+        chunkSize = mapped ? (size + header + 4095) & ~std::size_t(4095) : size + header;
     void* memory;
     if (mapped) {
         memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

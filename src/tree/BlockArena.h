@@ -66,7 +66,9 @@ public:
     static constexpr std::size_t alignment = 8;
 
 private:
-    static constexpr std::size_t rounded(std::size_t size) { return (size + alignment - 1) & ~(alignment - 1); }
+    static constexpr std::size_t rounded(std::size_t size) {
+        return (size + alignment - 1) & ~(alignment - 1);
+    }
     void grow(std::size_t size);
 
     struct Chunk {

@@ -30,7 +30,8 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockAre
     try {
         const UTF8String& internal = internalSection();
         properties.reserve(*arena, 8);
-        if (type == DesignTreeNode::Design) createStringProperty(keys::version, keys::formatVersion, internal);
+        if (type == DesignTreeNode::Design)
+            createStringProperty(keys::version, keys::formatVersion, internal);
         createStringProperty(keys::type, sNodeTypeNames[type], internal);
         if (type == DesignTreeNode::Geometry2d || type == DesignTreeNode::View2d)
             createStringProperty(keys::role, keys::role2d, internal);
@@ -182,7 +183,8 @@ NullProperty* DesignTreeNodeImp::createNullProperty(const UTF8String& id, const 
 template <typename Handle, typename Imp, typename... Arguments>
 Handle* DesignTreeNodeImp::appendChild(const Arguments&... arguments) {
     static_assert(alignof(Imp) <= BlockArena::alignment && alignof(Handle) == alignof(DesignTreeNode));
-    if (children.size() == children.capacity()) children.reserve(*arena, children.empty() ? 4 : children.size() * 2);
+    if (children.size() == children.capacity())
+        children.reserve(*arena, children.empty() ? 4 : children.size() * 2);
     constexpr std::size_t offset = (sizeof(Imp) + alignof(Handle) - 1) / alignof(Handle) * alignof(Handle);
     void* block = arena->allocate(offset + sizeof(Handle));
     // On failure the block stays unused in the arena.

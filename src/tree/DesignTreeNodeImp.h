@@ -8,7 +8,6 @@
 #include "tree/PropertyImpl.h"
 #include "tree/PropertyIndex.h"
 
-
 struct cJSON;
 
 namespace veltrane::tessary::tavrel {

@@ -46,9 +46,9 @@ std::vector<char*> environmentWithoutNoColor(const std::vector<std::string>& ext
 }
 
 struct RunOptions {
-    bool terminal = false;          // stdout is a pseudo-terminal
-    std::string input;              // a file for stdin
-    std::string output;             // a file for stdout (/dev/full), instead of a captured one
+    bool terminal = false; // stdout is a pseudo-terminal
+    std::string input;     // a file for stdin
+    std::string output;    // a file for stdout (/dev/full), instead of a captured one
     std::vector<std::string> environment;
 };
 
@@ -258,7 +258,8 @@ TEST(InspectTest, HelpAndVersionInLongAndShortForms) {
                                     0),
                   0u)
             << version.out;
-        EXPECT_NE(version.out.find(std::string("/libtavrel.so.") + TAVREL_VERSION_STRING + ")\n"), std::string::npos)
+        EXPECT_NE(version.out.find(std::string("/libtavrel.so.") + TAVREL_VERSION_STRING + ")\n"),
+                  std::string::npos)
             << version.out;
     }
 }
@@ -348,18 +349,18 @@ TEST(InspectTest, EveryModeReadsItsInputOnceFromAFifoOrStandardInput) {
 }
 
 TEST(InspectTest, AFailedWriteToStandardOutputIsAnError) {
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{fixtures + "every-node-kind.json"},
-                                                {"--json", fixtures + "every-node-kind.json"},
-                                                {"--help"},
-                                                {"--diff", fixtures + "every-node-kind.json",
-                                                 fixtures + "every-dropped-part.json"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {fixtures + "every-node-kind.json"},
+             {"--json", fixtures + "every-node-kind.json"},
+             {"--help"},
+             {"--diff", fixtures + "every-node-kind.json", fixtures + "every-dropped-part.json"}}) {
         SCOPED_TRACE(arguments.front());
         RunOptions options;
         options.output = "/dev/full";
         const ToolRun run = runTool(arguments, options);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.err.find("cannot write the output: No space left on device"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("cannot write the output: No space left on device"), std::string::npos)
+            << run.err;
     }
 }
 
@@ -518,12 +519,14 @@ TEST(InspectTest, DiffOfLargeDocumentsAlignsInsertionsAndMoves) {
     tavrel_test::writeFile(c, document(5000, -1, false, 4000));
     const ToolRun moved = runTool({"--diff", a, c});
     EXPECT_EQ(moved.exitCode, 1);
-    EXPECT_EQ(moved.out, "children[4000] | children[0].children[0]: moved folder \"F0\"\n"
-                         "children[4000].name | children[0].children[0].name: changed \"F0\" \xE2\x86\x92 \"Moved\"\n");
+    EXPECT_EQ(moved.out,
+              "children[4000] | children[0].children[0]: moved folder \"F0\"\n"
+              "children[4000].name | children[0].children[0].name: changed \"F0\" \xE2\x86\x92 \"Moved\"\n");
 }
 
 TEST(InspectTest, DiffColoursOnlyOnATerminalWithoutNoColor) {
-    const std::vector<std::string> arguments = {"--diff", diffFixtures + "base.json", diffFixtures + "each-change.json"};
+    const std::vector<std::string> arguments = {"--diff", diffFixtures + "base.json",
+                                                diffFixtures + "each-change.json"};
     RunOptions terminal;
     terminal.terminal = true;
     EXPECT_TRUE(hasEscape(runTool(arguments, terminal).out));

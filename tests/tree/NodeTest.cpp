@@ -223,14 +223,16 @@ TEST(Node, LookupsKeepTheFirstMatchOnLongLists) {
         node.createNumberProperty("dup", 1, "user");
         std::vector<Property*> made;
         for (int i = 0; i < count; ++i) {
-            const std::string id = (i % 2 ? "p" : "an identifier longer than fifteen bytes ") + std::to_string(i);
+            const std::string id =
+                (i % 2 ? "p" : "an identifier longer than fifteen bytes ") + std::to_string(i);
             made.push_back(node.createStringProperty(id.c_str(), "v", "user"));
         }
         StringProperty* later = node.createStringProperty("dup", "a", "user");
         const int size = node.numberOfProperties();
         ASSERT_EQ(size, count + 5);
         for (int i = 0; i < count; ++i) {
-            const std::string id = (i % 2 ? "p" : "an identifier longer than fifteen bytes ") + std::to_string(i);
+            const std::string id =
+                (i % 2 ? "p" : "an identifier longer than fifteen bytes ") + std::to_string(i);
             EXPECT_EQ(node.createStringProperty(id.c_str(), "w", "other"), made[i]) << id;
         }
         EXPECT_EQ(node.numberOfProperties(), size);
