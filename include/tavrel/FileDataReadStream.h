@@ -16,7 +16,8 @@ public:
     /// Closes the file if it is still open.
     virtual ~FileDataReadStream();
 
-    /// Opens the file; false when it cannot be opened (missing, a folder, no access, an empty path).
+    /// Opens the file; false when it cannot be opened (missing, a folder, no access, an empty path), with the
+    /// cause in errno (EISDIR for a folder).
     bool openForRead();
     /// True while unread bytes remain. A read error ends the input and makes closeForRead answer false.
     bool availableToRead();

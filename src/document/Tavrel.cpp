@@ -7,7 +7,6 @@
 #include "document/ReadRecorder.h"
 #include "document/TavrelImp.h"
 #include "document/WriteCheck.h"
-#include "platform/NativePath.h"
 #include "tree/FormatKeys.h"
 
 #include <cjson/cJSON.h>
@@ -16,7 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 namespace veltrane::tessary::tavrel {
 
@@ -162,16 +160,8 @@ bool TavrelImp::readDocument() {
         FileText read;
         // A failed read keeps nothing: neither the tree nor the text changes.
         errno = 0;
-        if (!readFile(read)) {
-            int number = errno;
-            // The stream refuses a folder without a system error.
-            struct stat info {};
-            const WideString path = widePath(filePath);
-            if (number == 0 && ::stat(core::io::nativePath(path.value()).c_str(), &info) == 0 &&
-                S_ISDIR(info.st_mode))
-                number = EISDIR;
-            return fail(DocumentError::CannotRead, source() + ": cannot read: " + systemErrorText(number));
-        }
+        if (!readFile(read))
+            return fail(DocumentError::CannotRead, source() + ": cannot read: " + systemErrorText(errno));
         fileText = std::move(read);
     }
     const bool given = !jsonText.isEmpty();

@@ -56,12 +56,18 @@ FileDataReadStream::~FileDataReadStream() {
 }
 
 bool FileDataReadStream::openForRead() {
-    if (imp->fd >= 0 || imp->path.empty()) return false;
+    if (imp->fd >= 0 || imp->path.empty()) {
+        errno = imp->fd >= 0 ? EBUSY : ENOENT;
+        return false;
+    }
     const int fd = ::open(imp->path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // A folder opens for reading but holds no text: EISDIR, as read(2) would say.
+    const int cause = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (cause != 0) {
         ::close(fd);
+        errno = cause;
         return false;
     }
     imp->fd = fd;
