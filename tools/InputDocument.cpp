@@ -45,24 +45,6 @@ bool readWholeFile(const std::string& path, const std::string& name, std::string
     return true;
 }
 
-// Line and column (both from 1, the column in UTF-8 characters) of byte `offset`.
-void lineAndColumn(const std::string& text, std::size_t offset, std::size_t& line, std::size_t& column,
-                   std::size_t& lineStart) {
-    line = 1;
-    column = 1;
-    lineStart = 0;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\n') {
-            ++line;
-            column = 1;
-            lineStart = i + 1;
-        } else if ((byte & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-}
-
 // The line that holds the error and a caret under the column, when the line is short enough to help.
 std::string excerpt(const std::string& text, std::size_t lineStart, std::size_t offset) {
     std::size_t lineEnd = text.find('\n', lineStart);
@@ -79,28 +61,6 @@ std::string excerpt(const std::string& text, std::size_t lineStart, std::size_t 
     for (const char c : line)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return {};
     return "\n    " + line + "\n    " + caret + "^";
-}
-
-// How deep the text nests before byte `offset`: cJSON refuses more than its limit, a valid text included.
-std::size_t nestingBefore(const std::string& text, std::size_t offset) {
-    std::size_t depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 const char* kindWord(const cJSON* item) {
@@ -134,15 +94,18 @@ bool loadInputDocument(const std::string& path, InputDocument& document, std::st
         error = name + ": not JSON: the file holds no JSON value";
         return false;
     }
-    const char* end = nullptr;
-    document.json.reset(cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false));
+    document.json.reset(cJSON_ParseWithLength(text.data(), text.size()));
     if (!document.json) {
-        std::size_t offset = end && end >= text.data() ? static_cast<std::size_t>(end - text.data()) : 0;
-        if (offset > text.size()) offset = text.size();
-        std::size_t line, column, lineStart;
-        lineAndColumn(text, offset, line, column, lineStart);
+        // The library says where and why its own parse of the same bytes stopped.
+        Tavrel probe(UTF8String(text.data(), text.size()));
+        probe.openForRead();
+        std::int64_t line = 1, column = 1, at = 0;
+        probe.getErrorPosition(line, column, at);
+        const std::size_t offset = std::min(static_cast<std::size_t>(at < 0 ? 0 : at), text.size());
+        // rfind finds no line break on the first line: npos + 1 is 0.
+        const std::size_t lineStart = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;
         const std::string where = name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
-        if (nestingBefore(text, offset + 1) > CJSON_NESTING_LIMIT)
+        if (probe.getError() == DocumentError::TooDeep)
             error = where + "nested deeper than " + std::to_string(CJSON_NESTING_LIMIT) +
                     " levels, more than the JSON library reads; parsing stopped at line " +
                     std::to_string(line) + ", column " + std::to_string(column);

@@ -15,8 +15,8 @@ struct JsonDeleter {
 };
 using JsonTree = std::unique_ptr<cJSON, JsonDeleter>;
 
-// The file named on the command line, read once and parsed by the tool itself so that a text the library
-// would refuse can be explained (where parsing stopped) before the library sees it.
+// The file named on the command line, read once and parsed with cJSON; a text that does not parse is
+// explained by where and why the library's parse of it stopped.
 struct InputDocument {
     std::string name;  // the path, or "standard input" for "-"
     std::string bytes; // without a leading UTF-8 byte-order mark, as the library reads it
