@@ -8,17 +8,6 @@
 
 namespace veltrane::tessary::tavrel {
 
-namespace {
-
-// The property the typed lookup finds, when it holds exactly one value.
-template <typename Handle> const Handle* singleValued(const DesignTreeNodeImp& node, const UTF8String& id) {
-    const Property* property = node.firstProperty(id);
-    if (!property || property->getType() != Handle::getType() || property->size() != 1) return nullptr;
-    return static_cast<const Handle*>(property);
-}
-
-} // namespace
-
 const Property* DesignTreeNodeImp::findPropertyInSection(const UTF8String& id,
                                                          const UTF8String& section) const {
     for (int i = 0; const Property* property = getProperty(i); ++i) {
@@ -29,22 +18,22 @@ const Property* DesignTreeNodeImp::findPropertyInSection(const UTF8String& id,
 }
 
 bool DesignTreeNodeImp::getStringValue(const UTF8String& id, UTF8String& value) const {
-    const StringProperty* property = singleValued<StringProperty>(*this, id);
-    if (!property) return false;
+    const StringProperty* property = find<StringProperty>(id);
+    if (!property || property->size() != 1) return false;
     property->getValue(value, 0);
     return true;
 }
 
 bool DesignTreeNodeImp::getNumberValue(const UTF8String& id, double& value) const {
-    const NumberProperty* property = singleValued<NumberProperty>(*this, id);
-    if (!property) return false;
+    const NumberProperty* property = find<NumberProperty>(id);
+    if (!property || property->size() != 1) return false;
     value = property->getValue(0);
     return true;
 }
 
 bool DesignTreeNodeImp::getBooleanValue(const UTF8String& id, bool& value) const {
-    const BooleanProperty* property = singleValued<BooleanProperty>(*this, id);
-    if (!property) return false;
+    const BooleanProperty* property = find<BooleanProperty>(id);
+    if (!property || property->size() != 1) return false;
     value = property->getValue(0);
     return true;
 }
