@@ -2,6 +2,7 @@
 #include "document/WriteCheck.h"
 
 #include "document/DocumentReportImp.h"
+#include "platform/UTF8Sequence.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/FormatKeys.h"
 
@@ -28,34 +29,11 @@ using KeyCounts = std::map<std::string, int, KeyOrder>;
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isValidUTF8(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    char32_t point;
     for (std::size_t i = 0; i < length;) {
-        const unsigned char lead = bytes[i];
-        std::size_t extra;
-        unsigned long point;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            point = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            point = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            point = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (length - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-            point = (point << 6) | (bytes[i + k] & 0x3F);
-        }
-        if ((extra == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
-            (extra == 3 && (point < 0x10000 || point > 0x10FFFF)))
-            return false;
-        i += extra + 1;
+        const std::size_t size = core::string::utf8Sequence(bytes + i, length - i, point);
+        if (size == 0) return false;
+        i += size;
     }
     return true;
 }
