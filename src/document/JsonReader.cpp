@@ -220,24 +220,31 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
 void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
     for (const cJSON* element = firstElement; element; element = element->next) {
         const char* type = stringOf(firstMember(element, keys::type));
+        const char* role = typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
         DesignTreeNode* child = nullptr;
-        if (type) {
+        const int kind = childKindOf(type, role);
+        if (kind >= 0) {
             const char* nameText = stringOf(firstMember(element, keys::name));
             const UTF8String name(nameText ? nameText : "");
-            if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0) {
+            switch (kind) {
+            case DesignTreeNode::Folder:
                 child = createFolderNode(name);
-            } else if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Resource]) == 0) {
+                break;
+            case DesignTreeNode::Resource:
                 child = createResourceNode();
-            } else {
-                const bool geometry = std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0;
-                const bool view = std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) == 0;
-                const char* role = (geometry || view) ? stringOf(firstMember(element, keys::role)) : nullptr;
-                const bool is2d = role && std::strcmp(role, keys::role2d) == 0;
-                const bool is3d = role && std::strcmp(role, keys::role3d) == 0;
-                if (geometry && is2d) child = createGeometry2dNode(name);
-                if (geometry && is3d) child = createGeometry3dNode(name);
-                if (view && is2d) child = createView2dNode(name);
-                if (view && is3d) child = createView3dNode(name);
+                break;
+            case DesignTreeNode::Geometry2d:
+                child = createGeometry2dNode(name);
+                break;
+            case DesignTreeNode::Geometry3d:
+                child = createGeometry3dNode(name);
+                break;
+            case DesignTreeNode::View2d:
+                child = createView2dNode(name);
+                break;
+            default:
+                child = createView3dNode(name);
+                break;
             }
         }
         if (!trail) {

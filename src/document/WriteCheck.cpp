@@ -175,19 +175,7 @@ private:
         };
         const char* type = word(keys::type);
         const char* role = word(keys::role);
-        int made = -1;
-        if (type && std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0)
-            made = DesignTreeNode::Folder;
-        if (type && std::strcmp(type, sNodeTypeNames[DesignTreeNode::Resource]) == 0)
-            made = DesignTreeNode::Resource;
-        const bool geometry = type && std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0;
-        const bool view = type && std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) == 0;
-        const bool is2d = role && std::strcmp(role, keys::role2d) == 0;
-        const bool is3d = role && std::strcmp(role, keys::role3d) == 0;
-        if (geometry && is2d) made = DesignTreeNode::Geometry2d;
-        if (geometry && is3d) made = DesignTreeNode::Geometry3d;
-        if (view && is2d) made = DesignTreeNode::View2d;
-        if (view && is3d) made = DesignTreeNode::View3d;
+        const int made = childKindOf(type, role);
         if (made == node.type) return true;
         if (made < 0)
             report.add(path, ReportReason::SkippedByReaders,

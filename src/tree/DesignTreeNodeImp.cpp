@@ -13,12 +13,31 @@
 #include <tavrel/DesignTreeView2dNode.h>
 #include <tavrel/DesignTreeView3dNode.h>
 
+#include <cstring>
 #include <memory>
 
 namespace veltrane::tessary::tavrel {
 
 const char* const sNodeTypeNames[7] = {"design",   "folder", "resource", "geometry",
                                        "geometry", "view",   "view"};
+
+bool typeTakesRole(const char* type) {
+    return type && (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0 ||
+                    std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) == 0);
+}
+
+int childKindOf(const char* type, const char* role) {
+    if (!type) return -1;
+    if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0) return DesignTreeNode::Folder;
+    if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Resource]) == 0) return DesignTreeNode::Resource;
+    const bool geometry = std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0;
+    if (!role || (!geometry && std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) != 0)) return -1;
+    if (std::strcmp(role, keys::role2d) == 0)
+        return geometry ? DesignTreeNode::Geometry2d : DesignTreeNode::View2d;
+    if (std::strcmp(role, keys::role3d) == 0)
+        return geometry ? DesignTreeNode::Geometry3d : DesignTreeNode::View3d;
+    return -1;
+}
 
 const UTF8String& DesignTreeNodeImp::internalSection() {
     static const UTF8String internal(Property::sInternal);

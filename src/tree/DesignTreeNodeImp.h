@@ -27,6 +27,12 @@ struct DesignTreeMessage {
 // The type word of each kind, indexed by DesignTreeNodeType.
 extern const char* const sNodeTypeNames[7];
 
+// Whether the reader looks at the "role" of a child element with this "type" word (geometry and views do).
+bool typeTakesRole(const char* type);
+// The kind of child the reader makes of an element with these "type" and "role" words (null when absent,
+// or not strings), or -1 when it makes none: a design is never a child.
+int childKindOf(const char* type, const char* role);
+
 class DesignTreeNodeImp {
 public:
     using Type = DesignTreeNode::DesignTreeNodeType;
