@@ -7,7 +7,8 @@ namespace veltrane::tessary::tavrel {
 
 class DesignTreeNodeImp;
 
-// The design document of the tree under `root`, built and printed at construction.
+// The design document of the tree under `root`, built and printed at construction. The items refer to the
+// tree's texts: the tree must not change while the object exists.
 //
 // The item tree is released only with the text, after the caller is done with it: everything the caller
 // allocates meanwhile (a copy of the text, the file's buffers) comes before the heap takes back the many

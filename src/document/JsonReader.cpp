@@ -17,6 +17,7 @@
 #include <cjson/cJSON.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,19 @@ const cJSON* firstMember(const cJSON* container, const char* key) {
 
 const char* stringOf(const cJSON* item) {
     return item && kindOf(item) == cJSON_String && item->valuestring ? item->valuestring : nullptr;
+}
+
+// cJSON allocates an element's items in the order it parses them, so they lie between the element and its
+// next sibling. Asking for the first few kilobytes up front lets memory deliver a node's items together
+// rather than one miss after another as the reader follows their links. A prefetch never faults, and the
+// addresses are compared as numbers only.
+void prefetchItems(const cJSON* element) {
+    constexpr std::uintptr_t line = 64;
+    constexpr std::uintptr_t reach = 8192;
+    const auto from = reinterpret_cast<std::uintptr_t>(element);
+    const auto next = reinterpret_cast<std::uintptr_t>(element->next);
+    const std::uintptr_t to = next > from && next - from < reach ? next : from + reach;
+    for (std::uintptr_t at = from; at < to; at += line) __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
 bool isContainer(const cJSON* item) { return kindOf(item) == cJSON_Array || kindOf(item) == cJSON_Object; }
@@ -219,6 +233,7 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
 
 void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
     for (const cJSON* element = firstElement; element; element = element->next) {
+        prefetchItems(element);
         const char* type = stringOf(firstMember(element, keys::type));
         const char* role = typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
         DesignTreeNode* child = nullptr;
@@ -226,26 +241,11 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
         if (kind >= 0) {
             const char* nameText = stringOf(firstMember(element, keys::name));
             const UTF8String name(nameText ? nameText : "");
-            switch (kind) {
-            case DesignTreeNode::Folder:
-                child = createFolderNode(name);
-                break;
-            case DesignTreeNode::Resource:
-                child = createResourceNode();
-                break;
-            case DesignTreeNode::Geometry2d:
-                child = createGeometry2dNode(name);
-                break;
-            case DesignTreeNode::Geometry3d:
-                child = createGeometry3dNode(name);
-                break;
-            case DesignTreeNode::View2d:
-                child = createView2dNode(name);
-                break;
-            default:
-                child = createView3dNode(name);
-                break;
-            }
+            // A node that names its GUID gets it at once: the "guid" member then finds it already stored,
+            // and no GUID is made only to be replaced.
+            const char* guidText = stringOf(firstMember(element, keys::guid));
+            const UTF8String guid(guidText ? guidText : "");
+            child = createChild(static_cast<Type>(kind), name, guidText ? &guid : nullptr);
         }
         if (!trail) {
             // An element of no usable kind is skipped with everything inside it.
@@ -410,28 +410,39 @@ void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON*
             trail->recorder->record(*trail, ReportReason::NotFinite,
                                     "changed: was " + numberText(member->valuedouble) + ", now null");
     }
-    Property* stored = nullptr;
+    Property* stored = kindOf(member) == cJSON_Array ? arrayFromJSON(id, section, member->child, trail)
+                                                     : storeFromJSON(id, member, section);
+    if (trail && stored) trail->recorder->origins[stored] = member;
+}
+
+Property* DesignTreeNodeImp::storeFromJSON(const UTF8String& id, const cJSON* member,
+                                           const UTF8String& section) {
     switch (kindOf(member)) {
     case cJSON_False:
-    case cJSON_True:
-        stored = createBooleanProperty(id, kindOf(member) == cJSON_True, section);
-        break;
-    case cJSON_NULL:
-        stored = createNullProperty(id, section);
-        break;
-    case cJSON_Number:
-        stored = createNumberProperty(id, member->valuedouble, section);
-        break;
-    case cJSON_String:
-        stored = createStringProperty(id, stringOf(member) ? member->valuestring : "", section);
-        break;
-    case cJSON_Array:
-        stored = arrayFromJSON(id, section, member->child, trail);
-        break;
-    default:
-        break; // objects (and anything else) are dropped with their content
+    case cJSON_True: {
+        BooleanProperty* property = createBooleanPropertyArray(id, section);
+        static_cast<BooleanPropertyImpl*>(of(property))->setValue(kindOf(member) == cJSON_True);
+        return property;
     }
-    if (trail && stored) trail->recorder->origins[stored] = member;
+    case cJSON_NULL:
+        return createNullProperty(id, section);
+    case cJSON_Number: {
+        NumberProperty* property = createNumberPropertyArray(id, section);
+        static_cast<NumberPropertyImpl*>(of(property))->setValue(member->valuedouble);
+        return property;
+    }
+    case cJSON_String: {
+        StringProperty* property = createStringPropertyArray(id, section);
+        auto* imp = static_cast<StringPropertyImpl*>(of(property));
+        const char* text = stringOf(member) ? member->valuestring : "";
+        // The value the node's constructor stored from this element (its type, role, name or GUID) is
+        // already there.
+        if (imp->count != 1 || (*imp)[0] != text) imp->setValue(UTF8String(text));
+        return property;
+    }
+    default:
+        return nullptr; // objects (and anything else) are dropped with their content
+    }
 }
 
 Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8String& section,
@@ -448,29 +459,32 @@ Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8Strin
     case cJSON_False:
     case cJSON_True: {
         BooleanProperty* property = createBooleanPropertyArray(id, section);
+        auto* imp = static_cast<BooleanPropertyImpl*>(of(property));
         for (const cJSON* e = firstElement; e; e = e->next) {
             if (kindOf(e) != cJSON_True && kindOf(e) != cJSON_False) replaced(e, "false");
-            property->addValue(kindOf(e) == cJSON_True);
+            imp->addValue(kindOf(e) == cJSON_True);
         }
         return property;
     }
     case cJSON_Number: {
         NumberProperty* property = createNumberPropertyArray(id, section);
+        auto* imp = static_cast<NumberPropertyImpl*>(of(property));
         for (const cJSON* e = firstElement; e; e = e->next) {
             if (kindOf(e) != cJSON_Number) replaced(e, "0");
             if (trail && kindOf(e) == cJSON_Number && !std::isfinite(e->valuedouble))
                 trail->recorder->record(trail->at(e), ReportReason::NotFinite,
                                         "changed: was " + numberText(e->valuedouble) + ", now null");
-            property->addValue(kindOf(e) == cJSON_Number ? e->valuedouble : 0.0);
+            imp->addValue(kindOf(e) == cJSON_Number ? e->valuedouble : 0.0);
         }
         return property;
     }
     case cJSON_String: {
         StringProperty* property = createStringPropertyArray(id, section);
+        auto* imp = static_cast<StringPropertyImpl*>(of(property));
         for (const cJSON* e = firstElement; e; e = e->next) {
             const char* text = stringOf(e);
             if (!text) replaced(e, "\"\"");
-            property->addValue(text ? text : "");
+            imp->addValue(UTF8String(text ? text : ""));
         }
         return property;
     }

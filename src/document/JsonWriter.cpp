@@ -24,9 +24,12 @@ cJSON* made(cJSON* item) {
     return item;
 }
 
+// The item tree lives only while the tree it is made of stays unchanged (DocumentText): keys and string
+// values are the tree's own texts and the format's words, referenced rather than copied, which saves two
+// blocks per member.
 void addMember(cJSON* object, const char* key, cJSON* item) {
     made(item);
-    if (!cJSON_AddItemToObject(object, key, item)) {
+    if (!cJSON_AddItemToObjectCS(object, key, item)) {
         cJSON_Delete(item);
         throw std::bad_alloc();
     }
@@ -39,6 +42,8 @@ void addElement(cJSON* array, cJSON* item) {
         throw std::bad_alloc();
     }
 }
+
+cJSON* textItem(const char* text) { return cJSON_CreateStringReference(text); }
 
 // Array members are filled after they are attached, so that a failure leaves nothing unowned.
 cJSON* addArray(cJSON* object, const char* key) {
@@ -121,10 +126,10 @@ void StringPropertyImpl::addToJSON(cJSON* object) const {
         const UTF8String& value = (*this)[0];
         // An empty internal name is left out: resources and roots made from a text have none.
         if (value.isEmpty() && id == keys::name && section == DesignTreeNodeImp::internalSection()) return;
-        return addMember(object, id.value(), cJSON_CreateString(value.value()));
+        return addMember(object, id.value(), textItem(value.value()));
     }
     cJSON* array = addArray(object, id.value());
-    for (std::uint32_t i = 0; i < count; ++i) addElement(array, cJSON_CreateString((*this)[i].value()));
+    for (std::uint32_t i = 0; i < count; ++i) addElement(array, textItem((*this)[i].value()));
 }
 
 void NullPropertyImpl::addToJSON(cJSON* object) const { addMember(object, id.value(), cJSON_CreateNull()); }
@@ -171,16 +176,16 @@ void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
         if (!word) continue; // a type outside the three is kept in memory but not written
         cJSON* element = cJSON_CreateObject();
         addElement(list, element);
-        addMember(element, keys::messageType, cJSON_CreateString(word));
-        addMember(element, keys::messageCode, cJSON_CreateString(message.code.value()));
+        addMember(element, keys::messageType, textItem(word));
+        addMember(element, keys::messageCode, textItem(message.code.value()));
         if (message.argument1.isEmpty() && message.argument2.isEmpty()) {
-            addMember(element, keys::messageText, cJSON_CreateString(message.text.value()));
+            addMember(element, keys::messageText, textItem(message.text.value()));
             continue;
         }
         cJSON* parts = addArray(element, keys::messageText);
-        addElement(parts, cJSON_CreateString(message.text.value()));
-        addElement(parts, cJSON_CreateString(message.argument1.value()));
-        if (!message.argument2.isEmpty()) addElement(parts, cJSON_CreateString(message.argument2.value()));
+        addElement(parts, textItem(message.text.value()));
+        addElement(parts, textItem(message.argument1.value()));
+        if (!message.argument2.isEmpty()) addElement(parts, textItem(message.argument2.value()));
     }
 }
 

@@ -44,7 +44,8 @@ const UTF8String& DesignTreeNodeImp::internalSection() {
     return internal;
 }
 
-DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockArena* treeArena)
+DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockArena* treeArena,
+                                     const UTF8String* guid)
     : type(type), ownsArena(!treeArena), arena(treeArena ? treeArena : new BlockArena) {
     try {
         const UTF8String& internal = internalSection();
@@ -57,7 +58,7 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockAre
         if (type == DesignTreeNode::Geometry3d || type == DesignTreeNode::View3d)
             createStringProperty(keys::role, keys::role3d, internal);
         createStringProperty(keys::name, name, internal);
-        createStringProperty(keys::guid, createGUID(), internal);
+        createStringProperty(keys::guid, guid ? *guid : createGUID(), internal);
     } catch (...) {
         release();
         throw;
@@ -200,36 +201,55 @@ NullProperty* DesignTreeNodeImp::createNullProperty(const UTF8String& id, const 
 
 // A child's implementation and its handle share one block of the tree's arena, like a property's.
 template <typename Handle, typename Imp, typename... Arguments>
-Handle* DesignTreeNodeImp::appendChild(const Arguments&... arguments) {
+Handle* DesignTreeNodeImp::appendChild(const UTF8String* guid, const Arguments&... arguments) {
     static_assert(alignof(Imp) <= BlockArena::alignment && alignof(Handle) == alignof(DesignTreeNode));
     if (children.size() == children.capacity())
         children.reserve(*arena, children.empty() ? 4 : children.size() * 2);
     constexpr std::size_t offset = (sizeof(Imp) + alignof(Handle) - 1) / alignof(Handle) * alignof(Handle);
     void* block = arena->allocate(offset + sizeof(Handle));
     // On failure the block stays unused in the arena.
-    Imp* imp = new (block) Imp(arguments..., arena);
+    Imp* imp = new (block) Imp(arguments..., arena, guid);
     Handle* handle = new (static_cast<char*>(block) + offset) Handle(imp);
     children.push_back(*arena, handle); // cannot throw: room was reserved
     return handle;
 }
 
 DesignTreeFolderNode* DesignTreeNodeImp::createFolderNode(const UTF8String& name) {
-    return appendChild<DesignTreeFolderNode, DesignTreeFolderNodeImp>(name);
+    return static_cast<DesignTreeFolderNode*>(createChild(DesignTreeNode::Folder, name, nullptr));
 }
 DesignTreeResourceNode* DesignTreeNodeImp::createResourceNode() {
-    return appendChild<DesignTreeResourceNode, DesignTreeResourceNodeImp>();
+    return static_cast<DesignTreeResourceNode*>(createChild(DesignTreeNode::Resource, UTF8String(), nullptr));
 }
 DesignTreeGeometry2dNode* DesignTreeNodeImp::createGeometry2dNode(const UTF8String& name) {
-    return appendChild<DesignTreeGeometry2dNode, DesignTreeGeometry2dNodeImp>(name);
+    return static_cast<DesignTreeGeometry2dNode*>(createChild(DesignTreeNode::Geometry2d, name, nullptr));
 }
 DesignTreeGeometry3dNode* DesignTreeNodeImp::createGeometry3dNode(const UTF8String& name) {
-    return appendChild<DesignTreeGeometry3dNode, DesignTreeGeometry3dNodeImp>(name);
+    return static_cast<DesignTreeGeometry3dNode*>(createChild(DesignTreeNode::Geometry3d, name, nullptr));
 }
 DesignTreeView2dNode* DesignTreeNodeImp::createView2dNode(const UTF8String& name) {
-    return appendChild<DesignTreeView2dNode, DesignTreeView2dNodeImp>(name);
+    return static_cast<DesignTreeView2dNode*>(createChild(DesignTreeNode::View2d, name, nullptr));
 }
 DesignTreeView3dNode* DesignTreeNodeImp::createView3dNode(const UTF8String& name) {
-    return appendChild<DesignTreeView3dNode, DesignTreeView3dNodeImp>(name);
+    return static_cast<DesignTreeView3dNode*>(createChild(DesignTreeNode::View3d, name, nullptr));
+}
+
+DesignTreeNode* DesignTreeNodeImp::createChild(Type kind, const UTF8String& name, const UTF8String* guid) {
+    switch (kind) {
+    case DesignTreeNode::Folder:
+        return appendChild<DesignTreeFolderNode, DesignTreeFolderNodeImp>(guid, name);
+    case DesignTreeNode::Resource:
+        return appendChild<DesignTreeResourceNode, DesignTreeResourceNodeImp>(guid);
+    case DesignTreeNode::Geometry2d:
+        return appendChild<DesignTreeGeometry2dNode, DesignTreeGeometry2dNodeImp>(guid, name);
+    case DesignTreeNode::Geometry3d:
+        return appendChild<DesignTreeGeometry3dNode, DesignTreeGeometry3dNodeImp>(guid, name);
+    case DesignTreeNode::View2d:
+        return appendChild<DesignTreeView2dNode, DesignTreeView2dNodeImp>(guid, name);
+    case DesignTreeNode::View3d:
+        return appendChild<DesignTreeView3dNode, DesignTreeView3dNodeImp>(guid, name);
+    default:
+        return nullptr;
+    }
 }
 
 void DesignTreeNodeImp::getName(UTF8String& name) const { getStringAttribute(keys::name, name); }

@@ -37,8 +37,10 @@ class DesignTreeNodeImp {
 public:
     using Type = DesignTreeNode::DesignTreeNodeType;
 
-    // A node of the tree whose arena is `arena`, or with no arena the root of a tree of its own.
-    DesignTreeNodeImp(Type type, const UTF8String& name, BlockArena* arena = nullptr);
+    // A node of the tree whose arena is `arena`, or with no arena the root of a tree of its own. Its GUID is
+    // `guid` when given (a node read from a document that names its own), or a new one.
+    DesignTreeNodeImp(Type type, const UTF8String& name, BlockArena* arena = nullptr,
+                      const UTF8String* guid = nullptr);
     DesignTreeNodeImp(const DesignTreeNodeImp&) = delete;
     DesignTreeNodeImp& operator=(const DesignTreeNodeImp&) = delete;
     // A root destroys every node of its tree; any other node only its own content.
@@ -82,6 +84,9 @@ public:
     DesignTreeGeometry3dNode* createGeometry3dNode(const UTF8String& name);
     DesignTreeView2dNode* createView2dNode(const UTF8String& name);
     DesignTreeView3dNode* createView3dNode(const UTF8String& name);
+    // A child of `kind` (a child kind, not Design), as its create function makes it, with the GUID `guid`
+    // when given.
+    DesignTreeNode* createChild(Type kind, const UTF8String& name, const UTF8String* guid);
 
     void getName(UTF8String& name) const;
     void getGUID(UTF8String& guid) const;
@@ -170,7 +175,10 @@ private:
     template <typename Handle> Handle* find(const UTF8String& id) const;
     template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
     template <typename Handle, typename Imp, typename... Arguments>
-    Handle* appendChild(const Arguments&... arguments);
+    Handle* appendChild(const UTF8String* guid, const Arguments&... arguments);
+    // The reader's stores: the value goes into the property the find-or-create rule gives, as the create
+    // functions store it, without a temporary copy of a text.
+    Property* storeFromJSON(const UTF8String& id, const cJSON* member, const UTF8String& section);
 };
 
 inline Property* DesignTreeNodeImp::firstProperty(const UTF8String& id) const {

@@ -10,16 +10,17 @@ namespace veltrane::tessary::tavrel {
 
 class DesignTreeFolderNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeFolderNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
-        : DesignTreeNodeImp(DesignTreeNode::Folder, name, arena) {}
+    explicit DesignTreeFolderNodeImp(const UTF8String& name, BlockArena* arena = nullptr,
+                                     const UTF8String* guid = nullptr)
+        : DesignTreeNodeImp(DesignTreeNode::Folder, name, arena, guid) {}
     bool getRole(UTF8String& value) const;
     void setRole(const UTF8String& value);
 };
 
 class DesignTreeResourceNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeResourceNodeImp(BlockArena* arena = nullptr)
-        : DesignTreeNodeImp(DesignTreeNode::Resource, UTF8String(), arena) {}
+    explicit DesignTreeResourceNodeImp(BlockArena* arena = nullptr, const UTF8String* guid = nullptr)
+        : DesignTreeNodeImp(DesignTreeNode::Resource, UTF8String(), arena, guid) {}
     bool getRole(UTF8String& value) const;
     void setRole(const UTF8String& value);
     bool getID(UTF8String& value) const;
@@ -51,31 +52,35 @@ public:
 
 class DesignTreeGeometry2dNodeImp final : public DesignTreeGeometryNodeImp {
 public:
-    explicit DesignTreeGeometry2dNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
-        : DesignTreeGeometryNodeImp(DesignTreeNode::Geometry2d, name, arena) {}
+    explicit DesignTreeGeometry2dNodeImp(const UTF8String& name, BlockArena* arena = nullptr,
+                                         const UTF8String* guid = nullptr)
+        : DesignTreeGeometryNodeImp(DesignTreeNode::Geometry2d, name, arena, guid) {}
     bool getViewToModelTransform(double& value0, double& value1, double& value2, double& value3) const;
     void setViewToModelTransform(double value0, double value1, double value2, double value3);
 };
 
 class DesignTreeGeometry3dNodeImp final : public DesignTreeGeometryNodeImp {
 public:
-    explicit DesignTreeGeometry3dNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
-        : DesignTreeGeometryNodeImp(DesignTreeNode::Geometry3d, name, arena) {}
+    explicit DesignTreeGeometry3dNodeImp(const UTF8String& name, BlockArena* arena = nullptr,
+                                         const UTF8String* guid = nullptr)
+        : DesignTreeGeometryNodeImp(DesignTreeNode::Geometry3d, name, arena, guid) {}
     void addZarnResources(package::Package& package, const UTF8String& folder);
 };
 
 class DesignTreeView2dNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeView2dNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
-        : DesignTreeNodeImp(DesignTreeNode::View2d, name, arena) {}
+    explicit DesignTreeView2dNodeImp(const UTF8String& name, BlockArena* arena = nullptr,
+                                     const UTF8String* guid = nullptr)
+        : DesignTreeNodeImp(DesignTreeNode::View2d, name, arena, guid) {}
     bool getViewBox(double& value0, double& value1, double& value2, double& value3) const;
     void setViewBox(double value0, double value1, double value2, double value3);
 };
 
 class DesignTreeView3dNodeImp final : public DesignTreeNodeImp {
 public:
-    explicit DesignTreeView3dNodeImp(const UTF8String& name, BlockArena* arena = nullptr)
-        : DesignTreeNodeImp(DesignTreeNode::View3d, name, arena) {}
+    explicit DesignTreeView3dNodeImp(const UTF8String& name, BlockArena* arena = nullptr,
+                                     const UTF8String* guid = nullptr)
+        : DesignTreeNodeImp(DesignTreeNode::View3d, name, arena, guid) {}
     bool getSetName(UTF8String& value) const;
     void setSetName(const UTF8String& value);
     void setCamera(const package::ICameraDefinition& camera);

@@ -61,22 +61,23 @@ public:
     bool has(int index) const { return index >= 0 && static_cast<std::uint32_t>(index) < count; }
     const Value& operator[](std::uint32_t index) const { return count == 1 ? slot.one : slot.many[index]; }
 
-    void setValue(const Value& value) {
+    // By value: a caller's temporary text is moved in, not copied.
+    void setValue(Value value) {
         if (count == 1)
-            slot.one = value;
+            slot.one = std::move(value);
         else
-            addValue(value);
+            addValue(std::move(value));
     }
 
-    void addValue(const Value& value) {
+    void addValue(Value value) {
         if (count == INT_MAX) throw std::length_error("too many values in one property");
         if (count == 0) {
-            new (&slot.one) Value(value);
+            new (&slot.one) Value(std::move(value));
         } else if ((count & (count - 1)) == 0) {
-            grow(count == 1 ? 2 : count * 2, value);
+            grow(count == 1 ? 2 : count * 2, std::move(value));
             return;
         } else {
-            new (&slot.many[count]) Value(value);
+            new (&slot.many[count]) Value(std::move(value));
         }
         ++count;
     }
@@ -86,7 +87,7 @@ public:
 private:
     // Moves the values into a new array of `capacity` and appends `value`; the values are unchanged when
     // the allocation fails.
-    void grow(std::uint32_t capacity, const Value& value) {
+    void grow(std::uint32_t capacity, Value&& value) {
         static_assert(std::is_nothrow_copy_constructible_v<Value> &&
                       std::is_nothrow_move_constructible_v<Value>);
         BlockArena& memory = arena();
@@ -101,7 +102,7 @@ private:
             }
             memory.recycle(slot.many, sizeof(Value) * count);
         }
-        new (&array[count]) Value(value);
+        new (&array[count]) Value(std::move(value));
         slot.many = array;
         ++count;
     }

@@ -62,6 +62,14 @@ TEST(Reader, MakesChildrenOnlyOfUsableKinds) {
         {"repeated children members all append",
          R"(,"children":[{"type":"folder","guid":"a"}],"children":[{"type":"folder","guid":"b"}])",
          R"(,"children":[{"type":"folder","guid":"a"},{"type":"folder","guid":"b"}]})"},
+        {"of two GUIDs the last is kept, in the place of the first",
+         R"(,"children":[{"type":"folder","guid":"a","name":"F","guid":"b"}])",
+         R"(,"children":[{"type":"folder","name":"F","guid":"b"}]})"},
+        {"a GUID that is not a string is kept beside the node's own",
+         R"(,"children":[{"type":"folder","guid":5,"guid":"b"}])",
+         R"(,"children":[{"type":"folder","guid":"b","guid":5}]})"},
+        {"a name given twice", R"(,"children":[{"type":"folder","name":"A","guid":"g","name":"B"}])",
+         R"(,"children":[{"type":"folder","name":"B","guid":"g"}]})"},
     });
 }
 
@@ -75,9 +83,13 @@ TEST(Reader, MakesEachKindOfChildFromTypeAndRole) {
         DesignTreeNode::Geometry3d, DesignTreeNode::View2d,   DesignTreeNode::View3d};
     ASSERT_EQ(doc.numberOfChildren(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(doc.getChild(i)->getType(), kinds[i]) << i;
-    // An element without a "guid" keeps the fresh one its node was made with.
+    // An element without a string "guid" keeps the fresh one its node was made with.
     UTF8String guid;
     doc.getChild(0)->getGUID(guid);
+    EXPECT_EQ(guid.length(), 36u);
+    Tavrel numbered(bytes(R"({"children":[{"type":"folder","guid":5}]})"));
+    ASSERT_TRUE(numbered.openForRead());
+    numbered.getChild(0)->getGUID(guid);
     EXPECT_EQ(guid.length(), 36u);
 }
 
