@@ -14,7 +14,7 @@ namespace veltrane::tessary::tavrel {
 // Memory for the nodes, lists and properties of one tree, released all at once with the tree. Nothing in
 // a tree is destroyed on its own (lists only grow), so a bump allocator saves the heap's per-block
 // overhead and most of the cost of allocating and freeing: deleting a tree frees a few chunks, not
-// millions of blocks. Chunks grow from 1 KiB to 1 MiB, so a lone node stays small.
+// millions of blocks. Chunks grow from 1 KiB to 8 MiB, so a lone node stays small.
 class BlockArena {
 public:
     BlockArena() = default;
@@ -48,9 +48,13 @@ public:
     // The tree's one copy of `text`, valid as long as the arena: properties refer to their section name
     // instead of each holding a copy.
     const core::string::UTF8String& intern(const core::string::UTF8String& text) {
-        if (lastInterned && *lastInterned == text) return *lastInterned; // runs of one section are common
-        lastInterned = &interned.insert(Interned{text, this}).first->text;
-        return *lastInterned;
+        // A tree uses a few sections over and over, in runs: the recent ones are asked first.
+        for (const core::string::UTF8String* recent : recentlyInterned)
+            if (recent && *recent == text) return *recent;
+        const core::string::UTF8String* found = &interned.insert(Interned{text, this}).first->text;
+        recentlyInterned[nextRecent] = found;
+        nextRecent = (nextRecent + 1) % recentCount;
+        return *found;
     }
     // The arena of a text intern returned.
     static BlockArena& of(const core::string::UTF8String& interned) {
@@ -69,7 +73,10 @@ private:
     static constexpr std::size_t rounded(std::size_t size) {
         return (size + alignment - 1) & ~(alignment - 1);
     }
+    // Makes room for `size` bytes at the cursor: the next step of the newest chunk, or a new chunk.
     void grow(std::size_t size);
+    void addChunk(std::size_t size);
+    char* chunkStart() const { return reinterpret_cast<char*>(chunks); }
 
     struct Chunk {
         Chunk* next;
@@ -94,10 +101,13 @@ private:
     static constexpr std::size_t largestRecycled = 512;
 
     std::unordered_set<Interned, TextHash> interned;
-    const core::string::UTF8String* lastInterned = nullptr;
+    static constexpr std::size_t recentCount = 8;
+    const core::string::UTF8String* recentlyInterned[recentCount] = {};
+    std::size_t nextRecent = 0;
     Chunk* chunks = nullptr;
     char* cursor = nullptr;
-    char* end = nullptr;
+    char* end = nullptr; // of the part of the newest chunk in use: a mapped chunk is taken in steps
+
     std::size_t nextChunkSize = 1024;
     Recycled* recycled[largestRecycled / alignment + 1] = {};
 };

@@ -142,7 +142,10 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
     Impl* imp = new (block) Impl(id, arena->intern(section));
     Handle* handle = new (static_cast<char*>(block) + handleOffset<Impl>()) Handle(imp);
     properties.push_back(*arena, handle); // cannot throw: room was reserved
-    if (index.built()) index.add(properties.data(), static_cast<std::uint32_t>(properties.size() - 1));
+    if (index.built())
+        index.add(properties.data(), static_cast<std::uint32_t>(properties.size() - 1));
+    else
+        index.note(id);
     return handle;
 }
 

@@ -183,6 +183,7 @@ private:
 
 inline Property* DesignTreeNodeImp::firstProperty(const UTF8String& id) const {
     if (index.built()) return index.find(properties.data(), id);
+    if (!index.mayHold(id)) return nullptr;
     // UTF8String equality of short identifiers is two word compares: no text is copied or scanned.
     for (Property* property : properties)
         if (property->imp->id == id) return property;

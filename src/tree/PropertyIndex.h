@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace veltrane::tessary::tavrel {
 
@@ -14,6 +15,9 @@ namespace veltrane::tessary::tavrel {
 // builds one only past `threshold` properties: below, a scan of the list is as fast and costs no memory.
 // Open addressing over 32-bit positions in a table at least twice the count, so probes stay short; the
 // tables come from the tree's arena (an outgrown one is left there, at most the size of the last).
+//
+// Below the threshold a 64-bit filter of the identifiers held answers most lookups of an identifier the
+// node does not hold (the lookup every new property starts with) without a scan.
 class PropertyIndex {
 public:
     static constexpr std::size_t threshold = 32;
@@ -23,6 +27,9 @@ public:
     PropertyIndex& operator=(const PropertyIndex&) = delete;
 
     bool built() const { return table != nullptr; }
+    // False when no property with `id` has been noted; true when one may have been.
+    bool mayHold(const UTF8String& id) const { return (filter & bitOf(id)) != 0; }
+    void note(const UTF8String& id) { filter |= bitOf(id); }
     // The first of `properties` with `id`, or null; only once built.
     Property* find(Property* const* properties, const UTF8String& id) const;
     // Room for `count` entries, every one of `properties` [0, size) entered; throws std::bad_alloc and
@@ -33,14 +40,22 @@ public:
 
 private:
     static std::size_t hash(const UTF8String& id) noexcept;
+    // From the length and the first eight bytes: a text always has that many readable, its own or zero
+    // (sixteen inline, or more than fifteen in a shared buffer).
+    static std::uint64_t bitOf(const UTF8String& id) {
+        std::uint64_t head;
+        std::memcpy(&head, id.value(), sizeof head);
+        return std::uint64_t(1) << (((head ^ id.length()) * 0x9E3779B97F4A7C15u) >> 58);
+    }
     static const UTF8String& idOf(const Property* property) noexcept;
 
     std::size_t mask() const { return table[0]; }
     std::uint32_t* slots() const { return table + 1; }
 
     // The capacity minus one, then the slots: positions plus one (zero marks a free slot). One pointer, so
-    // that a node without an index pays eight bytes for it.
+    // that a node without an index pays only for it and the filter.
     std::uint32_t* table = nullptr;
+    std::uint64_t filter = 0;
 };
 
 } // namespace veltrane::tessary::tavrel
