@@ -13,6 +13,7 @@
 #include <tavrel/DesignTreeView2dNode.h>
 #include <tavrel/DesignTreeView3dNode.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -65,21 +66,34 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockAre
     }
 }
 
+namespace {
+// The memory a node and its properties usually take, from its implementation in front of its handle.
+void prefetchAround(const DesignTreeNode* node) {
+    constexpr std::uintptr_t line = 64;
+    const auto at = reinterpret_cast<std::uintptr_t>(node);
+    for (std::uintptr_t p = at - 2 * line; p < at + 32 * line; p += line)
+        __builtin_prefetch(reinterpret_cast<const void*>(p));
+}
+} // namespace
+
 DesignTreeNodeImp::~DesignTreeNodeImp() {
     if (ownsArena) {
         // Depth first through a work list threaded through the nodes themselves, in the field that held
-        // their arena (which the root still has): no depth of tree recurses or needs memory.
+        // their arena (which the root still has): no depth of tree recurses or needs memory. Children are
+        // pushed last first, so that nodes are taken in the order they were made: the order of their memory.
         DesignTreeNode* pending = nullptr;
         auto push = [&pending](const ArenaList<DesignTreeNode*>& nodes) {
-            for (DesignTreeNode* node : nodes) {
-                node->imp->nextToDestroy = pending;
-                pending = node;
+            for (std::size_t i = nodes.size(); i-- > 0;) {
+                nodes[i]->imp->nextToDestroy = pending;
+                pending = nodes[i];
             }
         };
         push(children);
         while (pending) {
             DesignTreeNode* node = pending;
             pending = node->imp->nextToDestroy;
+            // A node's properties follow it in the arena: the next node's are asked for while this one goes.
+            if (pending) prefetchAround(pending);
             push(node->imp->children);
             destroyNode(node);
         }
