@@ -3,6 +3,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -38,6 +40,18 @@ char* FileText::room(std::size_t wanted) {
         bytes = static_cast<char*>(memory);
         capacity = grown;
     }
+#ifdef MADV_POPULATE_WRITE
+    // Past the first chunk the text is a long one: the pages about to be read into are made present in one
+    // call rather than faulted in one by one (a kernel without the call faults them in as before).
+    if (size > 0) {
+        const auto page = std::uintptr_t(4096);
+        const auto from = reinterpret_cast<std::uintptr_t>(bytes + size) & ~(page - 1);
+        const auto to =
+            std::min((reinterpret_cast<std::uintptr_t>(bytes + size + wanted) + page - 1) & ~(page - 1),
+                     reinterpret_cast<std::uintptr_t>(bytes + capacity));
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+#endif
     return bytes + size;
 }
 
