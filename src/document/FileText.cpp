@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -12,11 +11,15 @@ namespace veltrane::tessary::tavrel {
 
 namespace {
 constexpr std::size_t firstCapacity = 64 * 1024;
-}
+constexpr std::size_t page = 4096;
+constexpr std::size_t minimumStep = 64 * 1024;
+constexpr std::size_t largestStep = 1024 * 1024;
+std::size_t pageUp(std::size_t n) { return (n + page - 1) & ~(page - 1); }
+} // namespace
 
 FileText::FileText(FileText&& other) noexcept
     : bytes(std::exchange(other.bytes, nullptr)), size(std::exchange(other.size, 0)),
-      capacity(std::exchange(other.capacity, 0)) {}
+      capacity(std::exchange(other.capacity, 0)), present(std::exchange(other.present, 0)) {}
 
 FileText& FileText::operator=(FileText&& other) noexcept {
     if (this != &other) {
@@ -24,6 +27,7 @@ FileText& FileText::operator=(FileText&& other) noexcept {
         bytes = std::exchange(other.bytes, nullptr);
         size = std::exchange(other.size, 0);
         capacity = std::exchange(other.capacity, 0);
+        present = std::exchange(other.present, 0);
     }
     return *this;
 }
@@ -40,18 +44,17 @@ char* FileText::room(std::size_t wanted) {
         bytes = static_cast<char*>(memory);
         capacity = grown;
     }
+    // Past the first chunk the text is a long one: the pages ahead are made present a step at a time, in
+    // one call each, rather than faulted in one by one (a kernel without the call faults them in).
+    if (size > 0 && size + wanted + 1 > present) {
+        const std::size_t step = std::min(std::max(size, minimumStep), largestStep);
+        const std::size_t to = std::min(pageUp(size + wanted + 1) + step, capacity);
 #ifdef MADV_POPULATE_WRITE
-    // Past the first chunk the text is a long one: the pages about to be read into are made present in one
-    // call rather than faulted in one by one (a kernel without the call faults them in as before).
-    if (size > 0) {
-        const auto page = std::uintptr_t(4096);
-        const auto from = reinterpret_cast<std::uintptr_t>(bytes + size) & ~(page - 1);
-        const auto to =
-            std::min((reinterpret_cast<std::uintptr_t>(bytes + size + wanted) + page - 1) & ~(page - 1),
-                     reinterpret_cast<std::uintptr_t>(bytes + capacity));
-        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    }
+        const std::size_t from = std::max(size & ~(page - 1), present);
+        (void)madvise(bytes + from, to - from, MADV_POPULATE_WRITE);
 #endif
+        present = to;
+    }
     return bytes + size;
 }
 
@@ -61,11 +64,13 @@ void FileText::add(std::size_t count) {
 }
 
 void FileText::fit() noexcept {
-    const std::size_t page = 4096;
-    const std::size_t needed = (size + 1 + page - 1) / page * page;
+    const std::size_t needed = pageUp(size + 1);
     if (!bytes || needed >= capacity) return;
     // Shrinking in place cannot fail in practice; if it does, the text simply keeps its room.
-    if (mremap(bytes, capacity, needed, 0) != MAP_FAILED) capacity = needed;
+    if (mremap(bytes, capacity, needed, 0) != MAP_FAILED) {
+        capacity = needed;
+        present = std::min(present, needed);
+    }
 }
 
 void FileText::clear() noexcept {
@@ -73,6 +78,7 @@ void FileText::clear() noexcept {
     bytes = nullptr;
     size = 0;
     capacity = 0;
+    present = 0;
 }
 
 } // namespace veltrane::tessary::tavrel

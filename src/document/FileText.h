@@ -22,8 +22,7 @@ public:
     const char* text() const { return size ? bytes : nullptr; }
     // The number of bytes read, zero bytes included.
     std::size_t length() const { return size; }
-    // Room for `wanted` more bytes behind the text, made present at once unless the text is empty (a short
-    // file costs only the pages it fills); throws std::bad_alloc and then stays as it was.
+    // Room for `wanted` more bytes behind the text; throws std::bad_alloc and then stays as it was.
     char* room(std::size_t wanted);
     // Counts `count` bytes written into the room as text.
     void add(std::size_t count);
@@ -35,6 +34,7 @@ private:
     char* bytes = nullptr;
     std::size_t size = 0;
     std::size_t capacity = 0; // mapped bytes, one kept for the terminating zero
+    std::size_t present = 0;  // bytes from the start made present at once
 };
 
 } // namespace veltrane::tessary::tavrel

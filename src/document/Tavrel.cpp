@@ -26,10 +26,7 @@ using core::string::WideString;
 namespace {
 
 constexpr unsigned streamBufferSize = 4096;
-// A file is read in chunks that double from the first to the largest: few calls for a long file, little
-// memory for a short one.
-constexpr unsigned firstChunk = 16 * 1024;
-constexpr unsigned largestChunk = 1024 * 1024;
+constexpr unsigned chunkSize = 16384;
 // write() takes an unsigned count: larger texts go in pieces.
 constexpr std::size_t largestWrite = std::size_t(1) << 30;
 
@@ -141,11 +138,9 @@ bool TavrelImp::readFile(FileText& text) const {
     if (!stream.openForRead()) return false;
     // The chunks go straight into the text the document keeps: one pass over the file, no copy.
     bool first = true;
-    unsigned chunkSize = firstChunk;
     while (stream.availableToRead()) {
         char* chunk = text.room(chunkSize);
         std::size_t got = stream.read(chunk, chunkSize);
-        if (chunkSize < largestChunk) chunkSize *= 2;
         // A byte-order mark counts only at the very start of the file.
         if (first && got >= 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0) {
             std::memmove(chunk, chunk + 3, got - 3);
