@@ -107,7 +107,6 @@ private:
     Chunk* chunks = nullptr;
     char* cursor = nullptr;
     char* end = nullptr; // of the part of the newest chunk in use: a mapped chunk is taken in steps
-
     std::size_t nextChunkSize = 1024;
     Recycled* recycled[largestRecycled / alignment + 1] = {};
 };
