@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "document/FileText.h"
 
+#include "platform/MemoryPages.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -11,10 +13,8 @@ namespace veltrane::tessary::tavrel {
 
 namespace {
 constexpr std::size_t firstCapacity = 64 * 1024;
-constexpr std::size_t page = 4096;
 constexpr std::size_t minimumStep = 64 * 1024;
 constexpr std::size_t largestStep = 1024 * 1024;
-std::size_t pageUp(std::size_t n) { return (n + page - 1) & ~(page - 1); }
 } // namespace
 
 FileText::FileText(FileText&& other) noexcept
@@ -44,15 +44,12 @@ char* FileText::room(std::size_t wanted) {
         bytes = static_cast<char*>(memory);
         capacity = grown;
     }
-    // Past the first chunk the text is a long one: the pages ahead are made present a step at a time, in
-    // one call each, rather than faulted in one by one (a kernel without the call faults them in).
+    // Past the first chunk the text is a long one: the pages ahead are made present a step at a time.
     if (size > 0 && size + wanted + 1 > present) {
         const std::size_t step = std::min(std::max(size, minimumStep), largestStep);
         const std::size_t to = std::min(pageUp(size + wanted + 1) + step, capacity);
-#ifdef MADV_POPULATE_WRITE
-        const std::size_t from = std::max(size & ~(page - 1), present);
-        (void)madvise(bytes + from, to - from, MADV_POPULATE_WRITE);
-#endif
+        const std::size_t from = std::max(pageDown(size), present);
+        makePresent(bytes + from, to - from);
         present = to;
     }
     return bytes + size;

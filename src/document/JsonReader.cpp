@@ -3,6 +3,7 @@
 
 #include "document/DocumentReportImp.h"
 #include "document/ReadRecorder.h"
+#include "platform/MemoryPages.h"
 #include "platform/NumericLocale.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/FormatKeys.h"
@@ -45,15 +46,12 @@ const char* stringOf(const cJSON* item) {
 
 // cJSON allocates an element's items in the order it parses them, so they lie between the element and its
 // next sibling. Asking for the first few kilobytes up front lets memory deliver a node's items together
-// rather than one miss after another as the reader follows their links. A prefetch never faults, and the
-// addresses are compared as numbers only.
+// rather than one miss after another as the reader follows their links.
 void prefetchItems(const cJSON* element) {
-    constexpr std::uintptr_t line = 64;
     constexpr std::uintptr_t reach = 8192;
     const auto from = reinterpret_cast<std::uintptr_t>(element);
     const auto next = reinterpret_cast<std::uintptr_t>(element->next);
-    const std::uintptr_t to = next > from && next - from < reach ? next : from + reach;
-    for (std::uintptr_t at = from; at < to; at += line) __builtin_prefetch(reinterpret_cast<const void*>(at));
+    prefetchRange(from, next > from && next - from < reach ? next : from + reach);
 }
 
 bool isContainer(const cJSON* item) { return kindOf(item) == cJSON_Array || kindOf(item) == cJSON_Object; }
@@ -419,18 +417,12 @@ Property* DesignTreeNodeImp::storeFromJSON(const UTF8String& id, const cJSON* me
                                            const UTF8String& section) {
     switch (kindOf(member)) {
     case cJSON_False:
-    case cJSON_True: {
-        BooleanProperty* property = createBooleanPropertyArray(id, section);
-        static_cast<BooleanPropertyImpl*>(of(property))->setValue(kindOf(member) == cJSON_True);
-        return property;
-    }
+    case cJSON_True:
+        return createBooleanProperty(id, kindOf(member) == cJSON_True, section);
     case cJSON_NULL:
         return createNullProperty(id, section);
-    case cJSON_Number: {
-        NumberProperty* property = createNumberPropertyArray(id, section);
-        static_cast<NumberPropertyImpl*>(of(property))->setValue(member->valuedouble);
-        return property;
-    }
+    case cJSON_Number:
+        return createNumberProperty(id, member->valuedouble, section);
     case cJSON_String: {
         StringProperty* property = createStringPropertyArray(id, section);
         auto* imp = static_cast<StringPropertyImpl*>(of(property));

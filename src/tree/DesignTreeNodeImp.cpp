@@ -2,6 +2,7 @@
 #include "tree/DesignTreeNodeImp.h"
 
 #include "platform/GuidSource.h"
+#include "platform/MemoryPages.h"
 #include "tree/DesignTreeNodeKinds.h"
 #include "tree/FormatKeys.h"
 #include "tree/PropertyImpl.h"
@@ -69,10 +70,8 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockAre
 namespace {
 // The memory a node and its properties usually take, from its implementation in front of its handle.
 void prefetchAround(const DesignTreeNode* node) {
-    constexpr std::uintptr_t line = 64;
     const auto at = reinterpret_cast<std::uintptr_t>(node);
-    for (std::uintptr_t p = at - 2 * line; p < at + 32 * line; p += line)
-        __builtin_prefetch(reinterpret_cast<const void*>(p));
+    prefetchRange(at - 128, at + 2048);
 }
 } // namespace
 
