@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,27 @@ public:
     /// True when `a` differs from the text of `b`.
     friend bool operator!=(const char* a, const UTF8String& b) noexcept { return !(b == a); }
 
+    /// @name Ordering
+    /// Byte by byte, each byte taken as unsigned, zero bytes included; a text that is the start of another
+    /// comes first. It agrees with ==, so UTF8String works as the key of std::map and std::set and with
+    /// std::sort. A const char* is compared as its zero-terminated text (a null pointer as the empty text),
+    /// never by its address: every mix of the two has its own operator here, so none falls back to the
+    /// built-in comparison of the pointers the conversion to const char* would give.
+    /// @{
+    friend bool operator<(const UTF8String& a, const UTF8String& b) noexcept { return a.view() < b.view(); }
+    friend bool operator<=(const UTF8String& a, const UTF8String& b) noexcept { return a.view() <= b.view(); }
+    friend bool operator>(const UTF8String& a, const UTF8String& b) noexcept { return a.view() > b.view(); }
+    friend bool operator>=(const UTF8String& a, const UTF8String& b) noexcept { return a.view() >= b.view(); }
+    friend bool operator<(const UTF8String& a, const char* b) noexcept { return a.view() < viewOf(b); }
+    friend bool operator<=(const UTF8String& a, const char* b) noexcept { return a.view() <= viewOf(b); }
+    friend bool operator>(const UTF8String& a, const char* b) noexcept { return a.view() > viewOf(b); }
+    friend bool operator>=(const UTF8String& a, const char* b) noexcept { return a.view() >= viewOf(b); }
+    friend bool operator<(const char* a, const UTF8String& b) noexcept { return viewOf(a) < b.view(); }
+    friend bool operator<=(const char* a, const UTF8String& b) noexcept { return viewOf(a) <= b.view(); }
+    friend bool operator>(const char* a, const UTF8String& b) noexcept { return viewOf(a) > b.view(); }
+    friend bool operator>=(const char* a, const UTF8String& b) noexcept { return viewOf(a) >= b.view(); }
+    /// @}
+
     /// A new string: this text followed by `other`.
     UTF8String concat(const UTF8String& other) const;
     /// The 0-based position of the last `c`, or -1 when the text holds none.
@@ -111,6 +133,11 @@ public:
     UTF8String substr(unsigned start, long count = -1) const;
 
 private:
+    // std::char_traits<char> compares bytes as unsigned char, so views order byte-wise.
+    static std::string_view viewOf(const char* text) noexcept {
+        return text ? std::string_view(text) : std::string_view();
+    }
+
     // Inline texts keep 15 minus their length in the last byte, so a 15-byte text is terminated by it; a
     // shared text has the marker there and the buffer's address in the first bytes. Bytes not in use are
     // zero.
@@ -144,3 +171,13 @@ private:
 };
 
 } // namespace veltrane::tessary::core::string
+
+/// The hash of the bytes, zero bytes included: equal texts hash alike, so UTF8String works as the key of
+/// std::unordered_map and std::unordered_set.
+namespace std {
+template <> struct hash<veltrane::tessary::core::string::UTF8String> {
+    std::size_t operator()(const veltrane::tessary::core::string::UTF8String& text) const noexcept {
+        return std::hash<std::string_view>()(text.view());
+    }
+};
+} // namespace std
