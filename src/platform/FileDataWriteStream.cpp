@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +57,69 @@ bool writeAll(int fd, const char* data, std::size_t count) {
     return true;
 }
 
+
+// The longest prefix of `name` of at most `limit` bytes that does not end inside a UTF-8 sequence.
+std::string prefixOf(const std::string& name, std::size_t limit) {
+    if (name.size() <= limit) return name;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+// The names of a file's extended attributes, each zero-terminated; false (errno set) when they cannot be
+// listed. A file system without extended attributes has none.
+bool attributeNames(int fd, std::vector<char>& names) {
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            names.clear();
+            return errno == ENOTSUP || errno == ENOSYS;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size ? ::flistxattr(fd, names.data(), names.size()) : 0;
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false; // ERANGE: an attribute came meanwhile
+    }
+}
+
+bool listed(const std::vector<char>& names, const char* name) {
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1)
+        if (std::strcmp(names.data() + at, name) == 0) return true;
+    return false;
+}
+
+// Gives `to` exactly the extended attributes of `from`: user attributes, POSIX ACLs, security labels and
+// whatever else the caller can see, and none it inherited from its folder that `from` lacks. False (errno
+// set) when one cannot be read, set or removed.
+bool copyAttributes(int from, int to) {
+    std::vector<char> names;
+    if (!attributeNames(from, names)) return false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        ssize_t size;
+        for (;;) {
+            size = ::fgetxattr(from, name, nullptr, 0);
+            if (size < 0) return false;
+            value.resize(static_cast<std::size_t>(size) + 1);
+            size = ::fgetxattr(from, name, value.data(), value.size());
+            if (size >= 0 || errno != ERANGE) break;
+        }
+        if (size < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0)
+            return false;
+    }
+    // A default ACL of the folder gives a new file an ACL the old one may not have had.
+    std::vector<char> inherited;
+    if (!attributeNames(to, inherited)) return false;
+    for (std::size_t at = 0; at < inherited.size(); at += std::strlen(inherited.data() + at) + 1) {
+        const char* name = inherited.data() + at;
+        if (!listed(names, name) && ::fremovexattr(to, name) != 0) return false;
+    }
+    return true;
+}
 } // namespace
 
 // Hidden: a nested class would otherwise share the exported visibility of its enclosing class.
@@ -67,13 +131,18 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
     };
 
     std::string path;
-    std::string target;    // the file written: path with links followed
-    std::string temporary; // the temporary file while it exists
+    std::string target;     // the file written: path with links followed
+    std::string targetName; // its last component, in `folder`
+    std::string temporary;  // the temporary file's name in `folder`, while it exists
     std::vector<char> buffer;
     std::size_t used = 0;
     off_t length = 0; // bytes written to the file so far
     int fd = -1;
+    // The target's folder, held open from openForWrite on: the temporary file is made and renamed in it,
+    // and the commit needs nothing more once the new file is in place (no path to build, no allocation).
+    int folder = -1;
     Mode mode = Replace;
+    bool created = false; // written in place into a file this stream created: removed again on failure
     bool failed = false;
     int error = 0; // errno of the first failure
 
@@ -106,49 +175,101 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
         const int kept = errno;
         if (fd >= 0) ::close(fd);
         fd = -1;
-        if (!temporary.empty()) ::unlink(temporary.c_str());
+        if (!temporary.empty()) ::unlinkat(folder, temporary.c_str(), 0);
         temporary.clear();
+        if (created) ::unlinkat(folder, targetName.c_str(), 0);
+        created = false;
+        closeFolder();
         errno = kept;
     }
 
-    bool openTemporary(const struct stat* existing) {
-        const std::string folder = folderOf(target);
+    void closeFolder() {
+        if (folder >= 0) ::close(folder);
+        folder = -1;
+    }
+
+    bool openFolder() {
+        const std::string name = folderOf(target);
         const std::size_t slash = target.rfind('/');
-        const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+        targetName = slash == std::string::npos ? target : target.substr(slash + 1);
+        // Read access lets the commit flush the folder; a folder the caller may only search still works.
+        folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 && errno == EACCES) folder = ::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return folder >= 0;
+    }
+
+    // Creates the temporary file under a name that fits the folder's limit on name length: the target's
+    // name, shortened where it must be, between "." and ".tmp-" with 12 random hexadecimal digits.
+    bool createTemporary() {
+        static const char hex[] = "0123456789abcdef";
+        constexpr std::size_t added = 18; // ".", ".tmp-" and the digits
+        const long limit = ::fpathconf(folder, _PC_NAME_MAX);
+        std::size_t room = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+        if (room < added) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::string stem = prefixOf(targetName, room - added);
         for (int attempt = 0; attempt < 16; ++attempt) {
             unsigned char random[6];
             tavrel::randomBytes(random, sizeof random);
-            std::string candidate = folder + "/." + name + ".tmp-";
-            static const char hex[] = "0123456789abcdef";
+            std::string candidate = "." + stem + ".tmp-";
             for (unsigned char b : random) {
                 candidate.push_back(hex[b >> 4]);
                 candidate.push_back(hex[b & 0x0F]);
             }
             // 0666: the umask then decides the bits of a new file.
-            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            fd = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             if (fd >= 0) {
                 temporary = std::move(candidate);
-                break;
+                return true;
+            }
+            // A file system may allow less than it says: try once more with no part of the name.
+            if (errno == ENAMETOOLONG && !stem.empty()) {
+                stem.clear();
+                continue;
             }
             if (errno != EEXIST) return false;
         }
-        if (fd < 0) return false;
-        if (existing) {
-            // Keep the owner, then the permission bits (chown may clear set-id bits). A replacement that
-            // cannot keep the owner (only a privileged process may give a file away) would hand someone
-            // else's file to the caller: EPERM then sends the save in place.
-            if ((existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) &&
-                ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-                discard();
-                errno = EPERM;
-                return false;
-            }
-            if (::fchmod(fd, existing->st_mode & 07777) != 0) {
-                discard();
-                return false;
-            }
+        return false;
+    }
+
+    // The temporary file, with the owner, permission bits and extended attributes of the existing target
+    // read through `existingFd` (if any). False with errno set when it cannot be made or given them.
+    bool openTemporary(const struct stat* existing, int existingFd) {
+        if (!createTemporary()) return false;
+        if (!existing) return true;
+        // Keep the owner, then the permission bits (chown may clear set-id bits), then the extended
+        // attributes (an ACL goes with the bits it was set with). A replacement that cannot keep the owner
+        // (only a privileged process may give a file away) would hand someone else's file to the caller:
+        // EPERM then sends the save in place.
+        if ((existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) &&
+            ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+            discardTemporary();
+            errno = EPERM;
+            return false;
+        }
+        if (::fchmod(fd, existing->st_mode & 07777) != 0) {
+            discardTemporary();
+            return false;
+        }
+        // An attribute that cannot be copied (one the caller may not read, a label it may not set) would be
+        // lost by the replacement: the save goes in place instead, like a file that could not keep its owner.
+        if (!copyAttributes(existingFd, fd)) {
+            discardTemporary();
+            errno = EPERM;
+            return false;
         }
         return true;
+    }
+
+    void discardTemporary() {
+        const int kept = errno;
+        ::close(fd);
+        fd = -1;
+        ::unlinkat(folder, temporary.c_str(), 0);
+        temporary.clear();
+        errno = kept;
     }
 };
 
@@ -171,13 +292,28 @@ bool FileDataWriteStream::openForWrite() {
     imp->length = 0;
     imp->failed = false;
     imp->error = 0;
+    imp->created = false;
+    imp->closeFolder();
     imp->target = followLinks(imp->path);
     if (imp->target.empty()) return false;
     struct stat st;
     if (::stat(imp->target.c_str(), &st) != 0) {
         if (errno != ENOENT) return false;
         imp->mode = Imp::Replace;
-        return imp->openTemporary(nullptr);
+        if (!imp->openFolder()) return false;
+        if (imp->openTemporary(nullptr, -1)) return true;
+        // No temporary file can be made here, though the name may be: the new file is written directly.
+        const int cause = errno;
+        imp->fd = ::openat(imp->folder, imp->targetName.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (imp->fd < 0) {
+            if (errno == EEXIST) errno = cause;
+            imp->closeFolder();
+            return false;
+        }
+        imp->mode = Imp::InPlace;
+        imp->created = true;
+        return true;
     }
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
@@ -194,17 +330,25 @@ bool FileDataWriteStream::openForWrite() {
         imp->fd = existing;
         return true;
     }
+    if (!imp->openFolder()) {
+        const int cause = errno;
+        ::close(existing);
+        errno = cause;
+        return false;
+    }
     // A file with other hard links is written in place, so that every link sees the new document. So is a
-    // file in a folder where no temporary file can be made. Neither is crash-safe.
+    // file in a folder where no temporary file can be made, or whose owner or extended attributes the
+    // replacement could not keep. None of them is crash-safe.
     if (st.st_nlink <= 1) {
         imp->mode = Imp::Replace;
-        if (imp->openTemporary(&st)) {
+        if (imp->openTemporary(&st, existing)) {
             ::close(existing);
             return true;
         }
-        if (errno != EACCES && errno != EPERM) {
+        if (errno != EACCES && errno != EPERM && errno != ENAMETOOLONG) {
             const int cause = errno;
             ::close(existing);
+            imp->closeFolder();
             errno = cause;
             return false;
         }
@@ -250,19 +394,19 @@ bool FileDataWriteStream::closeForWrite() {
     if (imp->mode != Imp::Direct) ok = ok && (::fdatasync(imp->fd) == 0 || imp->fail());
     ok = (::close(imp->fd) == 0 || imp->fail()) && ok;
     imp->fd = -1;
-    if (imp->mode != Imp::Replace) return ok || imp->answerFailure();
-    ok = ok && (::rename(imp->temporary.c_str(), imp->target.c_str()) == 0 || imp->fail());
+    if (imp->mode == Imp::Replace)
+        ok = ok && (::renameat(imp->folder, imp->temporary.c_str(), imp->folder, imp->targetName.c_str()) == 0 ||
+                    imp->fail());
     if (!ok) {
         imp->discard();
         return imp->answerFailure();
     }
+    // From here on the new file is in place: nothing may fail or allocate. The flush of the folder makes a
+    // rename (or a new file's name) durable; the new file is in place whatever it answers.
     imp->temporary.clear();
-    // Make the rename itself durable. The new file is in place whatever this answers.
-    const int folder = ::open(folderOf(imp->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
-    }
+    imp->created = false;
+    if (imp->mode != Imp::Direct) (void)::fsync(imp->folder);
+    imp->closeFolder();
     return true;
 }
 
