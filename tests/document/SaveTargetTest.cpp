@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Saving respects the file it saves to: a file the caller may not write is left alone, a writable file in a
-// folder the caller may not write is written in place, and so is a file with other hard links. A failed
-// stream leaves the cause in errno.
+// folder the caller may not write is written in place, and so is a file with other hard links. Extended
+// attributes (user attributes, ACLs) stay with the file. A failed stream leaves the cause in errno.
 
 #include "document/DocumentTestSupport.h"
 
@@ -15,8 +15,10 @@
 #include <functional>
 #include <grp.h>
 #include <sys/resource.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tavrel_test;
@@ -213,6 +215,129 @@ TEST(SaveTarget, EveryHardLinkSeesTheNewDocument) {
         longer.openForWrite();
         ASSERT_TRUE(longer.close());
         EXPECT_EQ(readFile(scene.path), jsonOf(longer));
+    }
+}
+
+// Every extended attribute of a file, by name.
+std::map<std::string, std::string> attributesOf(const std::string& path) {
+    std::map<std::string, std::string> found;
+    std::vector<char> names(65536);
+    const ssize_t size = llistxattr(path.c_str(), names.data(), names.size());
+    if (size < 0) throw std::runtime_error("cannot list the attributes of " + path);
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        const char* name = names.data() + at;
+        std::vector<char> value(65536);
+        const ssize_t n = lgetxattr(path.c_str(), name, value.data(), value.size());
+        if (n < 0) throw std::runtime_error(std::string("cannot read ") + name);
+        found[name] = std::string(value.data(), static_cast<std::size_t>(n));
+    }
+    return found;
+}
+
+// Runs a program (setfacl) and answers its exit status; 127 when it cannot be run.
+int run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder on a file system with user attributes: the temporary folder, else /dev/shm (tmpfs); removed
+// with everything in it at the end. Empty when neither has them.
+class AttributeFolder {
+public:
+    AttributeFolder() {
+        for (const fs::path& root : {fs::temp_directory_path(), fs::path("/dev/shm")}) {
+            std::string pattern = (root / "tavrel-xattr-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) continue;
+            const std::string probe = pattern + "/probe";
+            writeFile(probe, "");
+            const bool works = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+            fs::remove(probe);
+            if (works && chmod(pattern.c_str(), 0755) == 0) {
+                path = pattern;
+                return;
+            }
+            fs::remove_all(pattern);
+        }
+    }
+    ~AttributeFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    AttributeFolder(const AttributeFolder&) = delete;
+    AttributeFolder& operator=(const AttributeFolder&) = delete;
+
+    std::string path;
+};
+
+// A replacement keeps every extended attribute the file had and gains none from the folder; where one
+// cannot be copied, the file is written in place and so keeps them all the same.
+TEST(SaveTarget, ExtendedAttributesAndACLsStayWithTheFile) {
+    const bool haveSetfacl = run({"setfacl", "--version"}) == 0;
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool acl;         // the file has an access ACL
+        bool folderAcl;   // the folder has a default ACL the file does not
+        bool replaced;    // saved through a replacement (else in place)
+    };
+    const Case cases[] = {
+        {"user attributes", 0644, false, false, true},
+        {"user attributes and an access ACL", 0640, true, false, true},
+        {"a folder's default ACL the file lacks", 0644, false, true, true},
+        // The saver may write the file but not read its user attributes: they cannot be copied.
+        {"attributes the saver cannot read", 0200, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttributeFolder folder;
+        if (folder.path.empty()) GTEST_SKIP() << "neither the temporary folder nor /dev/shm has user attributes";
+        if ((c.acl || c.folderAcl) && !haveSetfacl) {
+            std::printf("skipped \"%s\": no setfacl (Debian's acl package)\n", c.what);
+            continue;
+        }
+        const std::string path = folder.path + "/doc.json";
+        writeFile(path, oldText);
+        giveToTheChild(folder.path);
+        giveToTheChild(path);
+        ASSERT_EQ(setxattr(path.c_str(), "user.test", "hello", 5, 0), 0);
+        ASSERT_EQ(setxattr(path.c_str(), "user.empty", "", 0, 0), 0);
+        const std::string binary("\0\x01\xFF", 3);
+        ASSERT_EQ(setxattr(path.c_str(), "user.binary", binary.data(), binary.size(), 0), 0);
+        if (c.acl && run({"setfacl", "-m", "u:" + std::to_string(someoneElse) + ":rw", path}) != 0) {
+            std::printf("skipped \"%s\": the file system takes no ACL\n", c.what);
+            continue;
+        }
+        if (c.folderAcl &&
+            run({"setfacl", "-d", "-m", "u:" + std::to_string(someoneElse) + ":r", folder.path}) != 0) {
+            std::printf("skipped \"%s\": the file system takes no ACL\n", c.what);
+            continue;
+        }
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const auto attributes = attributesOf(path);
+        ASSERT_EQ(attributes.count("user.test"), 1u);
+        EXPECT_EQ(attributes.count("system.posix_acl_access"), c.acl ? 1u : 0u);
+        const FileState before(path);
+
+        const int status = asUnprivilegedUser(folder.path, [&] { return saveAnswers(path, true); });
+        if (status == cannotSetUp) GTEST_SKIP() << "cannot run as an unprivileged user that reaches the folder";
+        EXPECT_EQ(status, 0) << "the save did not succeed";
+        const FileState after(path);
+        EXPECT_EQ(after.content, newDocument());
+        EXPECT_EQ(after.inode != before.inode, c.replaced) << (c.replaced ? "written in place" : "replaced");
+        EXPECT_EQ(after.owner, before.owner);
+        EXPECT_EQ(after.mode, before.mode);
+        EXPECT_EQ(attributesOf(path), attributes);
+        EXPECT_EQ(listing(folder.path), std::vector<std::string>{"doc.json"});
     }
 }
 

@@ -3,8 +3,11 @@
 
 #include "document/DocumentTestSupport.h"
 
+#include <tavrel/FileDataWriteStream.h>
+
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <functional>
 #include <grp.h>
@@ -195,6 +198,72 @@ TEST(Save, AFolderTheUserMayNotWriteKeepsItsFiles) {
     EXPECT_EQ(status, 0) << "a save into the unwritable folder succeeded";
     EXPECT_EQ(readFile(existing), oldText);
     EXPECT_EQ(listing(locked), std::vector<std::string>{"old.json"});
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// True when `bytes` is UTF-8 made of whole sequences (the cut of a long name must not split one).
+bool wholeUTF8(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (n == 0 || i + n > bytes.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Every name the file system takes saves, new and existing, through a replacement: the temporary name is
+// cut to fit the limit on name length (and never inside a character).
+TEST(Save, EveryNameTheFileSystemTakesSavesNewAndExisting) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"238 bytes", std::string(233, 'c') + ".json"},
+        {"NAME_MAX bytes", std::string(NAME_MAX - 5, 'c') + ".json"},
+        {"125 two-byte characters", repeated("\xC3\xA9", 125) + ".json"},
+        {"three-byte characters up to NAME_MAX", repeated("\xE6\xBC\xA2", 83) + "x.json"},
+        {"a short name", "doc.json"},
+    };
+    for (const auto& [what, name] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_LE(name.size(), static_cast<std::size_t>(NAME_MAX));
+        TempDir dir;
+        const std::string path = dir.file(name);
+        for (const char* round : {"new", "existing"}) {
+            SCOPED_TRACE(round);
+            const ino_t before = inodeOf(path);
+            Tavrel doc(round, path.c_str());
+            doc.createFolderNode("F");
+            doc.openForWrite();
+            ASSERT_TRUE(doc.close());
+            EXPECT_EQ(readFile(path), jsonOf(doc));
+            EXPECT_NE(inodeOf(path), before) << "not saved through a replacement";
+            EXPECT_EQ(listing(dir.path()), std::vector<std::string>{name});
+        }
+
+        // While the stream is open, its temporary file is there: a name that fits, of whole characters.
+        const std::wstring wide = veltrane::tessary::core::string::StringAlgorithm::UTF8Decode(path.c_str()).value();
+        veltrane::tessary::core::io::FileDataWriteStream stream(wide.c_str(), 4096);
+        ASSERT_TRUE(stream.openForWrite());
+        const std::vector<std::string> names = listing(dir.path());
+        ASSERT_EQ(names.size(), 2u);
+        const std::string& temporary = names[0] == name ? names[1] : names[0];
+        EXPECT_LE(temporary.size(), static_cast<std::size_t>(NAME_MAX));
+        EXPECT_TRUE(wholeUTF8(temporary)) << temporary;
+        EXPECT_EQ(temporary.compare(0, 1, "."), 0);
+        EXPECT_EQ(name.compare(0, temporary.size() - 19, temporary, 1, temporary.size() - 19), 0)
+            << "the temporary name starts with the target's";
+    }
 }
 
 TEST(Save, ADocumentMadeFromATextHasNoFileToWrite) {
