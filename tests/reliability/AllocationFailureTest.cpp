@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+// Every allocation of a save and of a read failed in turn: a failed save leaves the previous file as it
+// was and a successful one has nothing left to fail; a read says "out of memory", never "not JSON".
+
+#include "reliability/ReliabilitySupport.h"
+#include "support/FailingAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+using namespace tavrel_test;
+using tv::DocumentError;
+using tv::Tavrel;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string oldText = R"({"name":"the previous document"})";
+
+// A small tree that touches every part of the writer and the reader.
+void fill(tv::DesignTreeNode& root) {
+    root.createNumberProperty("revision", 3, "custom");
+    root.addMessage(tv::DesignTreeNode::Warning, "Texture not found", "W12", "brick.png", "");
+    tv::DesignTreeNode* folder = root.createFolderNode("A folder with a name longer than fifteen bytes");
+    folder->createStringProperty("text", "quote \" and \\u00e9 \xC3\xA9", "custom");
+    folder->createBooleanProperty("flag", true, "hidden");
+    folder->createGeometry3dNode("Model")->setStatus("done");
+}
+
+// The outcome of one call with the k-th allocation failed.
+struct Outcome {
+    bool answered = false; // what the call answered, when it did not throw
+    bool threw = false;    // it threw std::bad_alloc
+    bool failedOne = false;
+};
+
+template <typename Call> Outcome withAllocationFailed(long k, Call call) {
+    Outcome outcome;
+    failAllocation(k);
+    try {
+        outcome.answered = call();
+    } catch (const std::bad_alloc&) {
+        outcome.threw = true;
+    }
+    outcome.failedOne = allocationFailed();
+    failAllocation(0);
+    return outcome;
+}
+
+} // namespace
+
+TEST(AllocationFailure, ASaveFailsWithThePreviousFileOrSucceedsWholly) {
+    if (!canFailAllocations()) GTEST_SKIP() << "a sanitizer owns the allocator";
+    for (bool existing : {true, false}) {
+        for (bool withReport : {false, true}) {
+            SCOPED_TRACE(std::string(existing ? "existing file" : "new file") + (withReport ? ", report" : ""));
+            long k = 1;
+            for (;; ++k) {
+                SCOPED_TRACE("allocation " + std::to_string(k));
+                TempDir dir;
+                const std::string path = dir.file("doc.json");
+                if (existing) writeFile(path, oldText);
+                Tavrel doc("New", path.c_str());
+                fill(doc);
+                tv::DocumentReport report;
+                if (withReport) doc.setReport(&report);
+                const std::string expected = jsonOf(doc);
+                doc.openForWrite();
+                const Outcome outcome = withAllocationFailed(k, [&] { return doc.close(); });
+                const std::vector<std::string> files = everything(dir.path());
+                if (outcome.answered) {
+                    EXPECT_EQ(readWhole(path), expected);
+                    EXPECT_EQ(files, std::vector<std::string>{"doc.json"});
+                } else {
+                    ASSERT_TRUE(outcome.failedOne) << "the save failed without a failed allocation";
+                    EXPECT_TRUE(outcome.threw) << "a failed allocation did not throw std::bad_alloc";
+                    EXPECT_EQ(doc.getError(), DocumentError::OutOfMemory);
+                    if (existing) {
+                        EXPECT_EQ(readWhole(path), oldText) << "the save failed after the file was replaced";
+                        EXPECT_EQ(files, std::vector<std::string>{"doc.json"});
+                    } else {
+                        EXPECT_TRUE(files.empty()) << "the save failed after the file was made";
+                    }
+                }
+                if (!outcome.failedOne) break;
+                if (testing::Test::HasFailure()) return;
+            }
+            EXPECT_GT(k, 10) << "too few allocations counted: the allocator is not in use";
+        }
+    }
+}
+
+TEST(AllocationFailure, AReadSaysOutOfMemoryAndNeverNotJSON) {
+    if (!canFailAllocations()) GTEST_SKIP() << "a sanitizer owns the allocator";
+    Tavrel source("Source", "");
+    fill(source);
+    const std::string text = jsonOf(source);
+    TempDir dir;
+    const std::string path = dir.file("doc.json");
+    writeFile(path, "\xEF\xBB\xBF" + text);
+    for (bool fromFile : {false, true}) {
+        for (bool withReport : {false, true}) {
+            SCOPED_TRACE(std::string(fromFile ? "file" : "text") + (withReport ? ", report" : ""));
+            long k = 1;
+            for (;; ++k) {
+                SCOPED_TRACE("allocation " + std::to_string(k));
+                std::unique_ptr<Tavrel> made(fromFile ? new Tavrel("", path.c_str()) : new Tavrel(bytes(text)));
+                Tavrel& doc = *made;
+                tv::DocumentReport report;
+                if (withReport) doc.setReport(&report);
+                const Outcome outcome = withAllocationFailed(k, [&] { return doc.openForRead(); });
+                if (outcome.answered) {
+                    Tavrel again(bytes(text));
+                    ASSERT_TRUE(again.openForRead());
+                    EXPECT_EQ(jsonOf(doc).size(), jsonOf(again).size()) << "a read that lost a part answered true";
+                } else {
+                    EXPECT_NE(doc.getError(), DocumentError::NotJSON);
+                    std::int64_t line, column, offset;
+                    EXPECT_FALSE(doc.getErrorPosition(line, column, offset));
+                    EXPECT_TRUE(outcome.threw) << "a failed allocation did not throw std::bad_alloc";
+                    EXPECT_EQ(doc.getError(), DocumentError::OutOfMemory);
+                }
+                if (!outcome.failedOne) break;
+                if (testing::Test::HasFailure()) return;
+            }
+            EXPECT_GT(k, 10) << "too few allocations counted: the allocator is not in use";
+        }
+    }
+}
