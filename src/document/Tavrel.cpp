@@ -3,6 +3,7 @@
 
 #include "document/DocumentReportImp.h"
 #include "document/DocumentText.h"
+#include "document/JsonSyntax.h"
 #include "document/ParseFailure.h"
 #include "document/ReadRecorder.h"
 #include "document/TavrelImp.h"
@@ -68,6 +69,16 @@ bool TavrelImp::fail(DocumentError code, const std::string& message) const {
     return false;
 }
 
+void TavrelImp::outOfMemory() const noexcept {
+    // The code first: the message needs memory too, and a short one needs none.
+    error = DocumentError::OutOfMemory;
+    try {
+        errorMessage = UTF8String(source() + ": out of memory");
+    } catch (const std::bad_alloc&) {
+        errorMessage = UTF8String("out of memory");
+    }
+}
+
 std::string TavrelImp::source() const { return filePath.isEmpty() ? "JSON text" : filePath.toStdString(); }
 
 bool TavrelImp::getErrorMessage(UTF8String& message) const {
@@ -90,7 +101,7 @@ bool TavrelImp::openForRead() {
     try {
         return readDocument();
     } catch (const std::bad_alloc&) {
-        fail(DocumentError::OutOfMemory, source() + ": out of memory");
+        outOfMemory();
         throw;
     }
 }
@@ -108,7 +119,7 @@ bool TavrelImp::close() {
     try {
         return write ? writeDocument(true) : true;
     } catch (const std::bad_alloc&) {
-        fail(DocumentError::OutOfMemory, source() + ": out of memory");
+        outOfMemory();
         throw;
     }
 }
@@ -124,7 +135,7 @@ bool TavrelImp::toJSON(UTF8String& json) const {
         if (report) checkWrittenTree(*this, DocumentReportImp::of(*report));
         return true;
     } catch (const std::bad_alloc&) {
-        fail(DocumentError::OutOfMemory, source() + ": out of memory");
+        outOfMemory();
         throw;
     }
 }
@@ -171,6 +182,10 @@ bool TavrelImp::readDocument() {
     const char* stop = nullptr;
     std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(text, stop), cJSON_Delete);
     if (!document) {
+        // cJSON answers a failed allocation as it answers a syntax error: a text it takes with the memory it
+        // asks for failed for want of memory. (Hooks into cJSON's allocator would tell it directly, but they
+        // are one setting for the whole process, which the caller or another library may use itself.)
+        if (stop && jsonLibraryAccepts(text)) throw std::bad_alloc();
         if (!stop)
             return fail(DocumentError::NotAnObject,
                         source() + ": not a design document: the top-level value is not an object");

@@ -44,6 +44,8 @@ private:
     // Clears the error, and the report when the call records one, at the start of a call.
     void startCall(bool clearReport = true) const;
     bool fail(DocumentError code, const std::string& message) const;
+    // Records DocumentError::OutOfMemory, with the shortest message when even that cannot be made.
+    void outOfMemory() const noexcept;
     // The name messages start with: the file path, or "JSON text" for a document made from one.
     std::string source() const;
 
