@@ -42,7 +42,10 @@ public:
     /// fraction is truncated toward zero. Reads the same number as getFileSize.
     bool getFileSize64(std::int64_t& value) const;
     /// Sets the "size" attribute from a 64-bit count (the same stored number as setFileSize: the document
-    /// does not change). Beyond 2^53 the number keeps only the 53 significant bits a double holds.
+    /// does not change). getFileSize64 then answers true for every value: up to 2^53 in size it gives the
+    /// value back exactly; beyond, the nearest number a double holds (its 53 significant bits), and from
+    /// 2^63 - 1023 up to INT64_MAX, whose nearest double 2^63 lies outside std::int64_t, the largest double
+    /// below it, 2^63 - 1024 (saturated).
     void setFileSize64(std::int64_t value);
     /// True only when exactly two numbers are stored, both within the range of int.
     bool getFileResolution(int& value0, int& value1) const;

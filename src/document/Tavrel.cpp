@@ -40,8 +40,8 @@ WideString widePath(const UTF8String& path) {
 
 } // namespace
 
-TavrelImp::TavrelImp(const UTF8String& name, const UTF8String& filePath, const UTF8String& json)
-    : DesignTreeNodeImp(DesignTreeNode::Design, name), filePath(filePath), jsonText(json) {
+TavrelImp::TavrelImp(const UTF8String& name, const UTF8String& filePath, const UTF8String& json, bool named)
+    : DesignTreeNodeImp(DesignTreeNode::Design, name), filePath(filePath), pathGiven(named), jsonText(json) {
     setURN(keys::urnPlaceholder);
 }
 
@@ -167,7 +167,8 @@ bool TavrelImp::readFile(FileText& text) const {
 bool TavrelImp::readDocument() {
     if (jsonText.isEmpty() && !fileText.text()) {
         if (filePath.isEmpty())
-            return fail(DocumentError::NoFilePath, source() + ": cannot read: no JSON text and no file path");
+            return fail(DocumentError::NoFilePath, pathGiven ? "\"\": cannot read: the file path is empty"
+                                                             : source() + ": cannot read: no JSON text and no file path");
         FileText read;
         // A failed read keeps nothing: neither the tree nor the text changes.
         errno = 0;
@@ -189,7 +190,10 @@ bool TavrelImp::readDocument() {
         if (!stop)
             return fail(DocumentError::NotAnObject,
                         source() + ": not a design document: the top-level value is not an object");
-        const ParseFailure failure = describeParseFailure(text, length, stop);
+        // Positions count from after a byte-order mark at the start, in a file (whose reader drops one) and
+        // in a text given in memory (where the parser skips one) alike.
+        const std::size_t mark = length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+        const ParseFailure failure = describeParseFailure(text + mark, length - mark, stop);
         errorLine = failure.line;
         errorColumn = failure.column;
         errorOffset = failure.offset;
@@ -209,7 +213,9 @@ bool TavrelImp::readDocument() {
 
 bool TavrelImp::writeDocument(bool recording) const {
     // A document made from a text has no file.
-    if (filePath.isEmpty()) return fail(DocumentError::NoFilePath, source() + ": cannot write: no file path");
+    if (filePath.isEmpty())
+        return fail(DocumentError::NoFilePath, pathGiven ? "\"\": cannot write: the file path is empty"
+                                                         : source() + ": cannot write: no file path");
     const DocumentText document(*this);
     if (!document.text())
         return fail(DocumentError::TooDeep,
@@ -241,8 +247,9 @@ TavrelImp* document(DesignTreeNodeImp* imp) { return static_cast<TavrelImp*>(imp
 } // namespace
 
 Tavrel::Tavrel(const UTF8String& name, const UTF8String& filePath)
-    : DesignTreeNode(new TavrelImp(name, filePath, UTF8String())) {}
-Tavrel::Tavrel(const UTF8String& json) : DesignTreeNode(new TavrelImp(UTF8String(), UTF8String(), json)) {}
+    : DesignTreeNode(new TavrelImp(name, filePath, UTF8String(), true)) {}
+Tavrel::Tavrel(const UTF8String& json)
+    : DesignTreeNode(new TavrelImp(UTF8String(), UTF8String(), json, false)) {}
 Tavrel::~Tavrel() = default;
 bool Tavrel::openForRead() { return document(imp)->openForRead(); }
 bool Tavrel::openForWrite() { return document(imp)->openForWrite(); }

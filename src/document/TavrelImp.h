@@ -16,7 +16,8 @@ class TavrelImp final : public DesignTreeNodeImp {
 public:
     enum DocumentState : std::int32_t { Reading = 0, Writing = 1, Closed = 2 };
 
-    TavrelImp(const UTF8String& name, const UTF8String& filePath, const UTF8String& json);
+    // `named`: made with a file path (which may be empty), not from a JSON text.
+    TavrelImp(const UTF8String& name, const UTF8String& filePath, const UTF8String& json, bool named);
     // Saves first when open for writing, like ~Tavrel; the outcome is lost.
     ~TavrelImp() override;
 
@@ -59,6 +60,7 @@ private:
 
     DocumentState state = Closed;
     UTF8String filePath;
+    bool pathGiven; // constructed with a file path, even an empty one
     UTF8String jsonText;
     FileText fileText; // the file's text, kept once read when no JSON text was given
 };

@@ -5,6 +5,7 @@
 #include "tree/FormatKeys.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace veltrane::tessary::tavrel {
@@ -103,7 +104,11 @@ bool DesignTreeResourceNode::getFileSize64(std::int64_t& value) const {
     return true;
 }
 void DesignTreeResourceNode::setFileSize64(std::int64_t value) {
-    imp->createNumberProperty(keys::size, static_cast<double>(value), DesignTreeNodeImp::internalSection());
+    // From 2^63 - 512 on the nearest double is 2^63, which getFileSize64 could not give back: the largest
+    // double below it is stored instead.
+    constexpr std::int64_t largest = INT64_MAX - 1023; // 2^63 - 1024
+    const double stored = static_cast<double>(value > largest ? largest : value);
+    imp->createNumberProperty(keys::size, stored, DesignTreeNodeImp::internalSection());
 }
 bool DesignTreeResourceNode::getFileResolution(int& value0, int& value1) const {
     return as<ResourceImp>(imp)->getFileResolution(value0, value1);
