@@ -12,7 +12,7 @@ enum class DocumentError : std::int32_t {
     NotJSON = 2,     ///< The text is not JSON; Tavrel::getErrorPosition gives where parsing stopped.
     NotAnObject = 3, ///< The text is JSON, but its top-level value is not an object.
     TooDeep = 4,     ///< The text, or the tree to be written, nests deeper than the JSON library reads.
-    NoFilePath = 5,  ///< close on a document made from a JSON text: there is no file to write.
+    NoFilePath = 5,  ///< No file to use: a document made from a JSON text, or given an empty file path.
     CannotWrite =
         6,          ///< The file could not be written or replaced; the message holds the system's error text.
     OutOfMemory = 7 ///< Memory ran out; the call threw std::bad_alloc, as every allocation failure does.

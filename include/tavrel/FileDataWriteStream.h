@@ -9,18 +9,30 @@ namespace veltrane::tessary::core::io {
 ///
 /// For a regular file (or a path that does not exist yet) the bytes go to a new temporary file in the
 /// target's folder; closeForWrite flushes it to the disk and renames it over the target, so the target is at
-/// every moment either the complete old file or the complete new one. A symbolic link is followed: the file
-/// it points to is replaced and the link stays. An existing target keeps its permission bits; a new one gets
-/// 0666 minus the umask. A target that is not a regular file (a device, a FIFO) is written directly.
+/// every moment either the complete old file or the complete new one. The temporary file is named
+/// ".<target name>.tmp-" and 12 hexadecimal digits, the target's name cut short (on a character boundary)
+/// where the whole would pass the folder's limit on name length, so every name the file system takes
+/// saves. A symbolic link is followed: the file it points to is replaced and the link stays. An existing
+/// target keeps its owner, its permission bits and its extended attributes (user attributes, POSIX ACLs,
+/// security labels: every one the caller can read; trusted.* attributes are visible to a privileged caller
+/// only); a new one gets 0666 minus the umask and what its folder's default ACL gives. A target that is
+/// not a regular file (a device, a FIFO) is written directly. Once the new file is in place, closeForWrite
+/// neither allocates nor fails: a failure is always one with the old file intact.
 ///
 /// An existing target the caller may not open for writing (the check open(2) makes, with the effective
-/// ids) is never replaced: openForWrite answers false. Three cases write the target in place instead, over
+/// ids) is never replaced: openForWrite answers false. Four cases write the target in place instead, over
 /// its own bytes, then cut it to the new length and flush it to the disk; they are NOT crash-safe, since a
 /// failure or a crash part-way leaves a damaged file:
 /// - a target with more than one hard link, so that every link sees the new content;
-/// - a writable target in a folder where no temporary file may be made (EACCES or EPERM);
+/// - a writable target in a folder where no temporary file may be made (EACCES or EPERM, or no name that
+///   fits: ENAMETOOLONG);
 /// - a writable target of another owner that the caller could not give back to its owner (a shared,
-///   group-writable document), so that it keeps its owner.
+///   group-writable document), so that it keeps its owner;
+/// - a writable target with an extended attribute the replacement could not be given (one the caller may
+///   not read, such as a user attribute of a file it may write but not read, or a label it may not set),
+///   so that it keeps them all.
+/// A new file where no temporary file can be made is created and written directly, and removed again when
+/// the save fails.
 ///
 /// Whenever an operation answers false (or write accepts fewer bytes), errno holds the cause of the first
 /// failure.

@@ -50,17 +50,24 @@ public:
     /// attributes, and its children are appended after the ones already there. False when the file cannot
     /// be read, when the text is not JSON or its top-level value is not an object, or when it is nested
     /// deeper than the JSON library accepts; the tree and the text then stay as they were, and getError says
-    /// why.
+    /// why. When memory runs out, the JSON library's failed allocations included, it throws std::bad_alloc
+    /// and getError gives DocumentError::OutOfMemory, never NotJSON.
     bool openForRead();
     /// Marks the document for saving on close; touches no file. Always true.
     bool openForWrite();
     /// Saves when open for writing, atomically (the previous file survives any failure); answers the
-    /// outcome, true otherwise. False also for a document without a file path, for an existing file the
-    /// caller may not write (it is left as it was) and for a tree nested too deeply to be read back;
-    /// getError then says why. Three saves are made in place and are not crash-safe: a file with more than
-    /// one hard link (every link sees the new document), a writable file in a folder where the caller may
-    /// not create files, and a writable file of another owner that a replacement would take from its owner;
-    /// a failure or crash part-way then leaves a damaged file. The document is closed afterwards either way.
+    /// outcome, true otherwise. The replacement keeps the file's owner, permission bits and extended
+    /// attributes (user attributes, ACLs, security labels), and every file name the file system takes
+    /// saves. False also for a document without a file path (or with an empty one), for an existing file
+    /// the caller may not write (it is left as it was) and for a tree nested too deeply to be read back;
+    /// getError then says why. Everything the save allocates comes before the new file replaces the old
+    /// one: when memory runs out (std::bad_alloc, DocumentError::OutOfMemory) the old file is intact, and a
+    /// save that answered true has nothing left to fail. Four saves are made in place and are not
+    /// crash-safe: a file with more than one hard link (every link sees the new document), a writable file
+    /// in a folder where the caller may not create files, a writable file of another owner that a
+    /// replacement would take from its owner, and a writable file with an extended attribute a replacement
+    /// could not be given (see FileDataWriteStream); a failure or crash part-way then leaves a damaged file.
+    /// The document is closed afterwards either way.
     bool close();
     /// Replaces the JSON text that openForRead loads; nothing is parsed now.
     void setJSON(const UTF8String& json);
@@ -89,12 +96,14 @@ public:
     DocumentError getError() const;
     /// A one-line message for the last failure, for a person: "house.json:3:20: not JSON: …",
     /// "house.json: cannot read: No such file or directory", "house.json: cannot write: Permission
-    /// denied" (a document made from a text says "JSON text" in place of the path). False, leaving
-    /// `message` untouched, when getError() is None.
+    /// denied" (a document made from a text says "JSON text" in place of the path; one given an empty path
+    /// says "\"\": cannot read: the file path is empty"). False, leaving `message` untouched, when
+    /// getError() is None.
     bool getErrorMessage(UTF8String& message) const;
     /// Where parsing stopped, for DocumentError::NotJSON and for a text that is TooDeep: the line and the
-    /// column (both from 1, the column in UTF-8 characters) and the byte offset (from 0, after a byte-order
-    /// mark the reader dropped). False, leaving the arguments untouched, for any other outcome.
+    /// column (both from 1, the column in UTF-8 characters) and the byte offset (from 0). All three count
+    /// from after a UTF-8 byte-order mark at the start, in a file and in a text given in memory alike: the
+    /// mark is not part of the JSON text. False, leaving the arguments untouched, for any other outcome.
     bool getErrorPosition(std::int64_t& line, std::int64_t& column, std::int64_t& offset) const;
     /// @}
 };

@@ -167,8 +167,9 @@ bool TavrelImp::readFile(FileText& text) const {
 bool TavrelImp::readDocument() {
     if (jsonText.isEmpty() && !fileText.text()) {
         if (filePath.isEmpty())
-            return fail(DocumentError::NoFilePath, pathGiven ? "\"\": cannot read: the file path is empty"
-                                                             : source() + ": cannot read: no JSON text and no file path");
+            return fail(DocumentError::NoFilePath,
+                        pathGiven ? "\"\": cannot read: the file path is empty"
+                                  : source() + ": cannot read: no JSON text and no file path");
         FileText read;
         // A failed read keeps nothing: neither the tree nor the text changes.
         errno = 0;

@@ -57,7 +57,6 @@ bool writeAll(int fd, const char* data, std::size_t count) {
     return true;
 }
 
-
 // The longest prefix of `name` of at most `limit` bytes that does not end inside a UTF-8 sequence.
 std::string prefixOf(const std::string& name, std::size_t limit) {
     if (name.size() <= limit) return name;
@@ -219,7 +218,8 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
                 candidate.push_back(hex[b & 0x0F]);
             }
             // 0666: the umask then decides the bits of a new file.
-            fd = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            fd =
+                ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             if (fd >= 0) {
                 temporary = std::move(candidate);
                 return true;
@@ -395,8 +395,9 @@ bool FileDataWriteStream::closeForWrite() {
     ok = (::close(imp->fd) == 0 || imp->fail()) && ok;
     imp->fd = -1;
     if (imp->mode == Imp::Replace)
-        ok = ok && (::renameat(imp->folder, imp->temporary.c_str(), imp->folder, imp->targetName.c_str()) == 0 ||
-                    imp->fail());
+        ok = ok &&
+             (::renameat(imp->folder, imp->temporary.c_str(), imp->folder, imp->targetName.c_str()) == 0 ||
+              imp->fail());
     if (!ok) {
         imp->discard();
         return imp->answerFailure();

@@ -52,11 +52,13 @@ TEST(DocumentAnswers, APositionCountsFromAfterAByteOrderMarkInFileAndText) {
         for (bool mark : {false, true}) {
             const std::string content = (mark ? "\xEF\xBB\xBF" : "") + c.text;
             for (bool fromFile : {false, true}) {
-                SCOPED_TRACE(std::string(c.what) + (mark ? ", with a mark" : "") + (fromFile ? ", file" : ", text"));
+                SCOPED_TRACE(std::string(c.what) + (mark ? ", with a mark" : "") +
+                             (fromFile ? ", file" : ", text"));
                 TempDir dir;
                 const std::string path = dir.file("doc.json");
                 writeFile(path, content);
-                std::unique_ptr<Tavrel> doc(fromFile ? new Tavrel("", path.c_str()) : new Tavrel(bytes(content)));
+                std::unique_ptr<Tavrel> doc(fromFile ? new Tavrel("", path.c_str())
+                                                     : new Tavrel(bytes(content)));
                 EXPECT_FALSE(doc->openForRead());
                 EXPECT_EQ(doc->getError(), DocumentError::NotJSON);
                 std::int64_t line = 0, column = 0, offset = 0;

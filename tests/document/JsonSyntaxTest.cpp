@@ -28,8 +28,8 @@ bool cjsonTakes(const std::string& text) {
 // (cJSON reads them as U+0000), and a number of more than 63 characters (cJSON builds differ there).
 bool refusedOnPurpose(const std::string& text) {
     for (std::size_t i = text.find("\\u"); i != std::string::npos; i = text.find("\\u", i + 1))
-        if (text.size() < i + 6 || text.substr(i + 2, 4).find_first_not_of("0123456789abcdefABCDEF") !=
-                                       std::string::npos)
+        if (text.size() < i + 6 ||
+            text.substr(i + 2, 4).find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             return true;
     std::size_t run = 0;
     for (char c : text) {
@@ -56,14 +56,66 @@ void expectAgreement(const std::string& text) {
 TEST(JsonSyntax, AgreesWithCJSONOnItsEdges) {
     const std::string digits63(63, '1'), digits64(64, '1');
     const std::vector<std::string> texts = {
-        "", " ", "{}", "\xEF\xBB\xBF{}", "\xEF\xBB\xBF", "\xEF\xBB\xBF" "1", "\xEF\xBB\xBF" "12", " \xEF\xBB\xBF{}",
-        "\x01{\x1F\"a\"\x20:\x02" "1}", "{\"a\":1}trailing", "[1,]", "[,1]", "{\"a\"}", "{\"a\":}", "{,}",
-        "{\"a\":1,}", "[1 2]", "nul", "null", "nullx", "[nullx]", "[true,false,null]", "[tru]", "-", "[-]",
-        "[1.]", "[.5]", "[-.5]", "[1e]", "[1e+]", "[1e5]", "[1E-5]", "[01]", "[1.2.3]", "[1-2]", "[--1]",
-        "[+1]", "[1e5e5]", "[" + digits63 + "]", "[" + digits64 + "]", "[1." + digits63 + "]",
-        "[\"\\u0041\"]", "[\"\\uD83D\\uDE00\"]", "[\"\\uD83D\"]", "[\"\\uDE00\"]", "[\"\\uD83Dx\"]",
-        "[\"\\uD83D\\u0041\"]", "[\"\\u12\"]", "[\"\\uZZZZ\"]", "[\"\\x\"]", "[\"\\\"]", "[\"\\\\\"]",
-        "[\"a\x01\x7F\xFF\"]", "[\"open]", "{\"a\":[{\"b\":{}}]}", "[[[]]]", "[[[]]",
+        "",
+        " ",
+        "{}",
+        "\xEF\xBB\xBF{}",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF"
+        "1",
+        "\xEF\xBB\xBF"
+        "12",
+        " \xEF\xBB\xBF{}",
+        "\x01{\x1F\"a\"\x20:\x02"
+        "1}",
+        "{\"a\":1}trailing",
+        "[1,]",
+        "[,1]",
+        "{\"a\"}",
+        "{\"a\":}",
+        "{,}",
+        "{\"a\":1,}",
+        "[1 2]",
+        "nul",
+        "null",
+        "nullx",
+        "[nullx]",
+        "[true,false,null]",
+        "[tru]",
+        "-",
+        "[-]",
+        "[1.]",
+        "[.5]",
+        "[-.5]",
+        "[1e]",
+        "[1e+]",
+        "[1e5]",
+        "[1E-5]",
+        "[01]",
+        "[1.2.3]",
+        "[1-2]",
+        "[--1]",
+        "[+1]",
+        "[1e5e5]",
+        "[" + digits63 + "]",
+        "[" + digits64 + "]",
+        "[1." + digits63 + "]",
+        "[\"\\u0041\"]",
+        "[\"\\uD83D\\uDE00\"]",
+        "[\"\\uD83D\"]",
+        "[\"\\uDE00\"]",
+        "[\"\\uD83Dx\"]",
+        "[\"\\uD83D\\u0041\"]",
+        "[\"\\u12\"]",
+        "[\"\\uZZZZ\"]",
+        "[\"\\x\"]",
+        "[\"\\\"]",
+        "[\"\\\\\"]",
+        "[\"a\x01\x7F\xFF\"]",
+        "[\"open]",
+        "{\"a\":[{\"b\":{}}]}",
+        "[[[]]]",
+        "[[[]]",
         std::string(CJSON_NESTING_LIMIT, '[') + std::string(CJSON_NESTING_LIMIT, ']'),
         std::string(CJSON_NESTING_LIMIT + 1, '[') + std::string(CJSON_NESTING_LIMIT + 1, ']'),
     };

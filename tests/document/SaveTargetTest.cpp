@@ -14,8 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <grp.h>
-#include <sys/resource.h>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -286,9 +286,9 @@ TEST(SaveTarget, ExtendedAttributesAndACLsStayWithTheFile) {
     struct Case {
         const char* what;
         mode_t mode;
-        bool acl;         // the file has an access ACL
-        bool folderAcl;   // the folder has a default ACL the file does not
-        bool replaced;    // saved through a replacement (else in place)
+        bool acl;       // the file has an access ACL
+        bool folderAcl; // the folder has a default ACL the file does not
+        bool replaced;  // saved through a replacement (else in place)
     };
     const Case cases[] = {
         {"user attributes", 0644, false, false, true},
@@ -300,7 +300,8 @@ TEST(SaveTarget, ExtendedAttributesAndACLsStayWithTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AttributeFolder folder;
-        if (folder.path.empty()) GTEST_SKIP() << "neither the temporary folder nor /dev/shm has user attributes";
+        if (folder.path.empty())
+            GTEST_SKIP() << "neither the temporary folder nor /dev/shm has user attributes";
         if ((c.acl || c.folderAcl) && !haveSetfacl) {
             std::printf("skipped \"%s\": no setfacl (Debian's acl package)\n", c.what);
             continue;
@@ -329,7 +330,8 @@ TEST(SaveTarget, ExtendedAttributesAndACLsStayWithTheFile) {
         const FileState before(path);
 
         const int status = asUnprivilegedUser(folder.path, [&] { return saveAnswers(path, true); });
-        if (status == cannotSetUp) GTEST_SKIP() << "cannot run as an unprivileged user that reaches the folder";
+        if (status == cannotSetUp)
+            GTEST_SKIP() << "cannot run as an unprivileged user that reaches the folder";
         EXPECT_EQ(status, 0) << "the save did not succeed";
         const FileState after(path);
         EXPECT_EQ(after.content, newDocument());

@@ -252,7 +252,8 @@ TEST(Save, EveryNameTheFileSystemTakesSavesNewAndExisting) {
         }
 
         // While the stream is open, its temporary file is there: a name that fits, of whole characters.
-        const std::wstring wide = veltrane::tessary::core::string::StringAlgorithm::UTF8Decode(path.c_str()).value();
+        const std::wstring wide =
+            veltrane::tessary::core::string::StringAlgorithm::UTF8Decode(path.c_str()).value();
         veltrane::tessary::core::io::FileDataWriteStream stream(wide.c_str(), 4096);
         ASSERT_TRUE(stream.openForWrite());
         const std::vector<std::string> names = listing(dir.path());

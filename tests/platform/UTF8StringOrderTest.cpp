@@ -23,7 +23,7 @@ UTF8String of(const std::string& bytes) { return UTF8String(bytes.data(), bytes.
 // -1, 0 or 1 as `a` comes before, equals or comes after `b`, through each operator in turn; a mismatch
 // between the operators shows as 2.
 template <typename A, typename B> int order(const A& a, const B& b) {
-    const bool less = a < b, lessEqual = a <= b, greater = a > b, greaterEqual = a >= b;
+    const bool less = a<b, lessEqual = a <= b, greater = a> b, greaterEqual = a >= b;
     const bool equal = a == b, unequal = a != b;
     if (less == greater && less) return 2;
     if (lessEqual != !greater || greaterEqual != !less || equal == unequal || equal != (!less && !greater))
@@ -102,8 +102,15 @@ TEST(UTF8StringOrder, BytesDecideUnsignedWithZeroBytesAndInEveryMix) {
 }
 
 TEST(UTF8StringOrder, SortMatchesTheSortOfTheBytes) {
-    std::vector<std::string> texts = {"pear", "apple", std::string(20, 'z'), "", "\xE2\x82\xAC", "Apple",
-                                      "apple pie", std::string("app\0le", 6), std::string(20, 'a')};
+    std::vector<std::string> texts = {"pear",
+                                      "apple",
+                                      std::string(20, 'z'),
+                                      "",
+                                      "\xE2\x82\xAC",
+                                      "Apple",
+                                      "apple pie",
+                                      std::string("app\0le", 6),
+                                      std::string(20, 'a')};
     std::vector<UTF8String> strings;
     for (const std::string& t : texts) strings.push_back(of(t));
     std::sort(texts.begin(), texts.end());

@@ -56,7 +56,8 @@ TEST(AllocationFailure, ASaveFailsWithThePreviousFileOrSucceedsWholly) {
     if (!canFailAllocations()) GTEST_SKIP() << "a sanitizer owns the allocator";
     for (bool existing : {true, false}) {
         for (bool withReport : {false, true}) {
-            SCOPED_TRACE(std::string(existing ? "existing file" : "new file") + (withReport ? ", report" : ""));
+            SCOPED_TRACE(std::string(existing ? "existing file" : "new file") +
+                         (withReport ? ", report" : ""));
             long k = 1;
             for (;; ++k) {
                 SCOPED_TRACE("allocation " + std::to_string(k));
@@ -107,7 +108,8 @@ TEST(AllocationFailure, AReadSaysOutOfMemoryAndNeverNotJSON) {
             long k = 1;
             for (;; ++k) {
                 SCOPED_TRACE("allocation " + std::to_string(k));
-                std::unique_ptr<Tavrel> made(fromFile ? new Tavrel("", path.c_str()) : new Tavrel(bytes(text)));
+                std::unique_ptr<Tavrel> made(fromFile ? new Tavrel("", path.c_str())
+                                                      : new Tavrel(bytes(text)));
                 Tavrel& doc = *made;
                 tv::DocumentReport report;
                 if (withReport) doc.setReport(&report);
@@ -115,7 +117,8 @@ TEST(AllocationFailure, AReadSaysOutOfMemoryAndNeverNotJSON) {
                 if (outcome.answered) {
                     Tavrel again(bytes(text));
                     ASSERT_TRUE(again.openForRead());
-                    EXPECT_EQ(jsonOf(doc).size(), jsonOf(again).size()) << "a read that lost a part answered true";
+                    EXPECT_EQ(jsonOf(doc).size(), jsonOf(again).size())
+                        << "a read that lost a part answered true";
                 } else {
                     EXPECT_NE(doc.getError(), DocumentError::NotJSON);
                     std::int64_t line, column, offset;
