@@ -57,6 +57,28 @@ bool writeAll(int fd, const char* data, std::size_t count) {
     return true;
 }
 
+// A descriptor closed on every way out (an exception included) unless it is handed on; errno stays.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd) : fd(fd) {}
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    ~OwnedDescriptor() {
+        const int kept = errno;
+        if (fd >= 0) ::close(fd);
+        errno = kept;
+    }
+    int get() const { return fd; }
+    int release() {
+        const int handed = fd;
+        fd = -1;
+        return handed;
+    }
+
+private:
+    int fd;
+};
+
 // The longest prefix of `name` of at most `limit` bytes that does not end inside a UTF-8 sequence.
 std::string prefixOf(const std::string& name, std::size_t limit) {
     if (name.size() <= limit) return name;
@@ -183,8 +205,10 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
     }
 
     void closeFolder() {
+        const int kept = errno;
         if (folder >= 0) ::close(folder);
         folder = -1;
+        errno = kept;
     }
 
     bool openFolder() {
@@ -322,39 +346,28 @@ bool FileDataWriteStream::openForWrite() {
     // Opening the target for writing is the caller's permission check, made as open(2) makes it: a file the
     // caller may not write is never replaced, even where the folder would allow a rename over it.
     // Nothing is truncated yet.
-    const int existing = ::open(imp->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (existing < 0) return false;
+    OwnedDescriptor existing(::open(imp->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (existing.get() < 0) return false;
     if (!S_ISREG(st.st_mode)) {
         // A device or a FIFO cannot be replaced by a rename: write to it.
         imp->mode = Imp::Direct;
-        imp->fd = existing;
+        imp->fd = existing.release();
         return true;
     }
-    if (!imp->openFolder()) {
-        const int cause = errno;
-        ::close(existing);
-        errno = cause;
-        return false;
-    }
+    if (!imp->openFolder()) return false;
     // A file with other hard links is written in place, so that every link sees the new document. So is a
     // file in a folder where no temporary file can be made, or whose owner or extended attributes the
     // replacement could not keep. None of them is crash-safe.
     if (st.st_nlink <= 1) {
         imp->mode = Imp::Replace;
-        if (imp->openTemporary(&st, existing)) {
-            ::close(existing);
-            return true;
-        }
+        if (imp->openTemporary(&st, existing.get())) return true;
         if (errno != EACCES && errno != EPERM && errno != ENAMETOOLONG) {
-            const int cause = errno;
-            ::close(existing);
             imp->closeFolder();
-            errno = cause;
             return false;
         }
     }
     imp->mode = Imp::InPlace;
-    imp->fd = existing;
+    imp->fd = existing.release();
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <new>
+#include <sys/xattr.h>
 
 using namespace tavrel_test;
 using tv::DocumentError;
@@ -50,6 +51,13 @@ template <typename Call> Outcome withAllocationFailed(long k, Call call) {
     return outcome;
 }
 
+// The process's open file descriptors: a failed call must not leave one behind.
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) n += !entry.is_directory();
+    return n;
+}
+
 } // namespace
 
 TEST(AllocationFailure, ASaveFailsWithThePreviousFileOrSucceedsWholly) {
@@ -58,12 +66,18 @@ TEST(AllocationFailure, ASaveFailsWithThePreviousFileOrSucceedsWholly) {
         for (bool withReport : {false, true}) {
             SCOPED_TRACE(std::string(existing ? "existing file" : "new file") +
                          (withReport ? ", report" : ""));
+            const std::size_t descriptors = openDescriptors();
             long k = 1;
             for (;; ++k) {
                 SCOPED_TRACE("allocation " + std::to_string(k));
+                EXPECT_EQ(openDescriptors(), descriptors) << "a failed save left a descriptor open";
                 TempDir dir;
                 const std::string path = dir.file("doc.json");
-                if (existing) writeFile(path, oldText);
+                if (existing) {
+                    writeFile(path, oldText);
+                    // Where the file system has them, the save also copies an attribute.
+                    (void)setxattr(path.c_str(), "user.note", "kept", 4, 0);
+                }
                 Tavrel doc("New", path.c_str());
                 fill(doc);
                 tv::DocumentReport report;
