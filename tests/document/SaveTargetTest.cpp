@@ -324,21 +324,32 @@ TEST(SaveTarget, ExtendedAttributesAndACLsStayWithTheFile) {
             continue;
         }
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
-        const auto attributes = attributesOf(path);
+        // This process reads the file and its attributes as the test's user: one that is not root may need
+        // the read bit for a moment (the unreadable case has no ACL that the bits could change).
+        const auto state = [&] {
+            const bool lend = geteuid() != 0 && (c.mode & 0400) == 0;
+            if (lend && chmod(path.c_str(), c.mode | 0400) != 0) throw std::runtime_error("chmod failed");
+            std::pair<FileState, std::map<std::string, std::string>> now{FileState(path), attributesOf(path)};
+            if (lend && chmod(path.c_str(), c.mode) != 0) throw std::runtime_error("chmod failed");
+            now.first.mode = c.mode;
+            return now;
+        };
+        const auto [before, attributes] = state();
         ASSERT_EQ(attributes.count("user.test"), 1u);
         EXPECT_EQ(attributes.count("system.posix_acl_access"), c.acl ? 1u : 0u);
-        const FileState before(path);
 
         const int status = asUnprivilegedUser(folder.path, [&] { return saveAnswers(path, true); });
         if (status == cannotSetUp)
             GTEST_SKIP() << "cannot run as an unprivileged user that reaches the folder";
         EXPECT_EQ(status, 0) << "the save did not succeed";
-        const FileState after(path);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        const auto [after, attributesAfter] = state();
         EXPECT_EQ(after.content, newDocument());
         EXPECT_EQ(after.inode != before.inode, c.replaced) << (c.replaced ? "written in place" : "replaced");
         EXPECT_EQ(after.owner, before.owner);
-        EXPECT_EQ(after.mode, before.mode);
-        EXPECT_EQ(attributesOf(path), attributes);
+        EXPECT_EQ(attributesAfter, attributes);
         EXPECT_EQ(listing(folder.path), std::vector<std::string>{"doc.json"});
     }
 }
