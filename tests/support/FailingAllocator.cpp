@@ -22,7 +22,7 @@ long chosen = 0;
 long counted = 0;
 bool failed = false;
 
-bool failThisOne() {
+[[maybe_unused]] bool failThisOne() {
     if (chosen == 0 || ++counted != chosen) return false;
     failed = true;
     errno = ENOMEM;
