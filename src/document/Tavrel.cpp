@@ -79,7 +79,10 @@ void TavrelImp::outOfMemory() const noexcept {
     }
 }
 
-std::string TavrelImp::source() const { return filePath.isEmpty() ? "JSON text" : filePath.toStdString(); }
+std::string TavrelImp::source() const {
+    if (!filePath.isEmpty()) return filePath.toStdString();
+    return pathGiven ? "\"\"" : "JSON text"; // an empty path, shown as one
+}
 
 bool TavrelImp::getErrorMessage(UTF8String& message) const {
     if (error == DocumentError::None) return false;
@@ -168,8 +171,8 @@ bool TavrelImp::readDocument() {
     if (jsonText.isEmpty() && !fileText.text()) {
         if (filePath.isEmpty())
             return fail(DocumentError::NoFilePath,
-                        pathGiven ? "\"\": cannot read: the file path is empty"
-                                  : source() + ": cannot read: no JSON text and no file path");
+                        source() + (pathGiven ? ": cannot read: the file path is empty"
+                                              : ": cannot read: no JSON text and no file path"));
         FileText read;
         // A failed read keeps nothing: neither the tree nor the text changes.
         errno = 0;
@@ -215,8 +218,9 @@ bool TavrelImp::readDocument() {
 bool TavrelImp::writeDocument(bool recording) const {
     // A document made from a text has no file.
     if (filePath.isEmpty())
-        return fail(DocumentError::NoFilePath, pathGiven ? "\"\": cannot write: the file path is empty"
-                                                         : source() + ": cannot write: no file path");
+        return fail(DocumentError::NoFilePath,
+                    source() + (pathGiven ? ": cannot write: the file path is empty"
+                                          : ": cannot write: no file path"));
     const DocumentText document(*this);
     if (!document.text())
         return fail(DocumentError::TooDeep,

@@ -47,7 +47,8 @@ private:
     bool fail(DocumentError code, const std::string& message) const;
     // Records DocumentError::OutOfMemory, with the shortest message when even that cannot be made.
     void outOfMemory() const noexcept;
-    // The name messages start with: the file path, or "JSON text" for a document made from one.
+    // The name messages start with: the file path ("" when it is empty), or "JSON text" for a document made
+    // from one.
     std::string source() const;
 
     // The error of the last openForRead, close or toJSON; toJSON is const, hence mutable.
