@@ -288,14 +288,17 @@ TEST(SaveTarget, ExtendedAttributesAndACLsStayWithTheFile) {
         mode_t mode;
         bool acl;       // the file has an access ACL
         bool folderAcl; // the folder has a default ACL the file does not
+        bool label;     // the file has a security attribute only a privileged process may set
         bool replaced;  // saved through a replacement (else in place)
     };
     const Case cases[] = {
-        {"user attributes", 0644, false, false, true},
-        {"user attributes and an access ACL", 0640, true, false, true},
-        {"a folder's default ACL the file lacks", 0644, false, true, true},
+        {"user attributes", 0644, false, false, false, true},
+        {"user attributes and an access ACL", 0640, true, false, false, true},
+        {"a folder's default ACL the file lacks", 0644, false, true, false, true},
         // The saver may write the file but not read its user attributes: they cannot be copied.
-        {"attributes the saver cannot read", 0200, false, false, false},
+        {"attributes the saver cannot read", 0200, false, false, false, false},
+        // The saver may read a security attribute but not set one: it cannot be copied either.
+        {"a security attribute the saver may not set", 0644, false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,6 +324,10 @@ TEST(SaveTarget, ExtendedAttributesAndACLsStayWithTheFile) {
         if (c.folderAcl &&
             run({"setfacl", "-d", "-m", "u:" + std::to_string(someoneElse) + ":r", folder.path}) != 0) {
             std::printf("skipped \"%s\": the file system takes no ACL\n", c.what);
+            continue;
+        }
+        if (c.label && (geteuid() != 0 || setxattr(path.c_str(), "security.tavrel", "label", 5, 0) != 0)) {
+            std::printf("skipped \"%s\": needs root and a file system that takes the attribute\n", c.what);
             continue;
         }
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
