@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: MIT
+#include "HtmlPage.h"
+
+#include "DocumentPaths.h"
+#include "HtmlPageText.h"
+#include "NodeText.h"
+#include "Text.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace tavrel_inspect {
+
+using namespace veltrane::tessary::tavrel;
+
+namespace {
+
+constexpr long none = -1;
+
+bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence at `text[i]`, 0 when there is none.
+std::size_t sequenceLength(const unsigned char* text, std::size_t i, std::size_t length) {
+    const unsigned char lead = text[i];
+    if (lead < 0x80) return 1;
+    std::size_t size = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                                    : 0;
+    if (size == 0 || i + size > length) return 0;
+    for (std::size_t k = 1; k < size; ++k)
+        if (!continuation(text[i + k])) return 0;
+    const unsigned char second = text[i + 1];
+    // Overlong forms, surrogates and code points beyond U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return size;
+}
+
+// A document's text as the page can show it: every byte that is not part of well-formed UTF-8 becomes
+// U+FFFD, so that the page itself stays valid UTF-8 and the reader sees where the bytes were.
+std::string shownText(const char* text, std::size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::string out;
+    out.reserve(length);
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t size = sequenceLength(bytes, i, length);
+        if (size == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        out.append(text + i, size);
+        i += size;
+    }
+    return out;
+}
+
+cJSON* textItem(const UTF8String& text) {
+    return cJSON_CreateString(shownText(text.value(), text.length()).c_str());
+}
+cJSON* textItem(const std::string& text) { return cJSON_CreateString(shownText(text.data(), text.size()).c_str()); }
+
+bool sameBits(double a, double b) {
+    std::uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// Numbers as the library writes them: cJSON's text wherever it reads back exactly, which the library keeps;
+// for the rest the library itself is asked, through a one-property document it prints.
+class NumberTexts {
+public:
+    NumberTexts() : scratch(UTF8String("{}")), probe(scratch.createNumberProperty("n", 0, "x")) {}
+
+    std::string of(double value) {
+        if (!std::isfinite(value)) return numberText(value) + " (written as null)";
+        cJSON* item = cJSON_CreateNumber(value);
+        char* printed = cJSON_PrintUnformatted(item);
+        cJSON_Delete(item);
+        std::string text = printed ? printed : "";
+        cJSON_free(printed);
+        if (!text.empty() && sameBits(std::strtod(text.c_str(), nullptr), value)) return text;
+        probe->setValue(value);
+        UTF8String json;
+        if (!scratch.toJSON(json)) return numberText(value);
+        const std::string written(json.value(), json.length());
+        const std::size_t start = written.rfind("\"n\":");
+        const std::size_t end = written.find('}', start);
+        if (start == std::string::npos || end == std::string::npos) return numberText(value);
+        return written.substr(start + 4, end - start - 4);
+    }
+
+private:
+    Tavrel scratch;
+    NumberProperty* probe;
+};
+
+// A property as [section, identifier, kind, values...]: numbers as the library's texts.
+cJSON* propertyItem(const Property& property, NumberTexts& numbers) {
+    cJSON* item = cJSON_CreateArray();
+    UTF8String section, id;
+    property.getSection(section);
+    property.getID(id);
+    cJSON_AddItemToArray(item, textItem(section));
+    cJSON_AddItemToArray(item, textItem(id));
+    cJSON_AddItemToArray(item, cJSON_CreateString(propertyKindName(property.getType())));
+    if (property.getType() == Property::Null) return item;
+    for (int i = 0; i < property.size(); ++i) {
+        switch (property.getType()) {
+        case Property::String: {
+            UTF8String value;
+            static_cast<const StringProperty&>(property).getValue(value, i);
+            cJSON_AddItemToArray(item, textItem(value));
+            break;
+        }
+        case Property::Number:
+            cJSON_AddItemToArray(
+                item, cJSON_CreateString(numbers.of(static_cast<const NumberProperty&>(property).getValue(i)).c_str()));
+            break;
+        case Property::Boolean:
+            cJSON_AddItemToArray(item, cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(i)));
+            break;
+        case Property::Null:
+            break;
+        }
+    }
+    return item;
+}
+
+// A message as [type, code, text, argument 1, argument 2].
+cJSON* messageItem(const DesignTreeNode& node, int index) {
+    DesignTreeNode::MessageType type{};
+    UTF8String text, code, argument1, argument2;
+    node.getMessage(index, type, text, code, argument1, argument2);
+    const char* word = messageTypeName(type);
+    cJSON* item = cJSON_CreateArray();
+    cJSON_AddItemToArray(item, cJSON_CreateString(word ? word : ("type " + std::to_string(type)).c_str()));
+    cJSON_AddItemToArray(item, textItem(code));
+    cJSON_AddItemToArray(item, textItem(text));
+    cJSON_AddItemToArray(item, textItem(argument1));
+    cJSON_AddItemToArray(item, textItem(argument2));
+    return item;
+}
+
+// A document's nodes in preorder, each found again by its path in the input (the paths --check and
+// --diff print) and by its path of the library's child indices (the paths of the writer's findings).
+struct PageTree {
+    std::vector<const DesignTreeNode*> nodes;
+    std::vector<long> parents;
+    std::unordered_map<std::string, std::size_t> byInputPath, byTreePath;
+
+    PageTree(const DesignTreeNode& root, const cJSON* json) {
+        struct Pending {
+            const DesignTreeNode* node;
+            const cJSON* json;
+            std::string inputPath, treePath;
+            long parent;
+        };
+        std::vector<Pending> pending{{&root, json, "", "", none}};
+        while (!pending.empty()) {
+            const Pending next = std::move(pending.back());
+            pending.pop_back();
+            const std::size_t index = nodes.size();
+            nodes.push_back(next.node);
+            parents.push_back(next.parent);
+            byInputPath.emplace(next.inputPath, index);
+            byTreePath.emplace(next.treePath, index);
+            const std::vector<KeptElement> elements = keptChildren(next.json, next.inputPath);
+            const int count = next.node->numberOfChildren();
+            const bool followed = static_cast<int>(elements.size()) == count;
+            for (int i = count; i-- > 0;) {
+                const auto at = static_cast<std::size_t>(i);
+                const std::string treePath = elementPath(memberPath(next.treePath, "children"), at);
+                pending.push_back({next.node->getChild(i), followed ? elements[at].element : nullptr,
+                                   followed ? elements[at].path : treePath, treePath, static_cast<long>(index)});
+            }
+        }
+    }
+};
+
+// The node whose path is the longest that `path` starts with (a part's path starts with its node's).
+std::size_t nodeOfPath(const std::unordered_map<std::string, std::size_t>& byPath, const std::string& path,
+                       std::size_t& nodePathLength) {
+    std::size_t found = 0;
+    nodePathLength = 0;
+    for (std::size_t end = 0; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '.') continue;
+        if (end == 0 || path[end - 1] != ']') continue;
+        const auto at = byPath.find(path.substr(0, end));
+        if (at != byPath.end()) found = at->second, nodePathLength = end;
+    }
+    return found;
+}
+
+std::size_t nodeOfPath(const std::unordered_map<std::string, std::size_t>& byPath, const std::string& path) {
+    std::size_t length = 0;
+    return nodeOfPath(byPath, path, length);
+}
+
+// The document's tree as columns of one JSON object, the form the page's script reads.
+cJSON* treeData(const PageTree& tree, const InputDocument& input) {
+    cJSON* data = cJSON_CreateObject();
+    cJSON_AddItemToObject(data, "source", textItem(input.name));
+    cJSON* kinds = cJSON_AddArrayToObject(data, "kinds");
+    for (int kind = DesignTreeNode::Design; kind <= DesignTreeNode::View3d; ++kind)
+        cJSON_AddItemToArray(kinds, cJSON_CreateString(kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind))));
+    cJSON* kind = cJSON_AddArrayToObject(data, "kind");
+    cJSON* name = cJSON_AddArrayToObject(data, "name");
+    cJSON* guid = cJSON_AddArrayToObject(data, "guid");
+    cJSON* parent = cJSON_AddArrayToObject(data, "parent");
+    cJSON* properties = cJSON_AddArrayToObject(data, "properties");
+    cJSON* messages = cJSON_AddArrayToObject(data, "messages");
+    NumberTexts numbers;
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        const DesignTreeNode& node = *tree.nodes[i];
+        UTF8String text;
+        cJSON_AddItemToArray(kind, cJSON_CreateNumber(node.getType()));
+        node.getName(text);
+        cJSON_AddItemToArray(name, textItem(text));
+        node.getGUID(text);
+        cJSON_AddItemToArray(guid, textItem(text));
+        cJSON_AddItemToArray(parent, cJSON_CreateNumber(static_cast<double>(tree.parents[i])));
+        cJSON* own = node.numberOfProperties() ? cJSON_CreateArray() : cJSON_CreateNull();
+        for (int k = 0; k < node.numberOfProperties(); ++k)
+            cJSON_AddItemToArray(own, propertyItem(*node.getProperty(k), numbers));
+        cJSON_AddItemToArray(properties, own);
+        cJSON* said = node.numberOfMessages() ? cJSON_CreateArray() : cJSON_CreateNull();
+        for (int k = 0; k < node.numberOfMessages(); ++k) cJSON_AddItemToArray(said, messageItem(node, k));
+        cJSON_AddItemToArray(messages, said);
+    }
+    return data;
+}
+
+void addFindings(cJSON* list, const DocumentReport& report, const char* origin,
+                 const std::unordered_map<std::string, std::size_t>& byPath) {
+    UTF8String path, text;
+    ReportReason reason;
+    for (int i = 0; report.getFinding(i, path, reason, text); ++i) {
+        const std::string where(path.value(), path.length());
+        cJSON* item = cJSON_CreateArray();
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(nodeOfPath(byPath, where))));
+        cJSON_AddItemToArray(item, textItem(where));
+        cJSON_AddItemToArray(item, textItem(text));
+        cJSON_AddItemToArray(item, cJSON_CreateString(origin));
+        cJSON_AddItemToArray(list, item);
+    }
+}
+
+const char* changeWord(Finding::Change change) {
+    switch (change) {
+    case Finding::Change::Added:
+        return "added";
+    case Finding::Change::Removed:
+        return "removed";
+    case Finding::Change::Changed:
+        return "changed";
+    case Finding::Change::Moved:
+        return "moved";
+    }
+    return "changed";
+}
+
+std::string memberOf(const cJSON* object, const char* key) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
+    return cJSON_IsString(item) ? item->valuestring : "";
+}
+
+// What a part's path names below its node's path: "properties.custom.x", "name", "messages[1]".
+std::string partOf(const std::string& path, std::size_t nodePathLength) {
+    if (nodePathLength >= path.size()) return "";
+    return path.substr(nodePathLength + (path[nodePathLength] == '.' ? 1 : 0));
+}
+
+// The diff's findings as the page marks them: [change, node in B, removed node, part, detail, path in A,
+// path in B]. A node removed from A is shown where it was, among the children of its parent in B.
+void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const PageTree& b) {
+    cJSON* changes = cJSON_AddArrayToObject(data, "changes");
+    cJSON* removed = cJSON_AddArrayToObject(data, "removed");
+    for (const Finding& finding : result.findings) {
+        std::string word = changeWord(finding.change), part;
+        long node = none, ghost = none;
+        std::size_t lengthA = 0, lengthB = 0;
+        if (!finding.inB) {
+            node = static_cast<long>(nodeOfPath(b.byInputPath, finding.pathB));
+            ghost = cJSON_GetArraySize(removed);
+            cJSON* item = cJSON_CreateArray();
+            const cJSON* from = finding.from.get();
+            cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(node)));
+            cJSON_AddItemToArray(item, textItem(memberOf(from, "kind")));
+            cJSON_AddItemToArray(item, textItem(memberOf(from, "name")));
+            cJSON_AddItemToArray(item, textItem(memberOf(from, "guid")));
+            const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
+            cJSON_AddItemToArray(item, cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
+            cJSON_AddItemToArray(removed, item);
+        } else {
+            node = static_cast<long>(nodeOfPath(b.byInputPath, finding.pathB, lengthB));
+            if (finding.inA && finding.change != Finding::Change::Moved) {
+                nodeOfPath(a.byInputPath, finding.pathA, lengthA);
+                part = partOf(finding.pathB, lengthB);
+                if (part.empty()) part = partOf(finding.pathA, lengthA);
+                // The internal "name" (or one of several) is the node's name: a rename.
+                if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
+                    word = "renamed";
+            }
+        }
+        cJSON* item = cJSON_CreateArray();
+        cJSON_AddItemToArray(item, cJSON_CreateString(word.c_str()));
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost == none ? node : none)));
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost)));
+        cJSON_AddItemToArray(item, textItem(part));
+        cJSON_AddItemToArray(item, textItem(finding.detail));
+        cJSON_AddItemToArray(item, finding.inA ? textItem(finding.pathA) : cJSON_CreateNull());
+        cJSON_AddItemToArray(item, finding.inB ? textItem(finding.pathB) : cJSON_CreateNull());
+        cJSON_AddItemToArray(changes, item);
+    }
+}
+
+// The data as the text of a script element of type application/json: "<", ">" and "&" are written as
+// \u escapes, so that no "</script" or "<!--" can end or change the element, and U+2028 and U+2029 too,
+// which older script parsers take for line ends. JSON allows the escapes inside strings, the only place
+// where these characters occur.
+void appendScriptSafe(std::string& page, const char* json) {
+    for (const char* c = json; *c; ++c) {
+        switch (*c) {
+        case '<':
+            page += "\\u003c";
+            break;
+        case '>':
+            page += "\\u003e";
+            break;
+        case '&':
+            page += "\\u0026";
+            break;
+        case '\xE2':
+            if (c[1] == '\x80' && (c[2] == '\xA8' || c[2] == '\xA9')) {
+                page += c[2] == '\xA8' ? "\\u2028" : "\\u2029";
+                c += 2;
+                break;
+            }
+            page += *c;
+            break;
+        default:
+            page += *c;
+        }
+    }
+}
+
+std::string page(cJSON* data) {
+    char* json = cJSON_PrintUnformatted(data);
+    cJSON_Delete(data);
+    if (!json) throw std::bad_alloc();
+    std::string text = htmlPageBefore;
+    text.reserve(text.size() + std::strlen(json) + std::strlen(htmlPageAfter) + 64);
+    appendScriptSafe(text, json);
+    cJSON_free(json);
+    text += htmlPageAfter;
+    return text;
+}
+
+} // namespace
+
+std::string htmlViewPage(const Tavrel& document, const InputDocument& input, const DocumentReport* read,
+                         const DocumentReport* written) {
+    const PageTree tree(document, input.json.get());
+    cJSON* data = treeData(tree, input);
+    cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
+    if (read) {
+        cJSON* findings = cJSON_AddArrayToObject(data, "findings");
+        addFindings(findings, *read, "reader", tree.byInputPath);
+        if (written) addFindings(findings, *written, "writer", tree.byTreePath);
+    }
+    return page(data);
+}
+
+std::string htmlDiffPage(const Tavrel& a, const InputDocument& inputA, const Tavrel& b, const InputDocument& inputB,
+                         const DiffResult& result) {
+    const PageTree treeA(a, inputA.json.get()), treeB(b, inputB.json.get());
+    cJSON* data = treeData(treeB, inputB);
+    cJSON_AddStringToObject(data, "mode", "diff");
+    cJSON_AddItemToObject(data, "against", textItem(inputA.name));
+    cJSON_AddBoolToObject(data, "byGuid", result.byGuid);
+    addChanges(data, result, treeA, treeB);
+    return page(data);
+}
+
+} // namespace tavrel_inspect
