@@ -102,15 +102,31 @@ private:
     NumberProperty* probe;
 };
 
-// A property as [section, identifier, kind, values...]: numbers as the library's texts.
-cJSON* propertyItem(const Property& property, NumberTexts& numbers) {
+// Texts that recur on every node, such as section names, as their index in one list.
+class Names {
+public:
+    explicit Names(cJSON* list) : list(list) {}
+    std::size_t of(const UTF8String& name) {
+        const auto found = index.emplace(std::string(name.value(), name.length()), index.size());
+        if (found.second) cJSON_AddItemToArray(list, textItem(name));
+        return found.first->second;
+    }
+
+private:
+    cJSON* list;
+    std::unordered_map<std::string, std::size_t> index;
+};
+
+// A property as [section, identifier, kind, values...]: the section by its index in the list of sections,
+// the kind as its number, numbers as the library's texts.
+cJSON* propertyItem(const Property& property, Names& sections, NumberTexts& numbers) {
     cJSON* item = cJSON_CreateArray();
     UTF8String section, id;
     property.getSection(section);
     property.getID(id);
-    cJSON_AddItemToArray(item, textItem(section));
+    cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(sections.of(section))));
     cJSON_AddItemToArray(item, textItem(id));
-    cJSON_AddItemToArray(item, cJSON_CreateString(propertyKindName(property.getType())));
+    cJSON_AddItemToArray(item, cJSON_CreateNumber(property.getType()));
     if (property.getType() == Property::Null) return item;
     for (int i = 0; i < property.size(); ++i) {
         switch (property.getType()) {
@@ -135,8 +151,7 @@ cJSON* propertyItem(const Property& property, NumberTexts& numbers) {
 }
 
 // A message as [type, code, text, argument 1, argument 2].
-cJSON* messageItem(const DesignTreeNode& node, int index) {
-    DesignTreeNode::MessageType type{};
+cJSON* messageItem(const DesignTreeNode& node, int index, DesignTreeNode::MessageType& type) {
     UTF8String text, code, argument1, argument2;
     node.getMessage(index, type, text, code, argument1, argument2);
     const char* word = messageTypeName(type);
@@ -204,7 +219,27 @@ std::size_t nodeOfPath(const std::unordered_map<std::string, std::size_t>& byPat
     return nodeOfPath(byPath, path, length);
 }
 
-// The document's tree as columns of one JSON object, the form the page's script reads.
+// Whether the page shows the property as the node's name, GUID or kind rather than as an attribute: the
+// first "name" and "guid" (what getName and getGUID answer), and the first "type" that is the kind's word.
+bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
+    const Property& property = *node.getProperty(index);
+    UTF8String section, id;
+    property.getSection(section);
+    if (section != Property::sInternal) return false;
+    property.getID(id);
+    const int which = id == "name" ? 0 : id == "guid" ? 1 : id == "type" ? 2 : -1;
+    if (which < 0 || seen[which]) return false;
+    seen[which] = true;
+    if (property.getType() != Property::String || property.size() != 1) return false;
+    if (which != 2) return true;
+    UTF8String word;
+    static_cast<const StringProperty&>(property).getValue(word, 0);
+    return word == kindTypeWord(node.getType());
+}
+
+// The document's tree as columns of one JSON object, the form the page's script reads. A node's
+// properties and messages are one JSON text of their own ("details"), which the page parses when it shows
+// the node: the page of a large document does not make every value before it can be used.
 cJSON* treeData(const PageTree& tree, const InputDocument& input) {
     cJSON* data = cJSON_CreateObject();
     cJSON_AddItemToObject(data, "source", textItem(input.name));
@@ -215,8 +250,15 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input) {
     cJSON* name = cJSON_AddArrayToObject(data, "name");
     cJSON* guid = cJSON_AddArrayToObject(data, "guid");
     cJSON* parent = cJSON_AddArrayToObject(data, "parent");
-    cJSON* properties = cJSON_AddArrayToObject(data, "properties");
-    cJSON* messages = cJSON_AddArrayToObject(data, "messages");
+    cJSON* severity = cJSON_AddArrayToObject(data, "severity");
+    cJSON* details = cJSON_AddArrayToObject(data, "details");
+    cJSON* propertyKinds = cJSON_AddArrayToObject(data, "propertyKinds");
+    for (int kind = Property::String; kind <= Property::Null; ++kind)
+        cJSON_AddItemToArray(propertyKinds,
+                             cJSON_CreateString(propertyKindName(static_cast<Property::PropertyType>(kind))));
+    Names sections(cJSON_AddArrayToObject(data, "sections"));
+    std::unordered_map<std::string, bool> userSections;
+    double userProperties = 0, messageCounts[4] = {0, 0, 0, 0};
     NumberTexts numbers;
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
         const DesignTreeNode& node = *tree.nodes[i];
@@ -227,14 +269,46 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input) {
         node.getGUID(text);
         cJSON_AddItemToArray(guid, textItem(text));
         cJSON_AddItemToArray(parent, cJSON_CreateNumber(static_cast<double>(tree.parents[i])));
-        cJSON* own = node.numberOfProperties() ? cJSON_CreateArray() : cJSON_CreateNull();
-        for (int k = 0; k < node.numberOfProperties(); ++k)
-            cJSON_AddItemToArray(own, propertyItem(*node.getProperty(k), numbers));
-        cJSON_AddItemToArray(properties, own);
-        cJSON* said = node.numberOfMessages() ? cJSON_CreateArray() : cJSON_CreateNull();
-        for (int k = 0; k < node.numberOfMessages(); ++k) cJSON_AddItemToArray(said, messageItem(node, k));
-        cJSON_AddItemToArray(messages, said);
+        JsonTree both(cJSON_CreateArray());
+        cJSON* own = cJSON_CreateArray();
+        cJSON_AddItemToArray(both.get(), own);
+        bool seen[3] = {false, false, false};
+        for (int k = 0; k < node.numberOfProperties(); ++k) {
+            const Property& property = *node.getProperty(k);
+            if (shownWithTheNode(node, k, seen)) continue;
+            cJSON_AddItemToArray(own, propertyItem(property, sections, numbers));
+            UTF8String section;
+            property.getSection(section);
+            if (section == Property::sInternal) continue;
+            ++userProperties;
+            userSections.emplace(std::string(section.value(), section.length()), true);
+        }
+        cJSON* said = cJSON_CreateArray();
+        cJSON_AddItemToArray(both.get(), said);
+        int flags = 0; // 1: a warning, 2: an error on the node itself
+        for (int k = 0; k < node.numberOfMessages(); ++k) {
+            DesignTreeNode::MessageType type{};
+            cJSON_AddItemToArray(said, messageItem(node, k, type));
+            flags |= type == DesignTreeNode::Error ? 2 : type == DesignTreeNode::Warning ? 1 : 0;
+            ++messageCounts[type >= DesignTreeNode::Info && type <= DesignTreeNode::Error ? type : 3];
+        }
+        cJSON_AddItemToArray(severity, cJSON_CreateNumber(flags));
+        if (!cJSON_GetArraySize(own) && !cJSON_GetArraySize(said)) {
+            cJSON_AddItemToArray(details, cJSON_CreateNull());
+            continue;
+        }
+        char* printed = cJSON_PrintUnformatted(both.get());
+        if (!printed) throw std::bad_alloc();
+        cJSON_AddItemToArray(details, cJSON_CreateString(printed));
+        cJSON_free(printed);
     }
+    cJSON* counts = cJSON_AddObjectToObject(data, "counts");
+    cJSON_AddNumberToObject(counts, "properties", userProperties);
+    cJSON_AddNumberToObject(counts, "sections", static_cast<double>(userSections.size()));
+    cJSON_AddNumberToObject(counts, "info", messageCounts[DesignTreeNode::Info]);
+    cJSON_AddNumberToObject(counts, "warning", messageCounts[DesignTreeNode::Warning]);
+    cJSON_AddNumberToObject(counts, "error", messageCounts[DesignTreeNode::Error]);
+    cJSON_AddNumberToObject(counts, "other", messageCounts[3]);
     return data;
 }
 

@@ -41,11 +41,7 @@
   // Messages: 1 warning, 2 error on the node itself; `below` adds those of the whole subtree.
   const own = new Uint8Array(total);
   const below = new Uint8Array(total);
-  for (let i = 0; i < nodeCount; ++i) {
-    const messages = data.messages[i];
-    if (!messages) continue;
-    for (const m of messages) own[i] |= m[0] === 'error' ? 2 : m[0] === 'warning' ? 1 : 0;
-  }
+  own.set(data.severity);
   below.set(own);
   for (let i = total - 1; i > 0; --i) below[parent[i]] |= below[i];
 
@@ -85,10 +81,22 @@
   const kindOf = (i) => (isRemoved(i) ? removed[i - nodeCount][1] : data.kinds[data.kind[i]] || 'node');
   const nameOf = (i) => (isRemoved(i) ? removed[i - nodeCount][2] : data.name[i]);
   const guidOf = (i) => (isRemoved(i) ? removed[i - nodeCount][3] : data.guid[i]);
-  const propertiesOf = (i) => (isRemoved(i) ? null : data.properties[i]) || [];
-  const messagesOf = (i) => (isRemoved(i) ? null : data.messages[i]) || [];
+  // A node's properties [section, identifier, kind, values...] and messages [type, code, text, argument,
+  // argument], parsed from its own JSON text when first needed.
+  const NOTHING = [[], []];
+  const parsed = new Array(nodeCount);
+  function details(i) {
+    if (isRemoved(i)) return NOTHING;
+    if (parsed[i] === undefined) parsed[i] = data.details[i] ? JSON.parse(data.details[i]) : NOTHING;
+    return parsed[i];
+  }
+  const propertiesOf = (i) => details(i)[0];
+  const messagesOf = (i) => details(i)[1];
+  const sectionOf = (p) => data.sections[p[0]];
+  const typeOf = (p) => data.propertyKinds[p[2]];
+  const isAttribute = (p) => sectionOf(p) === 'internal';
   function attribute(i, id) {
-    for (const p of propertiesOf(i)) if (p[0] === 'internal' && p[1] === id && p[2] === 'string') return p[3];
+    for (const p of propertiesOf(i)) if (isAttribute(p) && p[1] === id && typeOf(p) === 'string') return p[3];
     return undefined;
   }
 
@@ -122,18 +130,12 @@
     fact('GUID', data.guid[0]);
 
     const byKind = new Map();
-    let properties = 0;
-    const sections = new Set();
-    const severities = { error: 0, warning: 0, info: 0 };
-    let otherMessages = 0;
     for (let i = 0; i < nodeCount; ++i) {
       const kind = data.kinds[data.kind[i]];
       byKind.set(kind, (byKind.get(kind) || 0) + 1);
-      const own = data.properties[i];
-      if (own) for (const p of own) if (p[0] !== 'internal') ++properties, sections.add(p[0]);
-      const messages = data.messages[i];
-      if (messages) for (const m of messages) if (m[0] in severities) ++severities[m[0]]; else ++otherMessages;
     }
+    const severities = data.counts;
+    const otherMessages = data.counts.other;
     const counts = $('doc-counts');
     const group = (title, items) => {
       const box = el('div', 'count-group');
@@ -146,7 +148,7 @@
       [plural(severities.warning, 'warning'), severities.warning ? 'warning' : ''], [severities.info + ' info', '']];
     if (otherMessages) messageItems.push([otherMessages + ' of other types', '']);
     group('messages', messageItems);
-    group('user properties', [[String(properties)], [plural(sections.size, 'section')]]);
+    group('user properties', [[String(data.counts.properties)], [plural(data.counts.sections, 'section')]]);
     if (data.mode === 'check') group('reader', [[plural(findings.length, 'finding'), findings.length ? 'warning' : '']]);
     if (data.mode === 'diff') {
       const byChange = new Map();
@@ -360,7 +362,7 @@
 
   // A property's values: one value as it is, any other count as a list.
   function valuesElement(p) {
-    const type = p[2];
+    const type = typeOf(p);
     const values = p.slice(3);
     if (type === 'null') return valueElement('null');
     if (values.length === 1) return valueElement(type, values[0]);
@@ -449,7 +451,7 @@
     }
 
     const properties = propertiesOf(i);
-    const attributes = properties.filter((p) => p[0] === 'internal');
+    const attributes = properties.filter(isAttribute);
     if (attributes.length) {
       const body = table(section('Attributes'), ['attribute', 'identifier', 'value']);
       for (const p of attributes) {
@@ -458,11 +460,11 @@
         row.insertCell().appendChild(el('code', null, p[1]));
         const cell = row.insertCell();
         cell.appendChild(valuesElement(p));
-        if (p[2] !== 'string') cell.appendChild(el('span', 'type', p[2]));
+        if (typeOf(p) !== 'string') cell.appendChild(el('span', 'type', typeOf(p)));
       }
     }
     const sections = new Map();
-    for (const p of properties) if (p[0] !== 'internal') push(sections, p[0], p);
+    for (const p of properties) if (!isAttribute(p)) push(sections, sectionOf(p), p);
     if (sections.size) {
       const box = section('User properties');
       for (const [name, list] of sections) {
@@ -471,7 +473,7 @@
         for (const p of list) {
           const row = body.insertRow();
           row.insertCell().appendChild(el('code', null, p[1]));
-          row.insertCell().appendChild(el('span', 'type', p[2]));
+          row.insertCell().appendChild(el('span', 'type', typeOf(p)));
           row.insertCell().appendChild(valuesElement(p));
         }
       }
@@ -627,19 +629,31 @@
   // ---- search ---------------------------------------------------------------------------------------
   const search = $('search');
   const searchCount = $('search-count');
-  let haystack = null; // each node's searchable texts, lower-cased, made on the first search
+  // Each node's name, GUID and the JSON text of its details, lower-cased, made on the first search. A
+  // node whose text holds the query (as it is, or escaped as in JSON) is a candidate; it matches when its
+  // name, GUID, a property identifier or a value holds it.
+  let haystack = null;
   let matches = [];
   let current = -1;
   let query = '';
 
   function makeHaystack() {
     haystack = new Array(nodeCount);
-    for (let i = 0; i < nodeCount; ++i) {
-      let text = data.name[i] + '\n' + data.guid[i];
-      const own = data.properties[i];
-      if (own) for (const p of own) for (let k = 1; k < p.length; ++k) if (k !== 2) text += '\n' + p[k];
-      haystack[i] = text.toLowerCase();
+    for (let i = 0; i < nodeCount; ++i)
+      haystack[i] = (data.name[i] + '\n' + data.guid[i] + '\n' + (data.details[i] || '')).toLowerCase();
+  }
+
+  function holds(text, q) {
+    return String(text).toLowerCase().includes(q);
+  }
+
+  function nodeMatches(i, q) {
+    if (holds(data.name[i], q) || holds(data.guid[i], q)) return true;
+    for (const p of propertiesOf(i)) {
+      if (holds(p[1], q)) return true;
+      for (let k = 3; k < p.length; ++k) if (holds(p[k], q)) return true;
     }
+    return false;
   }
 
   function find(text) {
@@ -648,7 +662,11 @@
     current = -1;
     if (query) {
       if (!haystack) makeHaystack();
-      for (let i = 0; i < nodeCount; ++i) if (haystack[i].includes(query)) matches.push(i);
+      const escaped = JSON.stringify(query).slice(1, -1);
+      for (let i = 0; i < nodeCount; ++i) {
+        const h = haystack[i];
+        if ((h.includes(query) || h.includes(escaped)) && nodeMatches(i, query)) matches.push(i);
+      }
     }
     searchCount.textContent = query ? (matches.length ? matches.length + (matches.length === 1 ? ' match' : ' matches') : 'no match') : '';
     search.classList.toggle('none', !!query && !matches.length);
