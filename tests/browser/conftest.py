@@ -14,7 +14,10 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 TOOL = os.environ.get("TAVREL_INSPECT", "")
 GENERATOR = os.environ.get("TAVREL_GEN", "")
-FIXTURES = os.environ.get("TAVREL_FIXTURES_DIR", os.path.join(os.path.dirname(__file__), "..", "fixtures"))
+FIXTURES = os.path.abspath(os.environ.get("TAVREL_FIXTURES_DIR",
+                                          os.path.join(os.path.dirname(__file__), "..", "fixtures")))
+# The tool runs in the folder above the fixtures, so that the pages name them "fixtures/...".
+WORK = os.path.dirname(FIXTURES)
 WIDTH, HEIGHT = 1366, 768  # a laptop screen
 
 
@@ -47,7 +50,7 @@ def make_page(tmp_path):
 
     def make(*arguments, name="page.html", status=(0,)):
         out = tmp_path / name
-        result = subprocess.run([TOOL, "--html", *arguments, "-o", str(out)], capture_output=True)
+        result = subprocess.run([TOOL, "--html", *arguments, "-o", str(out)], capture_output=True, cwd=WORK)
         assert result.returncode in status, result.stderr.decode(errors="replace")
         return out.as_uri(), out.read_bytes()
 
@@ -55,7 +58,7 @@ def make_page(tmp_path):
 
 
 def fixture(*parts):
-    return os.path.join(FIXTURES, *parts)
+    return os.path.join(os.path.basename(FIXTURES), *parts)
 
 
 def open_page(driver, url):

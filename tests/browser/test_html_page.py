@@ -38,7 +38,7 @@ def test_worked_example_loads_clean_and_shows_the_document(driver, make_page):
     left = driver.find_element(By.ID, "left").rect
     right = driver.find_element(By.ID, "panel").rect
     assert left["x"] + left["width"] <= right["x"] + 1 and right["width"] > 400
-    row(driver, 1).click()
+    row(driver, 1).find_element(By.CLASS_NAME, "twisty").click()
     assert "Walls" in panel_text(driver) and "Roof" in panel_text(driver)
     if SCREENSHOTS:
         driver.save_screenshot(os.path.join(SCREENSHOTS, "html-view.png"))
@@ -123,6 +123,24 @@ def test_filter_shows_exactly_the_nodes_with_errors(driver, make_page):
     # The tree marks the nodes with errors, and their ancestors with errors below.
     assert row(driver, 6).find_elements(By.CSS_SELECTOR, ".sev.error:not(.below)")
     assert row(driver, 2).find_elements(By.CSS_SELECTOR, ".sev.error.below")
+
+
+def test_check_page_links_each_finding_to_its_node(driver, make_page):
+    url, _ = make_page("--check", "--strict", fixture("tool-output", "every-dropped-part.json"), status=(1,))
+    open_page(driver, url)
+    assert console_errors(driver) == []
+    Select(driver.find_element(By.ID, "show")).select_by_value("findings")
+    entries = driver.find_elements(By.CSS_SELECTOR, "#list .entry")
+    assert len(entries) > 26  # the reader's 26 and what a save would lose
+    by_path = {e.find_element(By.CLASS_NAME, "part").text: e for e in entries}
+    by_path["children[6].children[0].units"].click()
+    assert driver.execute_script("return document.querySelector('#panel .node-title .name').textContent") == "Kept"
+    assert "an object value" in panel_text(driver)
+    by_path["children[6].children[2]"].click()  # a dropped child: its parent
+    assert "Kept without a GUID" in driver.find_element(By.CSS_SELECTOR, "#panel .node-title").text
+    by_path["huge"].click()
+    assert "Infinity (written as null)" in panel_text(driver)
+    assert "on saving:" in driver.find_element(By.ID, "list").text
 
 
 PAYLOADS = [
@@ -233,7 +251,7 @@ def test_diff_page_marks_renamed_moved_added_and_removed_nodes(driver, make_page
     assert '"Site" \u2192 "Site plan"' in panel_text(driver)
     if SCREENSHOTS:
         Select(driver.find_element(By.ID, "show")).select_by_value("tree")
-        row(driver, 8).click()
+        row(driver, 0).click()
         driver.save_screenshot(os.path.join(SCREENSHOTS, "html-diff.png"))
 
     # The other way round, "Roof" is gone: shown under its old parent, struck out.
