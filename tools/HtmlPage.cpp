@@ -219,6 +219,36 @@ std::size_t nodeOfPath(const std::unordered_map<std::string, std::size_t>& byPat
     return nodeOfPath(byPath, path, length);
 }
 
+// The data as the text of a script element of type application/json: "<", ">" and "&" are written as
+// \u escapes, so that no "</script" or "<!--" can end or change the element, and U+2028 and U+2029 too,
+// which older script parsers take for line ends. JSON allows the escapes inside strings, the only place
+// where these characters occur.
+void appendScriptSafe(std::string& page, const char* json) {
+    for (const char* c = json; *c; ++c) {
+        switch (*c) {
+        case '<':
+            page += "\\u003c";
+            break;
+        case '>':
+            page += "\\u003e";
+            break;
+        case '&':
+            page += "\\u0026";
+            break;
+        case '\xE2':
+            if (c[1] == '\x80' && (c[2] == '\xA8' || c[2] == '\xA9')) {
+                page += c[2] == '\xA8' ? "\\u2028" : "\\u2029";
+                c += 2;
+                break;
+            }
+            page += *c;
+            break;
+        default:
+            page += *c;
+        }
+    }
+}
+
 // Whether the page shows the property as the node's name, GUID or kind rather than as an attribute: the
 // first "name" and "guid" (what getName and getGUID answer), and the first "type" that is the kind's word.
 bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
@@ -238,9 +268,10 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
 }
 
 // The document's tree as columns of one JSON object, the form the page's script reads. A node's
-// properties and messages are one JSON text of their own ("details"), which the page parses when it shows
-// the node: the page of a large document does not make every value before it can be used.
-cJSON* treeData(const PageTree& tree, const InputDocument& input) {
+// properties and messages are one JSON text of their own, one line of `details` per node (empty for none),
+// which the page parses when it shows the node: the page of a large document does not make every value
+// before it can be used.
+cJSON* treeData(const PageTree& tree, const InputDocument& input, std::string& details) {
     cJSON* data = cJSON_CreateObject();
     cJSON_AddItemToObject(data, "source", textItem(input.name));
     cJSON* kinds = cJSON_AddArrayToObject(data, "kinds");
@@ -251,7 +282,6 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input) {
     cJSON* guid = cJSON_AddArrayToObject(data, "guid");
     cJSON* parent = cJSON_AddArrayToObject(data, "parent");
     cJSON* severity = cJSON_AddArrayToObject(data, "severity");
-    cJSON* details = cJSON_AddArrayToObject(data, "details");
     cJSON* propertyKinds = cJSON_AddArrayToObject(data, "propertyKinds");
     for (int kind = Property::String; kind <= Property::Null; ++kind)
         cJSON_AddItemToArray(propertyKinds,
@@ -293,14 +323,14 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input) {
             ++messageCounts[type >= DesignTreeNode::Info && type <= DesignTreeNode::Error ? type : 3];
         }
         cJSON_AddItemToArray(severity, cJSON_CreateNumber(flags));
-        if (!cJSON_GetArraySize(own) && !cJSON_GetArraySize(said)) {
-            cJSON_AddItemToArray(details, cJSON_CreateNull());
-            continue;
+        if (cJSON_GetArraySize(own) || cJSON_GetArraySize(said)) {
+            // cJSON writes a line break inside a string as \n: the text is one line.
+            char* printed = cJSON_PrintUnformatted(both.get());
+            if (!printed) throw std::bad_alloc();
+            appendScriptSafe(details, printed);
+            cJSON_free(printed);
         }
-        char* printed = cJSON_PrintUnformatted(both.get());
-        if (!printed) throw std::bad_alloc();
-        cJSON_AddItemToArray(details, cJSON_CreateString(printed));
-        cJSON_free(printed);
+        details += '\n';
     }
     cJSON* counts = cJSON_AddObjectToObject(data, "counts");
     cJSON_AddNumberToObject(counts, "properties", userProperties);
@@ -396,44 +426,16 @@ void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const 
     }
 }
 
-// The data as the text of a script element of type application/json: "<", ">" and "&" are written as
-// \u escapes, so that no "</script" or "<!--" can end or change the element, and U+2028 and U+2029 too,
-// which older script parsers take for line ends. JSON allows the escapes inside strings, the only place
-// where these characters occur.
-void appendScriptSafe(std::string& page, const char* json) {
-    for (const char* c = json; *c; ++c) {
-        switch (*c) {
-        case '<':
-            page += "\\u003c";
-            break;
-        case '>':
-            page += "\\u003e";
-            break;
-        case '&':
-            page += "\\u0026";
-            break;
-        case '\xE2':
-            if (c[1] == '\x80' && (c[2] == '\xA8' || c[2] == '\xA9')) {
-                page += c[2] == '\xA8' ? "\\u2028" : "\\u2029";
-                c += 2;
-                break;
-            }
-            page += *c;
-            break;
-        default:
-            page += *c;
-        }
-    }
-}
-
-std::string page(cJSON* data) {
+std::string page(cJSON* data, const std::string& details) {
     char* json = cJSON_PrintUnformatted(data);
     cJSON_Delete(data);
     if (!json) throw std::bad_alloc();
     std::string text = htmlPageBefore;
-    text.reserve(text.size() + std::strlen(json) + std::strlen(htmlPageAfter) + 64);
+    text.reserve(text.size() + std::strlen(json) + details.size() + std::strlen(htmlPageAfter) + 64);
     appendScriptSafe(text, json);
     cJSON_free(json);
+    text += htmlPageBetween;
+    text += details;
     text += htmlPageAfter;
     return text;
 }
@@ -443,25 +445,27 @@ std::string page(cJSON* data) {
 std::string htmlViewPage(const Tavrel& document, const InputDocument& input, const DocumentReport* read,
                          const DocumentReport* written) {
     const PageTree tree(document, input.json.get());
-    cJSON* data = treeData(tree, input);
+    std::string details;
+    cJSON* data = treeData(tree, input, details);
     cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
     if (read) {
         cJSON* findings = cJSON_AddArrayToObject(data, "findings");
         addFindings(findings, *read, "reader", tree.byInputPath);
         if (written) addFindings(findings, *written, "writer", tree.byTreePath);
     }
-    return page(data);
+    return page(data, details);
 }
 
 std::string htmlDiffPage(const Tavrel& a, const InputDocument& inputA, const Tavrel& b, const InputDocument& inputB,
                          const DiffResult& result) {
     const PageTree treeA(a, inputA.json.get()), treeB(b, inputB.json.get());
-    cJSON* data = treeData(treeB, inputB);
+    std::string details;
+    cJSON* data = treeData(treeB, inputB, details);
     cJSON_AddStringToObject(data, "mode", "diff");
     cJSON_AddItemToObject(data, "against", textItem(inputA.name));
     cJSON_AddBoolToObject(data, "byGuid", result.byGuid);
     addChanges(data, result, treeA, treeB);
-    return page(data);
+    return page(data, details);
 }
 
 } // namespace tavrel_inspect

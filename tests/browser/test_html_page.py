@@ -170,9 +170,9 @@ def hostile_document(path):
 
 def assert_nothing_ran(driver, html):
     assert driver.execute_script("return window.hacked") is None
-    # The data cannot end its own element: the page has its two script elements and no other.
-    assert html.lower().count(b"</script") == 2
-    assert driver.execute_script("return document.scripts.length") == 2
+    # The data cannot end its own element: the page has its three script elements and no other.
+    assert html.lower().count(b"</script") == 3
+    assert driver.execute_script("return document.scripts.length") == 3
     assert driver.find_elements(By.CSS_SELECTOR, "img, svg, iframe, a[href]") == []
     assert console_errors(driver) == []
 
@@ -275,7 +275,8 @@ def test_a_hundred_thousand_node_page_is_usable_within_two_seconds(driver, make_
     url, html = make_page(str(source))
     usable = min(open_page(driver, url) for _ in range(3))
     assert console_errors(driver) == []
-    nodes = driver.execute_script("return JSON.parse(document.getElementById('tavrel-data').textContent).kind.length")
+    nodes = driver.execute_script("return document.querySelector('#tree .row') && "
+                                  "JSON.parse(document.getElementById('tavrel-data').textContent).kind.length")
     assert nodes == 100000
     rows_made = driver.execute_script("return document.querySelectorAll('#tree .row').length")
     # Folding, selection and search stay quick: the widest node unfolded, a search over every node.

@@ -6,6 +6,8 @@
   'use strict';
 
   const data = JSON.parse(document.getElementById('tavrel-data').textContent);
+  // One line of JSON per node, its properties and messages; an empty line for a node without them.
+  data.details = document.getElementById('tavrel-details').textContent.split('\n');
   const BATCH = 500; // children made per unfold; more on demand
   const LIST_BATCH = 500;
 
