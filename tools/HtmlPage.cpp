@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "HtmlPage.h"
 
+#include "DiffReport.h"
 #include "DocumentPaths.h"
 #include "HtmlPageText.h"
 #include "NodeText.h"
 #include "Text.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -357,23 +359,27 @@ void addFindings(cJSON* list, const DocumentReport& report, const char* origin,
     }
 }
 
-const char* changeWord(Finding::Change change) {
-    switch (change) {
-    case Finding::Change::Added:
-        return "added";
-    case Finding::Change::Removed:
-        return "removed";
-    case Finding::Change::Changed:
-        return "changed";
-    case Finding::Change::Moved:
-        return "moved";
-    }
-    return "changed";
-}
-
 std::string memberOf(const cJSON* object, const char* key) {
     const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
     return cJSON_IsString(item) ? item->valuestring : "";
+}
+
+// The diff's own word for each finding ("added", "removed", "changed", "moved"), taken from its JSON form
+// so that the words are given in one place.
+std::vector<std::string> changeWords(const DiffResult& result) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (!memory) throw std::bad_alloc();
+    printFindingsJson(result, memory);
+    std::fclose(memory);
+    const JsonTree list(cJSON_Parse(buffer));
+    std::free(buffer);
+    std::vector<std::string> words;
+    for (const cJSON* item = list ? list->child : nullptr; item; item = item->next)
+        words.push_back(memberOf(item, "change"));
+    words.resize(result.findings.size(), "changed");
+    return words;
 }
 
 // What a part's path names below its node's path: "properties.custom.x", "name", "messages[1]".
@@ -387,8 +393,10 @@ std::string partOf(const std::string& path, std::size_t nodePathLength) {
 void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const PageTree& b) {
     cJSON* changes = cJSON_AddArrayToObject(data, "changes");
     cJSON* removed = cJSON_AddArrayToObject(data, "removed");
-    for (const Finding& finding : result.findings) {
-        std::string word = changeWord(finding.change), part;
+    const std::vector<std::string> words = changeWords(result);
+    for (std::size_t index = 0; index < result.findings.size(); ++index) {
+        const Finding& finding = result.findings[index];
+        std::string word = words[index], part;
         long node = none, ghost = none;
         std::size_t lengthA = 0, lengthB = 0;
         if (!finding.inB) {

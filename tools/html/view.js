@@ -223,9 +223,7 @@
     if (more) more.remove();
     const fragment = document.createDocumentFragment();
     for (let k = made[i]; k < upTo; ++k) {
-      const c = child(i, k);
-      fragment.appendChild(makeRow(c));
-      if (expanded[c]) expanded[c] = 0; // rows made again start folded
+      fragment.appendChild(makeRow(child(i, k)));
     }
     made[i] = upTo;
     if (upTo < count) {
@@ -425,7 +423,9 @@
       const r = removed[i - nodeCount];
       fact('Removed', 'from ' + data.against + ', with ' + plural(r[4], 'node'));
     } else {
-      fact('Children', String(childCount(i)));
+      let kept = 0; // a diff's removed nodes come after the node's own children
+      while (kept < childCount(i) && !isRemoved(child(i, kept))) ++kept;
+      fact('Children', String(kept));
     }
     panel.appendChild(facts);
 
