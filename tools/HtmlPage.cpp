@@ -8,8 +8,8 @@
 #include "Text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -30,16 +30,17 @@ bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 std::size_t sequenceLength(const unsigned char* text, std::size_t i, std::size_t length) {
     const unsigned char lead = text[i];
     if (lead < 0x80) return 1;
-    std::size_t size = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                     : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                                    : 0;
+    std::size_t size = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
     if (size == 0 || i + size > length) return 0;
     for (std::size_t k = 1; k < size; ++k)
         if (!continuation(text[i + k])) return 0;
     const unsigned char second = text[i + 1];
     // Overlong forms, surrogates and code points beyond U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-        (lead == 0xF4 && second > 0x8F))
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
         return 0;
     return size;
 }
@@ -66,7 +67,9 @@ std::string shownText(const char* text, std::size_t length) {
 cJSON* textItem(const UTF8String& text) {
     return cJSON_CreateString(shownText(text.value(), text.length()).c_str());
 }
-cJSON* textItem(const std::string& text) { return cJSON_CreateString(shownText(text.data(), text.size()).c_str()); }
+cJSON* textItem(const std::string& text) {
+    return cJSON_CreateString(shownText(text.data(), text.size()).c_str());
+}
 
 bool sameBits(double a, double b) {
     std::uint64_t x, y;
@@ -140,10 +143,12 @@ cJSON* propertyItem(const Property& property, Names& sections, NumberTexts& numb
         }
         case Property::Number:
             cJSON_AddItemToArray(
-                item, cJSON_CreateString(numbers.of(static_cast<const NumberProperty&>(property).getValue(i)).c_str()));
+                item, cJSON_CreateString(
+                          numbers.of(static_cast<const NumberProperty&>(property).getValue(i)).c_str()));
             break;
         case Property::Boolean:
-            cJSON_AddItemToArray(item, cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(i)));
+            cJSON_AddItemToArray(item,
+                                 cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(i)));
             break;
         case Property::Null:
             break;
@@ -196,7 +201,8 @@ struct PageTree {
                 const auto at = static_cast<std::size_t>(i);
                 const std::string treePath = elementPath(memberPath(next.treePath, "children"), at);
                 pending.push_back({next.node->getChild(i), followed ? elements[at].element : nullptr,
-                                   followed ? elements[at].path : treePath, treePath, static_cast<long>(index)});
+                                   followed ? elements[at].path : treePath, treePath,
+                                   static_cast<long>(index)});
             }
         }
     }
@@ -278,7 +284,8 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input, std::string& d
     cJSON_AddItemToObject(data, "source", textItem(input.name));
     cJSON* kinds = cJSON_AddArrayToObject(data, "kinds");
     for (int kind = DesignTreeNode::Design; kind <= DesignTreeNode::View3d; ++kind)
-        cJSON_AddItemToArray(kinds, cJSON_CreateString(kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind))));
+        cJSON_AddItemToArray(
+            kinds, cJSON_CreateString(kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind))));
     cJSON* kind = cJSON_AddArrayToObject(data, "kind");
     cJSON* name = cJSON_AddArrayToObject(data, "name");
     cJSON* guid = cJSON_AddArrayToObject(data, "guid");
@@ -418,7 +425,8 @@ void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const 
                 part = partOf(finding.pathB, lengthB);
                 if (part.empty()) part = partOf(finding.pathA, lengthA);
                 // The internal "name" (or one of several) is the node's name: a rename.
-                if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
+                if (finding.change == Finding::Change::Changed &&
+                    (part == "name" || part.rfind("name#", 0) == 0))
                     word = "renamed";
             }
         }
@@ -464,8 +472,8 @@ std::string htmlViewPage(const Tavrel& document, const InputDocument& input, con
     return page(data, details);
 }
 
-std::string htmlDiffPage(const Tavrel& a, const InputDocument& inputA, const Tavrel& b, const InputDocument& inputB,
-                         const DiffResult& result) {
+std::string htmlDiffPage(const Tavrel& a, const InputDocument& inputA, const Tavrel& b,
+                         const InputDocument& inputB, const DiffResult& result) {
     const PageTree treeA(a, inputA.json.get()), treeB(b, inputB.json.get());
     std::string details;
     cJSON* data = treeData(treeB, inputB, details);

@@ -38,7 +38,8 @@ const char usage[] = "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-colo
                      "       tavrel-inspect --summary [--path PATH] FILE\n"
                      "       tavrel-inspect --check [--strict] FILE\n"
                      "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
-                     "       tavrel-inspect --html [--check [--strict] | --diff [--ignore-guids] FILE-A] [-o OUT] FILE\n"
+                     "       tavrel-inspect --html [--check [--strict]] [-o OUT] FILE\n"
+                     "       tavrel-inspect --html --diff [--ignore-guids] [-o OUT] FILE-A FILE-B\n"
                      "       tavrel-inspect -h | --help | -V | --version\n";
 
 const char help[] =
@@ -289,7 +290,8 @@ int writePage(const std::string& page, const Options& options, int status) {
     std::FILE* out = std::fopen(options.output.c_str(), "wb");
     const bool written = out && std::fwrite(page.data(), 1, page.size(), out) == page.size();
     const int error = errno;
-    if (out && std::fclose(out) != 0 && written) return fail("cannot write " + options.output + ": " + std::strerror(errno));
+    if (out && std::fclose(out) != 0 && written)
+        return fail("cannot write " + options.output + ": " + std::strerror(errno));
     if (!written) return fail("cannot write " + options.output + ": " + std::strerror(error));
     return status;
 }
@@ -305,7 +307,8 @@ int htmlView(const Options& options, const InputDocument& input) {
         document->setReport(&written);
         const bool printed = document->toJSON(text);
         document->setReport(nullptr);
-        if (!printed) return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
+        if (!printed)
+            return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
     }
     const std::string page =
         htmlViewPage(*document, input, check ? &read : nullptr, check && options.strict ? &written : nullptr);

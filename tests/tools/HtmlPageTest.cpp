@@ -42,7 +42,8 @@ int run(const std::vector<std::string>& arguments, std::string& out, std::string
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     std::size_t n = 0;
     for (std::size_t at = lower.find(part); at != std::string::npos; at = lower.find(part, at + 1)) ++n;
     return n;
@@ -51,9 +52,11 @@ std::size_t count(const std::string& text, const std::string& part) {
 bool validUtf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                : lead >= 0xF0 && lead <= 0xF4      ? 4
-                                                                                    : 0;
+        const std::size_t size = lead < 0x80                    ? 1
+                                 : lead >= 0xC2 && lead <= 0xDF ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 0;
         if (size == 0 || i + size > text.size()) return false;
         for (std::size_t k = 1; k < size; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -70,13 +73,14 @@ TEST(HtmlPageTest, HostileTextsCannotLeaveTheirScriptElementAndThePageLoadsNothi
     const std::string odd = "\xE2\x80\xA8\xE2\x80\xA9 \x80 \xC0\xBC/script\xC0\xBE";
     writeFile(source, "{\"type\":\"design\",\"name\":\"" + payload + "\",\"status\":\"" + odd +
                           "\",\"properties\":{\"" + payload + "\":{\"" + payload + "\":[\"" + payload +
-                          "\"]}},\"messages\":[{\"type\":\"error\",\"code\":\"" + payload + "\",\"message\":\"" +
-                          payload + "\"}],\"children\":[{\"type\":\"folder\",\"name\":\"" + payload + odd +
+                          "\"]}},\"messages\":[{\"type\":\"error\",\"code\":\"" + payload +
+                          "\",\"message\":\"" + payload +
+                          "\"}],\"children\":[{\"type\":\"folder\",\"name\":\"" + payload + odd +
                           "\"},{\"type\":\"design\",\"name\":\"" + payload + "\"}]}");
-    for (const std::vector<std::string>& mode :
-         std::vector<std::vector<std::string>>{{"--html", source},
-                                               {"--html", "--check", "--strict", source},
-                                               {"--html", "--diff", fixtures + "/tool-diff/base.json", source}}) {
+    for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+             {"--html", source},
+             {"--html", "--check", "--strict", source},
+             {"--html", "--diff", fixtures + "/tool-diff/base.json", source}}) {
         std::string page, err;
         run(mode, page, err);
         ASSERT_EQ(err.find("error"), std::string::npos) << err;
@@ -100,7 +104,8 @@ TEST(HtmlPageTest, ExitCodesFollowTheModeAndOutputGoesToStandardOutputOrToOut) {
     TempDir scratch;
     const std::string document = fixtures + "/worked-example-pretty-printed.json";
     const std::string dropped = fixtures + "/tool-output/every-dropped-part.json";
-    const std::string base = fixtures + "/tool-diff/base.json", changed = fixtures + "/tool-diff/each-change.json";
+    const std::string base = fixtures + "/tool-diff/base.json",
+                      changed = fixtures + "/tool-diff/each-change.json";
     const struct {
         std::vector<std::string> arguments;
         int exitCode;
