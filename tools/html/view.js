@@ -145,7 +145,8 @@
       for (const [text, className] of items) box.appendChild(el('span', 'count ' + (className || ''), text));
       counts.appendChild(box);
     };
-    group(plural(nodeCount, 'node'), data.kinds.filter((k) => byKind.has(k)).map((k) => [byKind.get(k) + ' ' + k]));
+    const kindCount = (k) => (/D$/.test(k) ? byKind.get(k) + ' ' + k : plural(byKind.get(k), k));
+    group(plural(nodeCount, 'node'), data.kinds.filter((k) => byKind.has(k)).map((k) => [kindCount(k)]));
     const messageItems = [[plural(severities.error, 'error'), severities.error ? 'error' : ''],
       [plural(severities.warning, 'warning'), severities.warning ? 'warning' : ''], [severities.info + ' info', '']];
     if (otherMessages) messageItems.push([otherMessages + ' of other types', '']);
@@ -519,8 +520,9 @@
   if (data.mode === 'diff') showSelect.appendChild(el('option', null, 'changes (' + changes.length + ')')).value = 'changes';
   if (data.mode === 'check') showSelect.appendChild(el('option', null, 'reader\u2019s findings (' + findings.length + ')')).value = 'findings';
 
-  function listEntry(item) {
+  function listEntry(item, index) {
     const entry = el('div', 'entry');
+    entry.dataset.index = String(index);
     entry.setAttribute('role', 'option');
     entry.tabIndex = -1;
     entry.dataset.node = String(item.node);
@@ -547,7 +549,7 @@
     if (more) more.remove();
     const fragment = document.createDocumentFragment();
     upTo = Math.min(upTo, listItems.length);
-    for (; listMade < upTo; ++listMade) fragment.appendChild(listEntry(listItems[listMade]));
+    for (; listMade < upTo; ++listMade) fragment.appendChild(listEntry(listItems[listMade], listMade));
     if (listMade < listItems.length) {
       const offer = el('div', 'more', 'show ' + Math.min(LIST_BATCH, listItems.length - listMade) + ' more of ' + (listItems.length - listMade));
       fragment.appendChild(offer);
@@ -580,16 +582,22 @@
     }
     list.textContent = '';
     listMade = 0;
+    chosenEntry = -1;
     tree.hidden = true;
     list.hidden = false;
     heading.hidden = false;
     makeList(LIST_BATCH);
   }
 
+  // The entry chosen is marked; where several entries name one node (changes, findings), only that one.
+  let chosenEntry = -1;
   function markListSelection() {
     if (listMode === 'tree') return;
     for (const e of list.querySelectorAll('.entry.selected')) e.classList.remove('selected');
-    for (const e of list.querySelectorAll('.entry[data-node="' + selected + '"]')) e.classList.add('selected');
+    const chosen = listItems[chosenEntry];
+    const which = chosen && chosen.node === selected ? '[data-index="' + chosenEntry + '"]' : '[data-node="' + selected + '"]';
+    const entry = list.querySelector('.entry' + which);
+    if (entry) entry.classList.add('selected');
   }
 
   showSelect.addEventListener('change', () => {
@@ -602,6 +610,7 @@
     const entry = event.target.closest('.entry');
     if (!entry) return;
     entry.focus();
+    chosenEntry = Number(entry.dataset.index);
     select(Number(entry.dataset.node), { reveal: true });
   });
 
@@ -624,6 +633,7 @@
     }
     if (to && to.classList.contains('entry')) {
       to.focus();
+      chosenEntry = Number(to.dataset.index);
       select(Number(to.dataset.node), { reveal: true });
     }
   });
