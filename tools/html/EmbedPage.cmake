@@ -52,6 +52,8 @@ function(byte_list text out)
 endfunction()
 
 file(READ "${PAGE}" page)
+# The source's licence line stays in the source: the page starts with its DOCTYPE.
+string(REGEX REPLACE "^<!-- SPDX-License-Identifier: MIT -->\n" "" page "${page}")
 file(READ "${STYLE}" style)
 file(READ "${SCRIPT}" script)
 foreach(part style script)
