@@ -5,6 +5,7 @@
 #include "DiffReport.h"
 #include "DocumentDiff.h"
 #include "DocumentPaths.h"
+#include "HtmlPage.h"
 #include "InputDocument.h"
 #include "LibraryVersion.h"
 #include "Text.h"
@@ -37,6 +38,8 @@ const char usage[] = "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-colo
                      "       tavrel-inspect --summary [--path PATH] FILE\n"
                      "       tavrel-inspect --check [--strict] FILE\n"
                      "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
+                     "       tavrel-inspect --html [--check [--strict]] [-o OUT] FILE\n"
+                     "       tavrel-inspect --html --diff [--ignore-guids] [-o OUT] FILE-A FILE-B\n"
                      "       tavrel-inspect -h | --help | -V | --version\n";
 
 const char help[] =
@@ -69,6 +72,10 @@ const char help[] =
     "  --ignore-guids  with --diff: match by kind and name only and do not compare GUIDs, as for two\n"
     "                  runs of a translator (also chosen, with a note, when no GUID of A occurs in B)\n"
     "  --json          with --diff: the findings as a JSON array of {change, a, b, from, to}\n"
+    "  --html          one self-contained HTML page in place of the text (of FILE, of --check FILE or of\n"
+    "                  --diff A B: the tree of B with the changes marked); it loads nothing from the\n"
+    "                  network and opens in any browser\n"
+    "  -o OUT          with --html: write the page to the file OUT, not to standard output\n"
     "  --no-color      no colours (they are used only when the output is a terminal and NO_COLOR is unset)\n"
     "  -h, --help      this text\n"
     "  -V, --version   the version of the tool and of the library it runs with\n"
@@ -115,7 +122,8 @@ int showVersion() {
 
 struct Options {
     enum class Mode { Tree, Json, Summary, Check, Diff } mode = Mode::Tree;
-    bool json = false, noColour = false, ignoreGuids = false, strict = false;
+    bool json = false, noColour = false, ignoreGuids = false, strict = false, html = false;
+    std::string output; // -o, for --html
     int depth = 0;
     bool pathGiven = false;
     std::string path;
@@ -168,6 +176,12 @@ int parse(int argc, char** argv, Options& options) {
             optionsDone = true;
         } else if (argument == "--json") {
             options.json = true;
+        } else if (argument == "--html") {
+            options.html = true;
+        } else if (argument == "-o" || argument.compare(0, 9, "--output=") == 0 || argument == "--output") {
+            if (!optionValue(argc, argv, i, argument == "-o" ? "-o" : "--output", value) || value.empty())
+                return usageError(argument + " needs a file name");
+            options.output = value;
         } else if (argument == "--check") {
             status = choose(Mode::Check, argument);
         } else if (argument == "--summary") {
@@ -207,6 +221,9 @@ int parse(int argc, char** argv, Options& options) {
     if (options.ignoreGuids && options.mode != Mode::Diff)
         return usageError("--ignore-guids goes with --diff");
     if (options.strict && options.mode != Mode::Check) return usageError("--strict goes with --check");
+    if (options.html && (options.json || options.depth || options.pathGiven || options.mode == Mode::Summary))
+        return usageError("--html goes with FILE, --check or --diff only");
+    if (!options.output.empty() && !options.html) return usageError("-o goes with --html");
     const std::size_t wanted = options.mode == Mode::Diff ? 2 : 1;
     if (options.files.size() < wanted)
         return usageError(wanted == 2 ? "--diff needs two files, A and B" : "no FILE given");
@@ -264,6 +281,41 @@ int check(const InputDocument& input, bool strict) {
     return dropped || lost ? exitFound : exitClean;
 }
 
+// The page goes to standard output, or to -o OUT.
+int writePage(const std::string& page, const Options& options, int status) {
+    if (options.output.empty()) {
+        std::fwrite(page.data(), 1, page.size(), stdout);
+        return status;
+    }
+    std::FILE* out = std::fopen(options.output.c_str(), "wb");
+    const bool written = out && std::fwrite(page.data(), 1, page.size(), out) == page.size();
+    const int error = errno;
+    if (out && std::fclose(out) != 0 && written)
+        return fail("cannot write " + options.output + ": " + std::strerror(errno));
+    if (!written) return fail("cannot write " + options.output + ": " + std::strerror(error));
+    return status;
+}
+
+int htmlView(const Options& options, const InputDocument& input) {
+    std::string error;
+    DocumentReport read, written;
+    const bool check = options.mode == Options::Mode::Check;
+    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, check ? &read : nullptr);
+    if (!document) return fail(error);
+    if (check && options.strict) {
+        UTF8String text;
+        document->setReport(&written);
+        const bool printed = document->toJSON(text);
+        document->setReport(nullptr);
+        if (!printed)
+            return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
+    }
+    const std::string page =
+        htmlViewPage(*document, input, check ? &read : nullptr, check && options.strict ? &written : nullptr);
+    const bool found = read.numberOfFindings() > 0 || written.numberOfFindings() > 0;
+    return writePage(page, options, found ? exitFound : exitClean);
+}
+
 int diff(const Options& options) {
     InputDocument a, b;
     std::string error;
@@ -279,6 +331,9 @@ int diff(const Options& options) {
                      "tavrel-inspect: no GUID of %s occurs in %s: nodes are matched by kind and name, "
                      "and GUIDs are not compared (as with --ignore-guids)\n",
                      a.name.c_str(), b.name.c_str());
+    if (options.html)
+        return writePage(htmlDiffPage(*treeA, a, *treeB, b, result), options,
+                         result.findings.empty() ? exitClean : exitFound);
     if (options.json)
         printFindingsJson(result, stdout);
     else
@@ -292,6 +347,7 @@ int run(const Options& options) {
     InputDocument input;
     std::string error;
     if (!loadInputDocument(options.files[0], input, error)) return fail(error);
+    if (options.html) return htmlView(options, input);
     if (options.mode == Mode::Check) return check(input, options.strict);
     if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
 
