@@ -95,6 +95,10 @@ public:
 
     void addMessage(DesignTreeNode::MessageType type, const UTF8String& text, const UTF8String& code,
                     const UTF8String& argument1, const UTF8String& argument2);
+    // Removal (src/tree/DesignTreeNodeRemoval.cpp): false, changing nothing, outside the list.
+    bool removeChild(int index);
+    bool removeProperty(int index);
+    bool removeMessage(int index);
     bool getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text, UTF8String& code,
                     UTF8String& argument1, UTF8String& argument2) const;
     int numberOfMessages() const { return static_cast<int>(messages.size()); }
@@ -154,6 +158,7 @@ public:
     const Type type;
 
 private:
+    friend class TreeIndex;
     const bool ownsArena; // a root: it made the arena and deletes it last
     union {
         BlockArena* arena;             // the root's arena, shared by every node of the tree
