@@ -15,7 +15,8 @@ enum class DocumentError : std::int32_t {
     NoFilePath = 5,  ///< close on a document made from a JSON text: there is no file to write.
     CannotWrite =
         6,          ///< The file could not be written or replaced; the message holds the system's error text.
-    OutOfMemory = 7 ///< Memory ran out; the call threw std::bad_alloc, as every allocation failure does.
+    OutOfMemory = 7, ///< Memory ran out; the call threw std::bad_alloc, as every allocation failure does.
+    TooLarge = 8     ///< The file holds more bytes than Tavrel::setReadLimit allows; the message names the limit.
 };
 
 } // namespace veltrane::tessary::tavrel
