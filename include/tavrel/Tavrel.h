@@ -18,6 +18,7 @@
 #include <tavrel/FileDataReadStream.h>
 #include <tavrel/FileDataWriteStream.h>
 #include <tavrel/ICameraDefinition.h>
+#include <tavrel/LibraryVersion.h>
 #include <tavrel/NodeViews.h>
 #include <tavrel/Package.h>
 #include <tavrel/Point3.h>
