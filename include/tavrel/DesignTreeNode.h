@@ -147,7 +147,9 @@ public:
     /// on a node of many properties, and findNodeByGUID, build an index of the tree on their first use
     /// (a pass over the node's properties, or over the whole tree) and take constant time from then on;
     /// the index is kept right as the tree grows, as GUIDs change and as things are removed, and answers
-    /// what a scan of the lists would. It is memory the tree holds until it is destroyed.
+    /// what a scan of the lists would. It is memory the tree holds until it is destroyed. Because they may
+    /// build it, these lookups change the tree's hidden state although they are const: like every other
+    /// call, use them on one tree from one thread at a time.
     /// @{
 
     /// The first property with identifier `id` in any section, of any kind (the property the create…
@@ -166,9 +168,10 @@ public:
     /// The value of the boolean property `id`; false as for getStringValue.
     bool getBooleanValue(const UTF8String& id, bool& value) const;
     /// The first node, in depth-first order from this one (itself included), whose GUID is `guid`; null
-    /// when there is none. The node belongs to the tree. The first call on the tree's root indexes the
-    /// whole tree; from then on a call on the root takes constant time, and one on another node time in
-    /// proportion to its depth (before that, a call below the root walks its subtree).
+    /// when there is none; a node whose "guid" property was removed matches no GUID. The node belongs to the
+    /// tree. The first call on the tree's root indexes the whole tree; from then on a call on the root takes
+    /// constant time, and one on another node time in proportion to its depth, for each node that shares
+    /// the GUID (before that, a call below the root walks its subtree).
     DesignTreeNode* findNodeByGUID(const UTF8String& guid) const;
     /// The children for range-for: `for (DesignTreeNode* child : node.children())`. See NodeViews.h.
     ChildView children() const;
