@@ -60,8 +60,8 @@ public:
     BooleanProperty* findBooleanProperty(const UTF8String& id) const;
     NullProperty* findNullProperty(const UTF8String& id) const;
 
-    // Lookups that change nothing (src/tree/DesignTreeNodeLookup.cpp); they read the lists through
-    // getProperty and getChild only.
+    // Lookups that change nothing (src/tree/DesignTreeNodeLookup.cpp): scans of short lists, the tree's
+    // TreeIndex for long ones and for GUIDs.
     const Property* findPropertyInSection(const UTF8String& id, const UTF8String& section) const;
     bool getStringValue(const UTF8String& id, UTF8String& value) const;
     bool getNumberValue(const UTF8String& id, double& value) const;
