@@ -21,11 +21,6 @@ using tv::Tavrel;
 
 namespace {
 
-std::string messageOf(const Tavrel& doc) {
-    UTF8String message;
-    return doc.getErrorMessage(message) ? text(message) : "<none>";
-}
-
 // A document of exactly `size` bytes (at least 40): one folder and padding in a string.
 std::string documentOfSize(std::size_t size, bool byteOrderMark = false) {
     const std::string head = std::string(byteOrderMark ? "\xEF\xBB\xBF" : "") + R"({"children":[{"type":"folder"}],"p":")";
