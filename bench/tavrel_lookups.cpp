@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
             node.createNumberProperty(ids.back(), static_cast<double>(i), "custom");
         }
         const UTF8String section("custom");
-        found += timed("findProperty(id)", properties, calls,
-                       [&](long i) { return node.findProperty(ids[static_cast<std::size_t>(i % properties)]); });
+        found += timed("findProperty(id)", properties, calls, [&](long i) {
+            return node.findProperty(ids[static_cast<std::size_t>(i % properties)]);
+        });
         found += timed("findProperty(id, section)", properties, calls, [&](long i) {
             return node.findProperty(ids[static_cast<std::size_t>(i % properties)], section);
         });
@@ -70,8 +71,9 @@ int main(int argc, char** argv) {
         std::vector<UTF8String> guids;
         DesignTreeFolderNode* folder = nullptr;
         for (long i = 0; i < nodes; ++i) {
-            DesignTreeNode* node = (i % 1000 == 0) ? (folder = document.createFolderNode("f"))
-                                                   : static_cast<DesignTreeNode*>(folder->createFolderNode("n"));
+            DesignTreeNode* node = (i % 1000 == 0)
+                                       ? (folder = document.createFolderNode("f"))
+                                       : static_cast<DesignTreeNode*>(folder->createFolderNode("n"));
             guids.emplace_back();
             node->getGUID(guids.back());
         }

@@ -207,10 +207,13 @@ int parse(int argc, char** argv, Options& options) {
             if (value.empty() || *end || errno || depth < 1 || depth > 1000000)
                 return usageError("--depth needs a whole number of levels from 1, not \"" + value + "\"");
             options.depth = static_cast<int>(depth);
-        } else if (argument.compare(0, 10, "--max-size") == 0 && (argument.size() == 10 || argument[10] == '=')) {
+        } else if (argument.compare(0, 10, "--max-size") == 0 &&
+                   (argument.size() == 10 || argument[10] == '=')) {
             if (!optionValue(argc, argv, i, "--max-size", value) || !parseSize(value, options.maxSize))
-                return usageError("--max-size needs a number of bytes (such as 1048576, 512K, 64M or 2G; 0: no "
-                                  "limit), not \"" + value + "\"");
+                return usageError(
+                    "--max-size needs a number of bytes (such as 1048576, 512K, 64M or 2G; 0: no "
+                    "limit), not \"" +
+                    value + "\"");
         } else if (argument.compare(0, 6, "--path") == 0 && (argument.size() == 6 || argument[6] == '=')) {
             if (!optionValue(argc, argv, i, "--path", value)) return usageError("--path needs a path");
             options.path = value;

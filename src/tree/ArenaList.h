@@ -12,9 +12,10 @@
 
 namespace veltrane::tessary::tavrel {
 
-// A list that grows at the end (and loses an item only by erase), its storage taken from the tree's arena: one pointer (an empty list takes no
-// other memory, and most nodes have no children and no messages), and no block of its own to free. The
-// count and the room lead the storage. The arena is passed to every call that may grow it.
+// A list that grows at the end (and loses an item only by erase), its storage taken from the tree's arena:
+// one pointer (an empty list takes no other memory, and most nodes have no children and no messages), and no
+// block of its own to free. The count and the room lead the storage. The arena is passed to every call that
+// may grow it.
 template <typename T> class ArenaList {
     static_assert(std::is_nothrow_move_constructible_v<T> && alignof(T) <= 8);
 

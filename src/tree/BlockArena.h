@@ -14,9 +14,9 @@ namespace veltrane::tessary::tavrel {
 class TreeIndex;
 
 // Memory for the nodes, lists and properties of one tree, released all at once with the tree. Little in
-// a tree is destroyed on its own (a removed node keeps its memory until the tree goes), so a bump allocator saves the heap's per-block
-// overhead and most of the cost of allocating and freeing: deleting a tree frees a few chunks, not
-// millions of blocks. Chunks grow from 1 KiB to 8 MiB, so a lone node stays small.
+// a tree is destroyed on its own (a removed node keeps its memory until the tree goes), so a bump allocator
+// saves the heap's per-block overhead and most of the cost of allocating and freeing: deleting a tree frees a
+// few chunks, not millions of blocks. Chunks grow from 1 KiB to 8 MiB, so a lone node stays small.
 class BlockArena {
 public:
     BlockArena() = default;

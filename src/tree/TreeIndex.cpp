@@ -16,7 +16,8 @@ std::size_t TreeIndex::TextHash::operator()(const UTF8String& text) const noexce
 
 std::size_t TreeIndex::SectionKeyHash::operator()(const SectionKey& key) const noexcept {
     const std::size_t id = std::hash<std::string_view>()(key.id.view());
-    return id ^ (std::hash<std::string_view>()(key.section->view()) + 0x9E3779B97F4A7C15u + (id << 6) + (id >> 2));
+    return id ^
+           (std::hash<std::string_view>()(key.section->view()) + 0x9E3779B97F4A7C15u + (id << 6) + (id >> 2));
 }
 
 TreeIndex& TreeIndex::of(const DesignTreeNodeImp& node) {
@@ -89,7 +90,8 @@ void TreeIndex::forgetGUIDs() noexcept {
 
 void TreeIndex::file(const DesignTreeNodeImp* parent, DesignTreeNode* child, std::uint32_t position) {
     const DesignTreeNodeImp* node = DesignTreeNodeImp::of(child);
-    Filed& entry = filed.emplace(node, Filed{child, parent, position, false, UTF8String(), nullptr}).first->second;
+    Filed& entry =
+        filed.emplace(node, Filed{child, parent, position, false, UTF8String(), nullptr}).first->second;
     fileUnderGUID(node, entry);
 }
 

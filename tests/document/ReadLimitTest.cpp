@@ -23,7 +23,8 @@ namespace {
 
 // A document of exactly `size` bytes (at least 40): one folder and padding in a string.
 std::string documentOfSize(std::size_t size, bool byteOrderMark = false) {
-    const std::string head = std::string(byteOrderMark ? "\xEF\xBB\xBF" : "") + R"({"children":[{"type":"folder"}],"p":")";
+    const std::string head =
+        std::string(byteOrderMark ? "\xEF\xBB\xBF" : "") + R"({"children":[{"type":"folder"}],"p":")";
     return head + std::string(size - head.size() - 2, 'x') + "\"}";
 }
 

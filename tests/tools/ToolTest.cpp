@@ -548,11 +548,13 @@ TEST(InspectTest, MaxSizeEndsInputThatNeverEndsAndRefusesLongerInput) {
         std::string err; // a part of it
     };
     const std::vector<Case> cases = {
-        {{"--max-size", "64K", "/dev/zero"}, 2,
+        {{"--max-size", "64K", "/dev/zero"},
+         2,
          "tavrel-inspect: /dev/zero: cannot read: longer than 65536 bytes, the limit of --max-size\n"},
         {{"--max-size=1M", "--diff", document, "/dev/zero"}, 2, "longer than 1048576 bytes"},
         {{"--max-size", size, document}, 0, ""},
-        {{"--max-size", std::to_string(std::stoll(size) - 1), "--summary", document}, 2,
+        {{"--max-size", std::to_string(std::stoll(size) - 1), "--summary", document},
+         2,
          "longer than " + std::to_string(std::stoll(size) - 1) + " bytes"},
         {{"--max-size", "0", document}, 0, ""},
         {{"--max-size", "-1", document}, 2, "--max-size needs a number of bytes"},

@@ -229,7 +229,8 @@ TEST_F(IndexedLookup, FollowTheTreeAsItGrowsAndItsGUIDsChange) {
     doc.getChild(3)->getChild(0)->createStringProperty("guid", "dup", "custom");
     std::string guid;
     ASSERT_TRUE(scannedGUID(*doc.getChild(5)->getChild(4), guid));
-    const StringProperty* own = static_cast<const StringProperty*>(doc.getChild(5)->getChild(4)->findProperty("guid"));
+    const StringProperty* own =
+        static_cast<const StringProperty*>(doc.getChild(5)->getChild(4)->findProperty("guid"));
     const_cast<StringProperty*>(own)->setValue("late");
     expectScanAnswers("GUIDs changed");
 }
