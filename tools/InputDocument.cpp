@@ -16,7 +16,8 @@ using namespace veltrane::tessary::tavrel;
 namespace {
 
 // Reads to the end once, so that a pipe, a FIFO or a process substitution works like a file.
-bool readWholeFile(const std::string& path, const std::string& name, std::string& bytes, std::string& error) {
+bool readWholeFile(const std::string& path, const std::string& name, std::string& bytes, std::string& error,
+                   std::int64_t maxSize) {
     const bool standardInput = path == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -40,6 +41,12 @@ bool readWholeFile(const std::string& path, const std::string& name, std::string
             return false;
         }
         bytes.append(buffer, static_cast<std::size_t>(count));
+        if (maxSize > 0 && bytes.size() > static_cast<std::uint64_t>(maxSize)) {
+            error = name + ": cannot read: longer than " + std::to_string(maxSize) +
+                    " bytes, the limit of --max-size";
+            if (!standardInput) ::close(fd);
+            return false;
+        }
     }
     if (!standardInput) ::close(fd);
     return true;
@@ -83,10 +90,11 @@ const char* kindWord(const cJSON* item) {
 
 } // namespace
 
-bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error) {
+bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error,
+                       std::int64_t maxSize) {
     document.name = path == "-" ? "standard input" : path;
     const std::string& name = document.name;
-    if (!readWholeFile(path, name, document.bytes, error)) return false;
+    if (!readWholeFile(path, name, document.bytes, error, maxSize)) return false;
     // The library drops a byte-order mark at the start; so does the tool, so positions agree with it.
     if (document.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) document.bytes.erase(0, 3);
     const std::string& text = document.bytes;

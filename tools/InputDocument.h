@@ -5,6 +5,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,11 @@ struct InputDocument {
     JsonTree json;
 };
 
-// Reads and parses `path` ("-": standard input); on failure leaves a one-line explanation in `error`.
-bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error);
+// Reads and parses `path` ("-": standard input); on failure leaves a one-line explanation in `error`. More
+// than `maxSize` bytes (0: no limit) are not read: such input is refused, so that input that never ends
+// (/dev/zero, an endless pipe) ends.
+bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error,
+                       std::int64_t maxSize = 0);
 
 // The library's tree of the same bytes, given to it as a text: the input is never read a second time.
 // With `report`, the reader records in it what it did not turn into the tree.

@@ -5,10 +5,9 @@
 
 namespace tavrel_inspect {
 
-// The version of the libtavrel this process runs with, read from the name of the loaded file
-// (libtavrel.so.1.2.3), and that file's path; false when no such file is loaded or its name has no version.
-// The library has no call that answers its version, and the headers' version is only the one the tool
-// was built against.
-bool loadedLibraryVersion(std::string& version, std::string& path);
+// The version of the libtavrel this process runs with, as the library itself answers it (libraryVersion,
+// not the headers' version the tool was built with), and the path of the file that holds it; the path is
+// empty when the system cannot tell.
+std::string loadedLibraryVersion(std::string& path);
 
 } // namespace tavrel_inspect

@@ -15,6 +15,7 @@
 #include <tavrel/Tavrel.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,12 @@ const char usage[] = "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-colo
                      "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
                      "       tavrel-inspect --html [--check [--strict]] [-o OUT] FILE\n"
                      "       tavrel-inspect --html --diff [--ignore-guids] [-o OUT] FILE-A FILE-B\n"
-                     "       tavrel-inspect -h | --help | -V | --version\n";
+                     "       tavrel-inspect -h | --help | -V | --version\n"
+                     "Every form that reads a file also takes --max-size BYTES.\n";
+
+// Far above any design document a person means to read (the tool holds several copies of it in memory),
+// low enough that /dev/zero or an endless pipe ends in a few seconds.
+constexpr std::int64_t defaultMaxSize = std::int64_t(1) << 30;
 
 const char help[] =
     "Shows a Tavrel design document. FILE may be \"-\" for standard input, a pipe or a FIFO: every mode\n"
@@ -77,6 +83,8 @@ const char help[] =
     "                  network and opens in any browser\n"
     "  -o OUT          with --html: write the page to the file OUT, not to standard output\n"
     "  --no-color      no colours (they are used only when the output is a terminal and NO_COLOR is unset)\n"
+    "  --max-size BYTES  refuse input longer than BYTES (a number, or with K, M or G for KiB, MiB, GiB;\n"
+    "                  0: no limit); the default, 1G, is there so that /dev/zero or an endless pipe ends\n"
     "  -h, --help      this text\n"
     "  -V, --version   the version of the tool and of the library it runs with\n"
     "\n"
@@ -111,12 +119,9 @@ int finish(int status) {
 
 int showVersion() {
     std::printf("tavrel-inspect %s\n", TAVREL_VERSION_STRING);
-    std::string version, path;
-    if (loadedLibraryVersion(version, path))
-        std::printf("libtavrel %s (%s)\n", version.c_str(), path.c_str());
-    else
-        std::printf("libtavrel %s (the version of the headers the tool was built with)\n",
-                    TAVREL_VERSION_STRING);
+    std::string path;
+    const std::string version = loadedLibraryVersion(path);
+    std::printf("libtavrel %s (%s)\n", version.c_str(), path.empty() ? "file unknown" : path.c_str());
     return exitClean;
 }
 
@@ -125,6 +130,7 @@ struct Options {
     bool json = false, noColour = false, ignoreGuids = false, strict = false, html = false;
     std::string output; // -o, for --html
     int depth = 0;
+    std::int64_t maxSize = defaultMaxSize;
     bool pathGiven = false;
     std::string path;
     std::vector<std::string> files;
@@ -144,6 +150,19 @@ bool optionValue(int argc, char** argv, int& i, const std::string& name, std::st
     }
     if (i + 1 >= argc) return false;
     value = argv[++i];
+    return true;
+}
+
+// A count of bytes: digits, then K, M or G for 2^10, 2^20 or 2^30; false for anything else or an overflow.
+bool parseSize(const std::string& text, std::int64_t& size) {
+    if (text.empty() || text.find_first_not_of("0123456789") == 0) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    const std::string unit = end;
+    const int shift = unit.empty() ? 0 : unit == "K" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : -1;
+    if (errno || shift < 0 || number > (INT64_MAX >> shift)) return false;
+    size = static_cast<std::int64_t>(number) << shift;
     return true;
 }
 
@@ -202,6 +221,13 @@ int parse(int argc, char** argv, Options& options) {
             if (value.empty() || *end || errno || depth < 1 || depth > 1000000)
                 return usageError("--depth needs a whole number of levels from 1, not \"" + value + "\"");
             options.depth = static_cast<int>(depth);
+        } else if (argument.compare(0, 10, "--max-size") == 0 &&
+                   (argument.size() == 10 || argument[10] == '=')) {
+            if (!optionValue(argc, argv, i, "--max-size", value) || !parseSize(value, options.maxSize))
+                return usageError(
+                    "--max-size needs a number of bytes (such as 1048576, 512K, 64M or 2G; 0: no "
+                    "limit), not \"" +
+                    value + "\"");
         } else if (argument.compare(0, 6, "--path") == 0 && (argument.size() == 6 || argument[6] == '=')) {
             if (!optionValue(argc, argv, i, "--path", value)) return usageError("--path needs a path");
             options.path = value;
@@ -319,7 +345,8 @@ int htmlView(const Options& options, const InputDocument& input) {
 int diff(const Options& options) {
     InputDocument a, b;
     std::string error;
-    if (!loadInputDocument(options.files[0], a, error) || !loadInputDocument(options.files[1], b, error))
+    if (!loadInputDocument(options.files[0], a, error, options.maxSize) ||
+        !loadInputDocument(options.files[1], b, error, options.maxSize))
         return fail(error);
     const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error);
     if (!treeA) return fail(error);
@@ -346,7 +373,7 @@ int run(const Options& options) {
     if (options.mode == Mode::Diff) return diff(options);
     InputDocument input;
     std::string error;
-    if (!loadInputDocument(options.files[0], input, error)) return fail(error);
+    if (!loadInputDocument(options.files[0], input, error, options.maxSize)) return fail(error);
     if (options.html) return htmlView(options, input);
     if (options.mode == Mode::Check) return check(input, options.strict);
     if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());

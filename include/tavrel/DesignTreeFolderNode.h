@@ -8,7 +8,8 @@ namespace veltrane::tessary::tavrel {
 /// A folder: a node that groups others.
 class TAVREL_EXPORT DesignTreeFolderNode : public DesignTreeNode {
 public:
-    /// A stand-alone folder named `name`, owned by the caller.
+    /// A stand-alone folder named `name`, owned by the caller: the root of a tree of
+    /// its own, never part of a document (see DesignTreeNode). Make a document's nodes with create…Node.
     explicit DesignTreeFolderNode(const UTF8String& name);
     ~DesignTreeFolderNode() override;
 

@@ -8,7 +8,8 @@ namespace veltrane::tessary::tavrel {
 /// 2D geometry: a drawing or sheet of the design.
 class TAVREL_EXPORT DesignTreeGeometry2dNode : public DesignTreeNode {
 public:
-    /// A stand-alone 2D geometry node named `name`, owned by the caller.
+    /// A stand-alone 2D geometry node named `name`, owned by the caller: the root of a tree of
+    /// its own, never part of a document (see DesignTreeNode). Make a document's nodes with create…Node.
     explicit DesignTreeGeometry2dNode(const UTF8String& name);
     ~DesignTreeGeometry2dNode() override;
 

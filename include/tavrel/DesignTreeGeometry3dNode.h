@@ -9,7 +9,8 @@ namespace veltrane::tessary::tavrel {
 /// 3D geometry: a model of the design.
 class TAVREL_EXPORT DesignTreeGeometry3dNode : public DesignTreeNode {
 public:
-    /// A stand-alone 3D geometry node named `name`, owned by the caller.
+    /// A stand-alone 3D geometry node named `name`, owned by the caller: the root of a tree of
+    /// its own, never part of a document (see DesignTreeNode). Make a document's nodes with create…Node.
     explicit DesignTreeGeometry3dNode(const UTF8String& name);
     ~DesignTreeGeometry3dNode() override;
 

@@ -23,8 +23,17 @@ class MessageView;
 /// A node of the design tree: the base of the six node kinds and of the document root Tavrel.
 ///
 /// A node owns its properties, its children (with their subtrees) and its messages; every pointer it hands
-/// out stays valid until the node is destroyed, and the caller never deletes one. Lists only grow. Getters
-/// answer false, leaving their arguments untouched, when the value is absent.
+/// out stays valid until the node is destroyed, or until removeChild or removeProperty removes what it
+/// points to, and the caller never deletes one. Lists grow at the end; the remove… operations take an item
+/// out and move the later ones down one place. Getters answer false, leaving their arguments untouched,
+/// when the value is absent.
+///
+/// A node made with a public constructor (DesignTreeFolderNode("x") and the other kinds) is the root of a
+/// tree of its own, owned by the caller: it holds properties, children and messages like any node and is
+/// destroyed with its subtree by its owner, but it never becomes part of another tree (no operation
+/// attaches a node) and no document writes it. Use one to build and inspect a subtree on its own, as tests
+/// and converters do; to put nodes into a document, make them with the create…Node operations of the node
+/// that is to hold them.
 class TAVREL_EXPORT DesignTreeNode {
 public:
     /// The kind of a node, fixed at construction.
@@ -73,6 +82,11 @@ public:
     DesignTreeView2dNode* createView2dNode(const UTF8String& name);
     /// Appends a 3D view named `name` and returns it.
     DesignTreeView3dNode* createView3dNode(const UTF8String& name);
+    /// Removes child `index` with its whole subtree, which is destroyed: every pointer to one of its nodes
+    /// or to their properties is invalid from then on. The later children move down one place. False,
+    /// changing nothing, outside 0 ≤ index < numberOfChildren(). The memory the subtree took stays with the
+    /// tree until the tree is destroyed.
+    bool removeChild(int index);
     /// @}
 
     /// @name Properties, internal ones included, in insertion order
@@ -102,6 +116,13 @@ public:
     BooleanProperty* createBooleanPropertyArray(const UTF8String& id, const UTF8String& section);
     /// Finds or makes the null property `id` and returns it.
     NullProperty* createNullProperty(const UTF8String& id, const UTF8String& section);
+    /// Removes property `index` (counted as getProperty counts, the node's attributes included), which is
+    /// destroyed: every pointer to it is invalid from then on. The later properties move down one place,
+    /// and lookups then find the next property with the identifier, if any. Removing the node's "name" or
+    /// "guid" attribute leaves it without one (getName and getGUID then leave their argument untouched, and
+    /// findNodeByGUID does not find it) unless another property has that identifier. False, changing
+    /// nothing, outside 0 ≤ index < numberOfProperties().
+    bool removeProperty(int index);
     /// @}
 
     /// @name Messages of this node only, in the order of addition
@@ -115,18 +136,28 @@ public:
                     UTF8String& argument2) const;
     /// The number of messages of this node.
     int numberOfMessages() const;
+    /// Removes message `index`; the later messages move down one place. False, changing nothing, outside
+    /// 0 ≤ index < numberOfMessages().
+    bool removeMessage(int index);
     /// @}
 
     /// @name Lookups that change nothing
     ///
-    /// Unlike the create… operations, these never add a property or a value.
+    /// Unlike the create… operations, these never add a property or a value. findProperty with a section
+    /// on a node of many properties, and findNodeByGUID, build an index of the tree on their first use
+    /// (a pass over the node's properties, or over the whole tree) and take constant time from then on;
+    /// the index is kept right as the tree grows, as GUIDs change and as things are removed, and answers
+    /// what a scan of the lists would. It is memory the tree holds until it is destroyed. Because they may
+    /// build it, these lookups change the tree's hidden state although they are const: like every other
+    /// call, use them on one tree from one thread at a time.
     /// @{
 
     /// The first property with identifier `id` in any section, of any kind (the property the create…
     /// operations would find); null when there is none.
     const Property* findProperty(const UTF8String& id) const;
     /// The first property with identifier `id` in `section` (Property::sInternal for attributes), of any
-    /// kind; null when there is none.
+    /// kind; null when there is none. Constant time after the first call on a node of 32 properties or
+    /// more.
     const Property* findProperty(const UTF8String& id, const UTF8String& section) const;
     /// The value of the string property `id` (the first property with that identifier, in any section);
     /// false, leaving `value` untouched, when that property is not a string property or does not hold
@@ -137,7 +168,10 @@ public:
     /// The value of the boolean property `id`; false as for getStringValue.
     bool getBooleanValue(const UTF8String& id, bool& value) const;
     /// The first node, in depth-first order from this one (itself included), whose GUID is `guid`; null
-    /// when there is none. The node belongs to the tree.
+    /// when there is none; a node whose "guid" property was removed matches no GUID. The node belongs to the
+    /// tree. The first call on the tree's root indexes the whole tree; from then on a call on the root takes
+    /// constant time, and one on another node time in proportion to its depth, for each node that shares
+    /// the GUID (before that, a call below the root walks its subtree).
     DesignTreeNode* findNodeByGUID(const UTF8String& guid) const;
     /// The children for range-for: `for (DesignTreeNode* child : node.children())`. See NodeViews.h.
     ChildView children() const;

@@ -8,7 +8,8 @@ namespace veltrane::tessary::tavrel {
 /// A resource: a reference to a file the translator produced. A resource has the empty name.
 class TAVREL_EXPORT DesignTreeResourceNode : public DesignTreeNode {
 public:
-    /// A stand-alone resource, owned by the caller.
+    /// A stand-alone resource, owned by the caller: the root of a tree of
+    /// its own, never part of a document (see DesignTreeNode). Make a document's nodes with create…Node.
     DesignTreeResourceNode();
     ~DesignTreeResourceNode() override;
 

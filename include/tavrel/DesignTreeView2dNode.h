@@ -8,7 +8,8 @@ namespace veltrane::tessary::tavrel {
 /// A 2D view.
 class TAVREL_EXPORT DesignTreeView2dNode : public DesignTreeNode {
 public:
-    /// A stand-alone 2D view named `name`, owned by the caller.
+    /// A stand-alone 2D view named `name`, owned by the caller: the root of a tree of
+    /// its own, never part of a document (see DesignTreeNode). Make a document's nodes with create…Node.
     explicit DesignTreeView2dNode(const UTF8String& name);
     ~DesignTreeView2dNode() override;
 

@@ -9,7 +9,8 @@ namespace veltrane::tessary::tavrel {
 /// A 3D view, with an optional camera.
 class TAVREL_EXPORT DesignTreeView3dNode : public DesignTreeNode {
 public:
-    /// A stand-alone 3D view named `name`, owned by the caller.
+    /// A stand-alone 3D view named `name`, owned by the caller: the root of a tree of
+    /// its own, never part of a document (see DesignTreeNode). Make a document's nodes with create…Node.
     explicit DesignTreeView3dNode(const UTF8String& name);
     ~DesignTreeView3dNode() override;
 

@@ -14,8 +14,9 @@ enum class DocumentError : std::int32_t {
     TooDeep = 4,     ///< The text, or the tree to be written, nests deeper than the JSON library reads.
     NoFilePath = 5,  ///< No file to use: a document made from a JSON text, or given an empty file path.
     CannotWrite =
-        6,          ///< The file could not be written or replaced; the message holds the system's error text.
-    OutOfMemory = 7 ///< Memory ran out; the call threw std::bad_alloc, as every allocation failure does.
+        6, ///< The file could not be written or replaced; the message holds the system's error text.
+    OutOfMemory = 7, ///< Memory ran out; the call threw std::bad_alloc, as every allocation failure does.
+    TooLarge = 8     ///< The file is longer than Tavrel::setReadLimit allows; the message names the limit.
 };
 
 } // namespace veltrane::tessary::tavrel

@@ -31,7 +31,9 @@ namespace views {
 
 /// A range over one list of a node, read by index through the node's public accessors. It holds only the
 /// node's address: make one, use it while the node lives. The end is fixed when begin/end are taken, so
-/// items appended during a loop are not visited.
+/// items appended during a loop are not visited; a removal during a loop moves the end in with the list,
+/// so the loop never goes past the last item, but the items after a removed one move down one place and
+/// the one that takes its place is not visited (to remove while walking, walk the indexes from the end).
 template <typename Access> class NodeListView {
 public:
     /// What an element is: a pointer owned by the tree (children, properties) or a copy (messages).
@@ -61,14 +63,22 @@ public:
             ++index;
             return previous;
         }
-        /// True at the same position of the same list.
-        bool operator==(const iterator& other) const { return owner == other.owner && index == other.index; }
+        /// True at the same position of the same list; every position at or past the list's end is its
+        /// end, so that a loop ends when a removal shortens the list.
+        bool operator==(const iterator& other) const {
+            return owner == other.owner && position() == other.position();
+        }
         /// True at different positions.
         bool operator!=(const iterator& other) const { return !(*this == other); }
 
     private:
         friend class NodeListView;
         iterator(const DesignTreeNode* node, int position) : owner(node), index(position) {}
+        int position() const {
+            if (!owner) return index;
+            const int size = Access::count(owner);
+            return index < size ? index : size;
+        }
         const DesignTreeNode* owner = nullptr;
         int index = 0;
     };

@@ -16,7 +16,8 @@ class DesignTreeNodeImp;
 /// One named, typed list of values attached to a tree node, in a named section.
 ///
 /// Properties are made and owned by nodes (DesignTreeNode::create…Property); callers get plain pointers that
-/// stay valid until the node is destroyed, and never delete them. A node's own attributes are properties in
+/// stay valid until the node is destroyed or the property removed (DesignTreeNode::removeProperty), and
+/// never delete them. A node's own attributes are properties in
 /// the section sInternal; every other section is the caller's.
 class TAVREL_EXPORT Property {
 public:

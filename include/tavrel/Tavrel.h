@@ -18,6 +18,7 @@
 #include <tavrel/FileDataReadStream.h>
 #include <tavrel/FileDataWriteStream.h>
 #include <tavrel/ICameraDefinition.h>
+#include <tavrel/LibraryVersion.h>
 #include <tavrel/NodeViews.h>
 #include <tavrel/Package.h>
 #include <tavrel/Point3.h>
@@ -48,10 +49,11 @@ public:
 
     /// Loads the JSON text, or the file when there is no text, into the tree: the root takes the document's
     /// attributes, and its children are appended after the ones already there. False when the file cannot
-    /// be read, when the text is not JSON or its top-level value is not an object, or when it is nested
-    /// deeper than the JSON library accepts; the tree and the text then stay as they were, and getError says
-    /// why. When memory runs out, the JSON library's failed allocations included, it throws std::bad_alloc
-    /// and getError gives DocumentError::OutOfMemory, never NotJSON.
+    /// be read or is longer than the read limit (setReadLimit), when the text is not JSON or its top-level
+    /// value is not an object, or when it is nested deeper than the JSON library accepts; the tree and the
+    /// text then stay as they were, and getError says why. When memory runs out, the JSON library's failed
+    /// allocations included, it throws std::bad_alloc and getError gives DocumentError::OutOfMemory, never
+    /// NotJSON.
     bool openForRead();
     /// Marks the document for saving on close; touches no file. Always true.
     bool openForWrite();
@@ -71,6 +73,12 @@ public:
     bool close();
     /// Replaces the JSON text that openForRead loads; nothing is parsed now.
     void setJSON(const UTF8String& json);
+    /// Limits the bytes openForRead reads from the file to `bytes` (a byte-order mark included): a longer
+    /// file, or input that never ends (/dev/zero, a FIFO whose writer goes on), is refused once `bytes` + 1
+    /// have been read, with DocumentError::TooLarge and a message naming the limit; the tree and the text
+    /// then stay as they were. 0, the default, or a negative value: no limit. A JSON text given to the
+    /// document is not read and not limited.
+    void setReadLimit(std::int64_t bytes);
     /// Assigns the text of the design document the tree would be saved as now; false (and `json`
     /// untouched, getError DocumentError::TooDeep) for a tree nested too deeply to be read back.
     bool toJSON(UTF8String& json) const;

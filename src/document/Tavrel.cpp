@@ -12,6 +12,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -146,15 +147,21 @@ bool TavrelImp::toJSON(UTF8String& json) const {
 bool TavrelImp::getURN(UTF8String& urn) const { return getStringAttribute(keys::urn, urn); }
 void TavrelImp::setURN(const UTF8String& urn) { setStringAttribute(keys::urn, urn); }
 
-bool TavrelImp::readFile(FileText& text) const {
+DocumentError TavrelImp::readFile(FileText& text) const {
     const WideString path = widePath(filePath);
     FileDataReadStream stream(path.value(), streamBufferSize);
-    if (!stream.openForRead()) return false;
+    if (!stream.openForRead()) return DocumentError::CannotRead;
     // The chunks go straight into the text the document keeps: one pass over the file, no copy.
     bool first = true;
+    std::uint64_t total = 0;
     while (stream.availableToRead()) {
-        char* chunk = text.room(chunkSize);
-        std::size_t got = stream.read(chunk, chunkSize);
+        // With a limit, one byte past it is read and no more: that byte tells a longer file.
+        if (readLimit && total > readLimit) return DocumentError::TooLarge;
+        const auto wanted = static_cast<unsigned>(
+            readLimit ? std::min<std::uint64_t>(chunkSize, readLimit + 1 - total) : chunkSize);
+        char* chunk = text.room(wanted);
+        std::size_t got = stream.read(chunk, wanted);
+        total += got;
         // A byte-order mark counts only at the very start of the file.
         if (first && got >= 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0) {
             std::memmove(chunk, chunk + 3, got - 3);
@@ -163,8 +170,9 @@ bool TavrelImp::readFile(FileText& text) const {
         first = false;
         text.add(got);
     }
+    if (readLimit && total > readLimit) return DocumentError::TooLarge;
     text.fit();
-    return stream.closeForRead();
+    return stream.closeForRead() ? DocumentError::None : DocumentError::CannotRead;
 }
 
 bool TavrelImp::readDocument() {
@@ -176,8 +184,12 @@ bool TavrelImp::readDocument() {
         FileText read;
         // A failed read keeps nothing: neither the tree nor the text changes.
         errno = 0;
-        if (!readFile(read))
-            return fail(DocumentError::CannotRead, source() + ": cannot read: " + systemErrorText(errno));
+        const DocumentError failure = readFile(read);
+        if (failure == DocumentError::TooLarge)
+            return fail(failure, source() + ": cannot read: longer than the read limit of " +
+                                     std::to_string(readLimit) + " bytes");
+        if (failure != DocumentError::None)
+            return fail(failure, source() + ": cannot read: " + systemErrorText(errno));
         fileText = std::move(read);
     }
     const bool given = !jsonText.isEmpty();
@@ -260,6 +272,7 @@ bool Tavrel::openForRead() { return document(imp)->openForRead(); }
 bool Tavrel::openForWrite() { return document(imp)->openForWrite(); }
 bool Tavrel::close() { return document(imp)->close(); }
 void Tavrel::setJSON(const UTF8String& json) { document(imp)->setJSON(json); }
+void Tavrel::setReadLimit(std::int64_t bytes) { document(imp)->setReadLimit(bytes); }
 bool Tavrel::toJSON(UTF8String& json) const { return document(imp)->toJSON(json); }
 bool Tavrel::getURN(UTF8String& urn) const { return document(imp)->getURN(urn); }
 void Tavrel::setURN(const UTF8String& urn) { document(imp)->setURN(urn); }

@@ -32,6 +32,7 @@ public:
     bool getURN(UTF8String& urn) const;
     void setURN(const UTF8String& urn);
 
+    void setReadLimit(std::int64_t bytes) { readLimit = bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0; }
     void setReport(DocumentReport* into) { report = into; }
     DocumentError getError() const { return error; }
     bool getErrorMessage(UTF8String& message) const;
@@ -39,7 +40,8 @@ public:
 
 private:
     bool readDocument();
-    bool readFile(FileText& text) const;
+    // None, or CannotRead (errno says why), or TooLarge.
+    DocumentError readFile(FileText& text) const;
     // `recording`: false for the destructor's save, whose report may be gone already.
     bool writeDocument(bool recording) const;
     // Clears the error, and the report when the call records one, at the start of a call.
@@ -58,6 +60,7 @@ private:
     mutable std::int64_t errorColumn = 0;
     mutable std::int64_t errorOffset = -1;
     DocumentReport* report = nullptr; // the caller's, not owned
+    std::uint64_t readLimit = 0;      // bytes of a file openForRead reads at most; 0: no limit
 
     DocumentState state = Closed;
     UTF8String filePath;

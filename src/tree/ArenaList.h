@@ -12,9 +12,10 @@
 
 namespace veltrane::tessary::tavrel {
 
-// A list that only grows, its storage taken from the tree's arena: one pointer (an empty list takes no
-// other memory, and most nodes have no children and no messages), and no block of its own to free. The
-// count and the room lead the storage. The arena is passed to every call that may grow it.
+// A list that grows at the end (and loses an item only by erase), its storage taken from the tree's arena:
+// one pointer (an empty list takes no other memory, and most nodes have no children and no messages), and no
+// block of its own to free. The count and the room lead the storage. The arena is passed to every call that
+// may grow it.
 template <typename T> class ArenaList {
     static_assert(std::is_nothrow_move_constructible_v<T> && alignof(T) <= 8);
 
@@ -59,6 +60,17 @@ public:
     void reset() noexcept {
         clear();
         block = nullptr;
+    }
+
+    // Ends the life of item `index` and moves the later ones down one place; the room stays.
+    void erase(std::size_t index) noexcept {
+        T* item = items();
+        item[index].~T();
+        for (std::size_t i = index + 1; i < block->count; ++i) {
+            new (&item[i - 1]) T(std::move(item[i]));
+            item[i].~T();
+        }
+        --block->count;
     }
 
     // Appends `item`; the list is unchanged when growing fails.

@@ -2,6 +2,7 @@
 #include "tree/BlockArena.h"
 
 #include "platform/MemoryPages.h"
+#include "tree/TreeIndex.h"
 
 #include <sys/mman.h>
 
@@ -24,6 +25,7 @@ constexpr std::size_t header = 32; // a chunk's header, and the blocks stay 16-b
 } // namespace
 
 BlockArena::~BlockArena() {
+    delete index;
     while (chunks) {
         Chunk* next = chunks->next;
         if (chunks->mapped)

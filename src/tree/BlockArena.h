@@ -11,10 +11,12 @@
 
 namespace veltrane::tessary::tavrel {
 
-// Memory for the nodes, lists and properties of one tree, released all at once with the tree. Nothing in
-// a tree is destroyed on its own (lists only grow), so a bump allocator saves the heap's per-block
-// overhead and most of the cost of allocating and freeing: deleting a tree frees a few chunks, not
-// millions of blocks. Chunks grow from 1 KiB to 8 MiB, so a lone node stays small.
+class TreeIndex;
+
+// Memory for the nodes, lists and properties of one tree, released all at once with the tree. Little in
+// a tree is destroyed on its own (a removed node keeps its memory until the tree goes), so a bump allocator
+// saves the heap's per-block overhead and most of the cost of allocating and freeing: deleting a tree frees a
+// few chunks, not millions of blocks. Chunks grow from 1 KiB to 8 MiB, so a lone node stays small.
 class BlockArena {
 public:
     BlockArena() = default;
@@ -68,6 +70,10 @@ public:
 
     // The alignment of every block: enough for any node or property.
     static constexpr std::size_t alignment = 8;
+
+    // The tree's lookup indexes (src/tree/TreeIndex.h), made by the first lookup that needs one; deleted
+    // with the arena.
+    TreeIndex* index = nullptr;
 
 private:
     static constexpr std::size_t rounded(std::size_t size) {

@@ -6,6 +6,7 @@
 #include "tree/DesignTreeNodeKinds.h"
 #include "tree/FormatKeys.h"
 #include "tree/PropertyImpl.h"
+#include "tree/TreeIndex.h"
 
 #include <tavrel/DesignTreeFolderNode.h>
 #include <tavrel/DesignTreeGeometry2dNode.h>
@@ -159,6 +160,8 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
         index.add(properties.data(), static_cast<std::uint32_t>(properties.size() - 1));
     else
         index.note(id);
+    // A first "guid" property again, after a removal, gives the node its GUID.
+    if (arena->index && id == keys::guid) arena->index->guidMayChange(*this);
     return handle;
 }
 
@@ -227,6 +230,7 @@ Handle* DesignTreeNodeImp::appendChild(const UTF8String* guid, const Arguments&.
     Imp* imp = new (block) Imp(arguments..., arena, guid);
     Handle* handle = new (static_cast<char*>(block) + offset) Handle(imp);
     children.push_back(*arena, handle); // cannot throw: room was reserved
+    if (arena->index) arena->index->childAppended(*this, handle);
     return handle;
 }
 

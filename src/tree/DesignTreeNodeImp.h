@@ -60,8 +60,8 @@ public:
     BooleanProperty* findBooleanProperty(const UTF8String& id) const;
     NullProperty* findNullProperty(const UTF8String& id) const;
 
-    // Lookups that change nothing (src/tree/DesignTreeNodeLookup.cpp); they read the lists through
-    // getProperty and getChild only.
+    // Lookups that change nothing (src/tree/DesignTreeNodeLookup.cpp): scans of short lists, the tree's
+    // TreeIndex for long ones and for GUIDs.
     const Property* findPropertyInSection(const UTF8String& id, const UTF8String& section) const;
     bool getStringValue(const UTF8String& id, UTF8String& value) const;
     bool getNumberValue(const UTF8String& id, double& value) const;
@@ -95,6 +95,10 @@ public:
 
     void addMessage(DesignTreeNode::MessageType type, const UTF8String& text, const UTF8String& code,
                     const UTF8String& argument1, const UTF8String& argument2);
+    // Removal (src/tree/DesignTreeNodeRemoval.cpp): false, changing nothing, outside the list.
+    bool removeChild(int index);
+    bool removeProperty(int index);
+    bool removeMessage(int index);
     bool getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text, UTF8String& code,
                     UTF8String& argument1, UTF8String& argument2) const;
     int numberOfMessages() const { return static_cast<int>(messages.size()); }
@@ -154,6 +158,7 @@ public:
     const Type type;
 
 private:
+    friend class TreeIndex;
     const bool ownsArena; // a root: it made the arena and deletes it last
     union {
         BlockArena* arena;             // the root's arena, shared by every node of the tree

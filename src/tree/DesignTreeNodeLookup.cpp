@@ -2,6 +2,8 @@
 #include <tavrel/DesignTreeNode.h>
 
 #include "tree/DesignTreeNodeImp.h"
+#include "tree/FormatKeys.h"
+#include "tree/TreeIndex.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +12,9 @@ namespace veltrane::tessary::tavrel {
 
 const Property* DesignTreeNodeImp::findPropertyInSection(const UTF8String& id,
                                                          const UTF8String& section) const {
+    // A short list is scanned; a long one is looked up in the tree's index, made on the first use.
+    if (properties.size() >= PropertyIndex::threshold)
+        return TreeIndex::of(*this).findInSection(*this, id, section);
     for (int i = 0; const Property* property = getProperty(i); ++i) {
         const PropertyImpl& imp = *of(property);
         if (imp.id == id && imp.section == section) return property;
@@ -39,6 +44,10 @@ bool DesignTreeNodeImp::getBooleanValue(const UTF8String& id, bool& value) const
 }
 
 DesignTreeNode* DesignTreeNodeImp::findNodeByGUID(const UTF8String& guid) const {
+    // The tree's index files every node by GUID at the root's first search and is kept right from then
+    // on; below the root, before that, the subtree is walked.
+    if (ownsArena || (arena->index && arena->index->canFindByGUID(*this)))
+        return TreeIndex::of(*this).findByGUID(*this, guid);
     // Descendants only: a node does not know its own handle. A work list, not recursion: trees may be far
     // deeper than the stack. Children go on in reverse, so that they come off in order.
     std::vector<DesignTreeNode*> pending;
@@ -52,8 +61,8 @@ DesignTreeNode* DesignTreeNodeImp::findNodeByGUID(const UTF8String& guid) const 
     while (!pending.empty()) {
         DesignTreeNode* node = pending.back();
         pending.pop_back();
-        of(node)->getGUID(candidate);
-        if (candidate == guid) return node;
+        // A node whose "guid" property was removed has no GUID, and matches none.
+        if (of(node)->getStringAttribute(keys::guid, candidate) && candidate == guid) return node;
         pushChildren(*of(node));
     }
     return nullptr;
@@ -74,8 +83,7 @@ bool DesignTreeNode::getBooleanValue(const UTF8String& id, bool& value) const {
 }
 DesignTreeNode* DesignTreeNode::findNodeByGUID(const UTF8String& guid) const {
     UTF8String own;
-    imp->getGUID(own);
-    if (own == guid) return const_cast<DesignTreeNode*>(this);
+    if (imp->getStringAttribute(keys::guid, own) && own == guid) return const_cast<DesignTreeNode*>(this);
     return imp->findNodeByGUID(guid);
 }
 

@@ -2,6 +2,7 @@
 #include <tavrel/Property.h>
 
 #include "tree/PropertyImpl.h"
+#include "tree/TreeIndex.h"
 
 #include <cstring>
 
@@ -42,8 +43,14 @@ StringProperty::StringProperty(PropertyImpl* imp) : Property(imp) {}
 void StringProperty::getValue(UTF8String& value, int index) const {
     if (strings(imp)->has(index)) value = (*strings(imp))[static_cast<std::uint32_t>(index)];
 }
-void StringProperty::setValue(const UTF8String& value) { strings(imp)->setValue(value); }
-void StringProperty::addValue(const UTF8String& value) { strings(imp)->addValue(value); }
+void StringProperty::setValue(const UTF8String& value) {
+    strings(imp)->setValue(value);
+    TreeIndex::stored(*imp);
+}
+void StringProperty::addValue(const UTF8String& value) {
+    strings(imp)->addValue(value);
+    TreeIndex::stored(*imp);
+}
 
 NullProperty::NullProperty(PropertyImpl* imp) : Property(imp) {}
 

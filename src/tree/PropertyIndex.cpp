@@ -40,6 +40,12 @@ void PropertyIndex::reserve(BlockArena& arena, Property* const* properties, std:
     for (std::size_t i = 0; i < size; ++i) add(properties, static_cast<std::uint32_t>(i));
 }
 
+void PropertyIndex::rebuild(Property* const* properties, std::size_t size) noexcept {
+    if (!table) return;
+    std::memset(slots(), 0, (mask() + 1) * sizeof(std::uint32_t));
+    for (std::size_t i = 0; i < size; ++i) add(properties, static_cast<std::uint32_t>(i));
+}
+
 void PropertyIndex::add(Property* const* properties, std::uint32_t position) noexcept {
     const UTF8String& id = idOf(properties[position]);
     const std::size_t wrap = mask();

@@ -35,6 +35,8 @@ public:
     // Room for `count` entries, every one of `properties` [0, size) entered; throws std::bad_alloc and
     // then stays as it was.
     void reserve(BlockArena& arena, Property* const* properties, std::size_t size, std::size_t count);
+    // Enters `properties` [0, size) again, after a removal moved them; the room stays.
+    void rebuild(Property* const* properties, std::size_t size) noexcept;
     // Enters properties[position] unless an earlier one has its identifier; needs room (reserve).
     void add(Property* const* properties, std::uint32_t position) noexcept;
 

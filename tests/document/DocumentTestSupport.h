@@ -28,6 +28,12 @@ inline std::string jsonOf(const tv::Tavrel& doc) {
     return text(json);
 }
 
+// The message of the document's last failure, or "<none>".
+inline std::string messageOf(const tv::Tavrel& doc) {
+    UTF8String message;
+    return doc.getErrorMessage(message) ? text(message) : "<none>";
+}
+
 // Each document built from a text gets this GUID, so that expected texts can be written out in full.
 inline constexpr char rootGuid[] = "R";
 inline const std::string rootPrefix = R"({"version":"2.0","type":"design","guid":"R","urn":"$file$")";

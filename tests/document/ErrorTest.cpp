@@ -18,11 +18,6 @@ using tv::Tavrel;
 
 namespace {
 
-std::string messageOf(const Tavrel& doc) {
-    UTF8String message;
-    return doc.getErrorMessage(message) ? text(message) : "<none>";
-}
-
 // A root with `folders` nested folders: 2 levels each below the root's object.
 void nest(Tavrel& doc, int folders) {
     tv::DesignTreeNode* at = &doc;

@@ -538,3 +538,59 @@ TEST(InspectTest, DiffColoursOnlyOnATerminalWithoutNoColor) {
 }
 
 } // namespace
+
+TEST(InspectTest, MaxSizeEndsInputThatNeverEndsAndRefusesLongerInput) {
+    const std::string document = fixtures + "every-node-kind.json";
+    const std::string size = std::to_string(readFile(document).size());
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string err; // a part of it
+    };
+    const std::vector<Case> cases = {
+        {{"--max-size", "64K", "/dev/zero"},
+         2,
+         "tavrel-inspect: /dev/zero: cannot read: longer than 65536 bytes, the limit of --max-size\n"},
+        {{"--max-size=1M", "--diff", document, "/dev/zero"}, 2, "longer than 1048576 bytes"},
+        {{"--max-size", size, document}, 0, ""},
+        {{"--max-size", std::to_string(std::stoll(size) - 1), "--summary", document},
+         2,
+         "longer than " + std::to_string(std::stoll(size) - 1) + " bytes"},
+        {{"--max-size", "0", document}, 0, ""},
+        {{"--max-size", "-1", document}, 2, "--max-size needs a number of bytes"},
+        {{"--max-size", "1T", document}, 2, "not \"1T\""},
+        {{"--max-size", "99999999999999999999", document}, 2, "--max-size needs a number of bytes"},
+        {{"--max-size=", document}, 2, "--max-size needs a number of bytes"},
+        {{document, "--max-size"}, 2, "--max-size needs a number of bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        }
+    }
+    const ToolRun help = runTool({"--help"});
+    EXPECT_NE(help.out.find("--max-size BYTES"), std::string::npos);
+    EXPECT_NE(help.out.find("the default, 1G"), std::string::npos);
+}
+
+TEST(InspectTest, VersionIsTheLoadedLibrarysOwnAnswer) {
+    // A copy of the library under a file name of another version: the tool names the file, and the
+    // version the library answers, not the one its name suggests.
+    const std::string library = TAVREL_LIBRARY;
+    if (library.find(".so") == std::string::npos) GTEST_SKIP() << "a static build has no file to load";
+    TempDir dir;
+    const std::string renamed = dir.file("libtavrel.so.7.7.7");
+    tavrel_test::writeFile(renamed, readFile(library));
+    ASSERT_EQ(symlink("libtavrel.so.7.7.7", dir.file("libtavrel.so.1").c_str()), 0);
+    RunOptions options;
+    options.environment.push_back("LD_LIBRARY_PATH=" + dir.path().string());
+    const ToolRun version = runTool({"--version"}, options);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("tavrel-inspect ") + TAVREL_VERSION_STRING + "\nlibtavrel " +
+                               TAVREL_VERSION_STRING + " (" + renamed + ")\n");
+}

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include <tavrel/DesignTreeNode.h>
+
+#include "tree/DesignTreeNodeImp.h"
+#include "tree/FormatKeys.h"
+#include "tree/TreeIndex.h"
+
+#include <vector>
+
+namespace veltrane::tessary::tavrel {
+
+bool DesignTreeNodeImp::removeChild(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= children.size()) return false;
+    const auto at = static_cast<std::size_t>(position);
+    // Every node of the subtree, gathered before anything changes: a failure to allocate changes nothing.
+    std::vector<DesignTreeNode*> gone{children[at]};
+    for (std::size_t i = 0; i < gone.size(); ++i)
+        for (DesignTreeNode* child : of(gone[i])->children) gone.push_back(child);
+    if (TreeIndex* lookups = arena->index) lookups->childRemoved(*this, at, gone);
+    children.erase(at);
+    // Each node ends only its own content (it does not own the arena); the memory stays with the tree.
+    for (DesignTreeNode* node : gone) destroyNode(node);
+    return true;
+}
+
+bool DesignTreeNodeImp::removeProperty(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= properties.size()) return false;
+    const auto at = static_cast<std::size_t>(position);
+    Property* property = properties[at];
+    const bool guid = property->imp->id == keys::guid;
+    TreeIndex* lookups = arena->index;
+    if (lookups) lookups->propertyRemoved(*this);
+    properties.erase(at);
+    index.rebuild(properties.data(), properties.size());
+    destroyProperty(property);
+    // The next "guid" property, if any, now gives the node's GUID.
+    if (lookups && guid) lookups->guidMayChange(*this);
+    return true;
+}
+
+bool DesignTreeNodeImp::removeMessage(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= messages.size()) return false;
+    messages.erase(static_cast<std::size_t>(position));
+    return true;
+}
+
+bool DesignTreeNode::removeChild(int index) { return imp->removeChild(index); }
+bool DesignTreeNode::removeProperty(int index) { return imp->removeProperty(index); }
+bool DesignTreeNode::removeMessage(int index) { return imp->removeMessage(index); }
+
+} // namespace veltrane::tessary::tavrel

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+#include "tree/TreeIndex.h"
+
+#include "tree/DesignTreeNodeImp.h"
+#include "tree/FormatKeys.h"
+#include "tree/PropertyImpl.h"
+
+#include <functional>
+#include <string_view>
+
+namespace veltrane::tessary::tavrel {
+
+std::size_t TreeIndex::TextHash::operator()(const UTF8String& text) const noexcept {
+    return std::hash<std::string_view>()(text.view());
+}
+
+std::size_t TreeIndex::SectionKeyHash::operator()(const SectionKey& key) const noexcept {
+    const std::size_t id = std::hash<std::string_view>()(key.id.view());
+    return id ^
+           (std::hash<std::string_view>()(key.section->view()) + 0x9E3779B97F4A7C15u + (id << 6) + (id >> 2));
+}
+
+TreeIndex& TreeIndex::of(const DesignTreeNodeImp& node) {
+    BlockArena& arena = *node.arena;
+    if (!arena.index) arena.index = new TreeIndex;
+    return *arena.index;
+}
+
+TreeIndex* TreeIndex::existing(const DesignTreeNodeImp& node) { return node.arena->index; }
+
+const Property* TreeIndex::findInSection(const DesignTreeNodeImp& node, const UTF8String& id,
+                                         const UTF8String& section) {
+    Sections& index = sections[&node];
+    const ArenaList<Property*>& list = node.properties;
+    // Lists grow at the end: entering the new properties keeps the first of each pair first.
+    for (; index.entered < list.size(); ++index.entered) {
+        const PropertyImpl& property = *DesignTreeNodeImp::of(list[index.entered]);
+        index.first.try_emplace(SectionKey{property.id, &property.section},
+                                static_cast<std::uint32_t>(index.entered));
+    }
+    const auto found = index.first.find(SectionKey{id, &section});
+    return found == index.first.end() ? nullptr : list[found->second];
+}
+
+bool TreeIndex::canFindByGUID(const DesignTreeNodeImp& node) const { return guidsBuilt || node.ownsArena; }
+
+DesignTreeNode* TreeIndex::findByGUID(const DesignTreeNodeImp& node, const UTF8String& guid) {
+    fileGUIDs(node);
+    const bool wholeTree = node.ownsArena;
+    const DesignTreeNodeImp* best = nullptr;
+    const auto range = byGUID.equal_range(guid);
+    for (auto candidate = range.first; candidate != range.second; ++candidate) {
+        const DesignTreeNodeImp* found = candidate->second;
+        if ((wholeTree || below(found, &node)) && (!best || before(found, best))) best = found;
+    }
+    return best ? filed.at(best).handle : nullptr;
+}
+
+void TreeIndex::fileGUIDs(const DesignTreeNodeImp& node) {
+    try {
+        if (!guidsBuilt) {
+            // Only from the root (canFindByGUID): a node does not know its parent.
+            std::vector<const DesignTreeNodeImp*> work{&node};
+            while (!work.empty()) {
+                const DesignTreeNodeImp* parent = work.back();
+                work.pop_back();
+                for (std::size_t i = 0; i < parent->children.size(); ++i) {
+                    file(parent, parent->children[i], static_cast<std::uint32_t>(i));
+                    work.push_back(DesignTreeNodeImp::of(parent->children[i]));
+                }
+            }
+            guidsBuilt = true;
+        } else {
+            for (const Pending& appended : pending) file(appended.parent, appended.child, appended.position);
+        }
+        pending.clear();
+    } catch (...) {
+        forgetGUIDs();
+        throw;
+    }
+}
+
+void TreeIndex::forgetGUIDs() noexcept {
+    guidsBuilt = false;
+    filed.clear();
+    byGUID.clear();
+    bySource.clear();
+    pending.clear();
+}
+
+void TreeIndex::file(const DesignTreeNodeImp* parent, DesignTreeNode* child, std::uint32_t position) {
+    const DesignTreeNodeImp* node = DesignTreeNodeImp::of(child);
+    Filed& entry =
+        filed.emplace(node, Filed{child, parent, position, false, UTF8String(), nullptr}).first->second;
+    fileUnderGUID(node, entry);
+}
+
+void TreeIndex::fileUnderGUID(const DesignTreeNodeImp* node, Filed& entry) {
+    // As getGUID finds it: value 0 of the first "guid" property, when that is a string property.
+    static const UTF8String key(keys::guid);
+    const Property* property = node->firstProperty(key);
+    entry.hasGUID = false;
+    entry.source = nullptr;
+    if (!property || property->getType() != Property::String) return;
+    const auto& strings = static_cast<const StringPropertyImpl&>(*DesignTreeNodeImp::of(property));
+    entry.source = &strings;
+    bySource[entry.source] = node;
+    if (strings.count == 0) return;
+    entry.hasGUID = true;
+    entry.guid = strings[0];
+    byGUID.emplace(entry.guid, node);
+}
+
+void TreeIndex::dropFromGUID(const DesignTreeNodeImp* node, Filed& entry) noexcept {
+    if (entry.source) bySource.erase(entry.source);
+    if (entry.hasGUID) {
+        const auto range = byGUID.equal_range(entry.guid);
+        for (auto at = range.first; at != range.second; ++at)
+            if (at->second == node) {
+                byGUID.erase(at);
+                break;
+            }
+    }
+    entry.hasGUID = false;
+    entry.source = nullptr;
+}
+
+void TreeIndex::unfile(const DesignTreeNodeImp* node) noexcept {
+    const auto entry = filed.find(node);
+    if (entry == filed.end()) return;
+    dropFromGUID(node, entry->second);
+    filed.erase(entry);
+}
+
+void TreeIndex::refile(const DesignTreeNodeImp* node) noexcept {
+    const auto entry = filed.find(node);
+    if (entry == filed.end()) return; // the root, or a node not filed yet: it is filed as it is then
+    dropFromGUID(node, entry->second);
+    try {
+        fileUnderGUID(node, entry->second);
+    } catch (...) {
+        forgetGUIDs();
+    }
+}
+
+bool TreeIndex::below(const DesignTreeNodeImp* node, const DesignTreeNodeImp* ancestor) const {
+    for (auto entry = filed.find(node); entry != filed.end(); entry = filed.find(entry->second.parent))
+        if (entry->second.parent == ancestor) return true;
+    return false;
+}
+
+bool TreeIndex::before(const DesignTreeNodeImp* a, const DesignTreeNodeImp* b) const {
+    // The paths from the root, compared from the top: the first fork decides by position, and an
+    // ancestor comes before its descendants.
+    const auto path = [this](const DesignTreeNodeImp* node) {
+        std::vector<const Filed*> steps;
+        for (auto entry = filed.find(node); entry != filed.end(); entry = filed.find(entry->second.parent))
+            steps.push_back(&entry->second);
+        return steps;
+    };
+    const std::vector<const Filed*> pathA = path(a), pathB = path(b);
+    auto stepA = pathA.rbegin(), stepB = pathB.rbegin();
+    for (; stepA != pathA.rend() && stepB != pathB.rend(); ++stepA, ++stepB)
+        if (*stepA != *stepB) return (*stepA)->position < (*stepB)->position;
+    return stepA == pathA.rend() && stepB != pathB.rend();
+}
+
+void TreeIndex::childAppended(const DesignTreeNodeImp& parent, DesignTreeNode* child) noexcept {
+    if (!guidsBuilt) return;
+    try {
+        pending.push_back(Pending{&parent, child, static_cast<std::uint32_t>(parent.children.size() - 1)});
+    } catch (...) {
+        forgetGUIDs(); // the root's next search files the tree again
+    }
+}
+
+void TreeIndex::guidWritten(const PropertyImpl& property) noexcept {
+    const auto source = bySource.find(&property);
+    if (source != bySource.end()) refile(source->second);
+}
+
+void TreeIndex::guidMayChange(const DesignTreeNodeImp& node) noexcept { refile(&node); }
+
+void TreeIndex::propertyRemoved(const DesignTreeNodeImp& node) noexcept { sections.erase(&node); }
+
+void TreeIndex::childRemoved(const DesignTreeNodeImp& parent, std::size_t position,
+                             const std::vector<DesignTreeNode*>& gone) noexcept {
+    // The nodes appended since the last search may be among the gone ones: file them first.
+    if (guidsBuilt) {
+        try {
+            fileGUIDs(parent);
+        } catch (...) {
+            // Forgotten: the root's next search files the tree again.
+        }
+    }
+    for (DesignTreeNode* node : gone) {
+        const DesignTreeNodeImp* imp = DesignTreeNodeImp::of(node);
+        unfile(imp);
+        sections.erase(imp);
+    }
+    // The later siblings move up one place.
+    for (std::size_t i = position + 1; i < parent.children.size(); ++i) {
+        const auto entry = filed.find(DesignTreeNodeImp::of(parent.children[i]));
+        if (entry != filed.end()) --entry->second.position;
+    }
+}
+
+} // namespace veltrane::tessary::tavrel
