@@ -10,15 +10,6 @@ using namespace tavrel_test;
 using tv::DocumentError;
 using tv::Tavrel;
 
-namespace {
-
-std::string messageOf(const Tavrel& doc) {
-    UTF8String message;
-    return doc.getErrorMessage(message) ? text(message) : "<none>";
-}
-
-} // namespace
-
 TEST(DocumentAnswers, AnEmptyFilePathIsNamedAsOne) {
     Tavrel reading("n", "");
     EXPECT_FALSE(reading.openForRead());
