@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The parts of the module, each bound by one function, in the order Module.cpp calls them.
+
+#include "DocumentState.h"
+
+#include <cstdint>
+
+namespace tavrel_python {
+
+// The views of a node's lists: each holds the node, and reads the list through it at every use.
+struct ChildList {
+    NodeHandle owner;
+};
+struct PropertyList {
+    NodeHandle owner;
+};
+struct MessageList {
+    NodeHandle owner;
+};
+
+void bindNodes(py::module_& module);      // Node and its kinds, their attributes, ChildList
+void bindProperties(py::module_& module); // Property, PropertyList, Node.set_property
+void bindMessages(py::module_& module);   // MessageList, Node.add_message
+void bindDocuments(py::module_& module);  // Document, read, read_text
+
+// The calls of the library that a newer release adds (LibraryAdditions.cpp): bound when they exist.
+void bindLibraryAdditions(py::module_& module);
+// Error codes beyond those of the first releases, as (name, value).
+void addErrorCodes(std::vector<std::pair<const char*, int>>& codes);
+// Gives `document` a read limit of `bytes` (0: none); false when the library has no read limit.
+bool setReadLimit(tv::Tavrel& document, std::int64_t bytes);
+
+} // namespace tavrel_python
