@@ -46,7 +46,8 @@ void fourNumbers(Class& cls, const char* name, const char* setterName,
         name,
         [getter](const Handle& h) {
             double a = 0, b = 0, c = 0, d = 0;
-            return optional((target(h).*getter)(a, b, c, d), std::make_tuple(a, b, c, d));
+            const bool present = (target(h).*getter)(a, b, c, d);
+            return optional(present, std::make_tuple(a, b, c, d));
         },
         doc);
     cls.def(
@@ -313,7 +314,8 @@ void bindNodes(py::module_& module) {
             "file_resolution",
             [](const ResourceHandle& h) {
                 int width = 0, height = 0;
-                return optional(h.node().getFileResolution(width, height), std::make_tuple(width, height));
+                const bool present = h.node().getFileResolution(width, height);
+                return optional(present, std::make_tuple(width, height));
             },
             "The \"resolution\" attribute as (width, height), or None unless exactly two ints are stored.")
         .def(

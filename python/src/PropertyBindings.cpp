@@ -284,8 +284,17 @@ void bindProperties(py::module_& module) {
             py::arg("id"))
         .def(
             "__contains__",
-            [](const PropertyList& l, const UTF8String& id) { return l.owner.get().findProperty(id) != nullptr; },
-            py::arg("id"))
+            [](const PropertyList& l, const py::object& item) {
+                UTF8String id;
+                if (fromPython(item.ptr(), id)) return l.owner.get().findProperty(id) != nullptr;
+                if (!py::isinstance<PropertyHandle>(item)) return false;
+                const void* address = item.cast<const PropertyHandle&>().address();
+                const tv::DesignTreeNode& node = l.owner.get();
+                for (int i = 0; i < node.numberOfProperties(); ++i)
+                    if (node.getProperty(i) == address) return true;
+                return false;
+            },
+            py::arg("item"), "True for an identifier that some property has, or for one of the properties.")
         .def("__iter__", [](const PropertyList& l) { return PropertyIterator{l.owner, 0}; })
         .def(
             "find",

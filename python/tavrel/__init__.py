@@ -19,7 +19,15 @@ rules, reasons and report) and makes Python objects only for what is asked for.
         model.set_property("layers", ["Walls", "Roof"], "custom")
 """
 
+from collections.abc import Sequence as _Sequence
+
 from ._tavrel import *  # noqa: F401,F403
 from ._tavrel import __version__  # noqa: F401
+
+# The lists are registered as collections.abc.Sequence; they take its index and count as well.
+for _list in (ChildList, PropertyList, MessageList):  # noqa: F405
+    _list.index = _Sequence.index
+    _list.count = _Sequence.count
+del _list
 
 __all__ = [name for name in dir() if not name.startswith("_")]
