@@ -63,7 +63,10 @@ void bindMessages(py::module_& module) {
 
     py::class_<NodeHandle> node = py::reinterpret_borrow<py::class_<NodeHandle>>(module.attr("Node"));
     node.def_property_readonly(
-            "messages", [](const NodeHandle& h) { return MessageList{h}; }, "The messages, a MessageList.")
+            "messages", [](const NodeHandle& h) {
+                h.get();
+                return MessageList{h};
+            }, "The messages, a MessageList.")
         .def(
             "add_message",
             [](const NodeHandle& h, int type, const UTF8String& text, const UTF8String& code,

@@ -191,10 +191,17 @@ void bindNodes(py::module_& module) {
             [](const NodeHandle& h, const UTF8String& guid) { h.get().setGUID(guid); },
             "The node's GUID: made when the node is made, or the document's; any text may replace it.")
         .def_property_readonly(
-            "document", [](const NodeHandle& h) { return DocumentHandle(h.document, h.document->tavrel.get()); },
+            "document",
+            [](const NodeHandle& h) {
+                h.get();
+                return DocumentHandle(h.document, h.document->tavrel.get());
+            },
             "The Document the node belongs to.")
         .def_property_readonly(
-            "children", [](const NodeHandle& h) { return ChildList{h}; }, "The children, a ChildList.")
+            "children", [](const NodeHandle& h) {
+                h.get();
+                return ChildList{h};
+            }, "The children, a ChildList.")
         .def(
             "find",
             [](const NodeHandle& h, const UTF8String& guid) {

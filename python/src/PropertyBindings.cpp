@@ -311,7 +311,10 @@ void bindProperties(py::module_& module) {
 
     py::class_<NodeHandle> node = py::reinterpret_borrow<py::class_<NodeHandle>>(module.attr("Node"));
     node.def_property_readonly(
-            "properties", [](const NodeHandle& h) { return PropertyList{h}; },
+            "properties", [](const NodeHandle& h) {
+                h.get();
+                return PropertyList{h};
+            },
             "The properties, attributes included, a PropertyList.")
         .def(
             "set_property",
