@@ -20,9 +20,13 @@ rules, reasons and report) and makes Python objects only for what is asked for.
 """
 
 from collections.abc import Sequence as _Sequence
+from typing import Union as _Union
 
 from ._tavrel import *  # noqa: F401,F403
 from ._tavrel import __version__  # noqa: F401
+
+#: What a property's values are: str, float, bool or None.
+Value = _Union[str, float, bool, None]
 
 # The lists are registered as collections.abc.Sequence; they take its index and count as well.
 for _list in (ChildList, PropertyList, MessageList):  # noqa: F405

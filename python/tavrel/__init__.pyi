@@ -11,8 +11,8 @@ INTERNAL: str
 HIDDEN: str
 
 Value = Union[str, float, bool, None]
-PropertyValue = Union[str, int, float, bool, None, Sequence[str], Sequence[Union[int, float]], Sequence[bool]]
-PathLike = Union[str, "os.PathLike[str]"]
+_PropertyValue = Union[str, int, float, bool, None, Sequence[str], Sequence[Union[int, float]], Sequence[bool]]
+_PathLike = Union[str, "os.PathLike[str]"]
 
 class NodeKind(enum.IntEnum):
     DESIGN = 0
@@ -86,12 +86,12 @@ class Finding(NamedTuple):
     reason: Reason
     text: str
 
-Point = Tuple[float, float, float]
+_Point = Tuple[float, float, float]
 
 class Camera(NamedTuple):
-    first_point: Point = (0.0, 0.0, 0.0)
-    second_point: Point = (0.0, 0.0, 0.0)
-    unit_vector: Point = (0.0, 0.0, 1.0)
+    first_point: _Point = (0.0, 0.0, 0.0)
+    second_point: _Point = (0.0, 0.0, 0.0)
+    unit_vector: _Point = (0.0, 0.0, 1.0)
     first_scalar: float = 0.0
     second_scalar: float = 0.0
     third_scalar: float = 0.0
@@ -171,7 +171,7 @@ class Node:
     def add_geometry3d(self, name: str) -> "Geometry3d": ...
     def add_view2d(self, name: str) -> "View2d": ...
     def add_view3d(self, name: str) -> "View3d": ...
-    def set_property(self, id: str, value: PropertyValue, section: str) -> Property: ...
+    def set_property(self, id: str, value: _PropertyValue, section: str) -> Property: ...
     def add_message(self, type: Union[MessageType, int], text: str, code: str = "", argument1: str = "",
                     argument2: str = "") -> None: ...
     # With a library that can remove (1.2.0):
@@ -221,7 +221,7 @@ class View3d(Node):
     def set_camera(self, camera: Camera) -> None: ...
 
 class Document(Node):
-    def __init__(self, path: PathLike, name: str = "", *, report: bool = False) -> None: ...
+    def __init__(self, path: _PathLike, name: str = "", *, report: bool = False) -> None: ...
     @property
     def path(self) -> Optional[str]: ...
     urn: Optional[str]
@@ -232,7 +232,7 @@ class Document(Node):
     def __enter__(self) -> "Document": ...
     def __exit__(self, type: object, value: object, traceback: object) -> bool: ...
 
-def read(path: PathLike, *, report: bool = False, limit: int = 0) -> Document: ...
+def read(path: _PathLike, *, report: bool = False, limit: int = 0) -> Document: ...
 def read_text(text: Union[str, bytes], *, report: bool = False, limit: int = 0) -> Document: ...
 # With a library that answers its version (1.2.0):
 def library_version() -> str: ...

@@ -46,6 +46,14 @@ def test_the_report_lists_what_the_reader_dropped():
     assert tavrel.read_text("{}", report=True).findings == []
 
 
+def test_the_report_is_the_one_tavrel_inspect_prints(fixtures):
+    base = os.path.join(fixtures, "tool-output", "every-dropped-part")
+    findings = tavrel.read(base + ".json", report=True).findings
+    with open(base + ".check.expected") as expected:
+        assert [f"{f.path}: {f.text}" for f in findings] == expected.read().splitlines()[:-1]
+    assert all(type(f.reason) is tavrel.Reason for f in findings)
+
+
 def test_reasons_are_the_library_stable_names():
     for reason in tavrel.Reason:
         assert reason.name == reason.stable_name.upper().replace("-", "_")
