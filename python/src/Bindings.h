@@ -25,6 +25,9 @@ void bindProperties(py::module_& module); // Property, PropertyList, Node.set_pr
 void bindMessages(py::module_& module);   // MessageList, Node.add_message
 void bindDocuments(py::module_& module);  // Document, read, read_text
 
+// A new Message named tuple of message `index` of `owner`.
+py::object messageAt(const NodeHandle& owner, int index);
+
 // The calls of the library that a newer release adds (LibraryAdditions.cpp): bound when they exist.
 void bindLibraryAdditions(py::module_& module);
 // Error codes beyond those of the first releases, as (name, value).

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "DocumentState.h"
 
+#include "PropertyObject.h"
+
 #include <vector>
 
 namespace tavrel_python {
@@ -53,8 +55,7 @@ py::object wrapNode(const std::shared_ptr<DocumentState>& document, tv::DesignTr
 }
 
 py::object wrapProperty(const std::shared_ptr<DocumentState>& document, tv::Property* property) {
-    if (!property) return py::none();
-    return py::cast(PropertyHandle(document, property));
+    return py::reinterpret_steal<py::object>(newProperty(document, property));
 }
 
 int listIndex(Py_ssize_t index, int size, const char* what) {

@@ -2,16 +2,10 @@
 // A node's messages: a sequence of Message named tuples, and add_message.
 
 #include "Bindings.h"
+#include "ListIterator.h"
 #include "ModuleTypes.h"
 
 namespace tavrel_python {
-
-namespace {
-
-struct MessageIterator {
-    NodeHandle owner;
-    int next = 0;
-};
 
 py::object messageAt(const NodeHandle& owner, int index) {
     tv::DesignTreeNode::MessageType type = tv::DesignTreeNode::Info;
@@ -23,15 +17,7 @@ py::object messageAt(const NodeHandle& owner, int index) {
                                                              toPython(argument2));
 }
 
-} // namespace
-
 void bindMessages(py::module_& module) {
-    py::class_<MessageIterator>(module, "_MessageIterator")
-        .def("__iter__", [](py::object self) { return self; })
-        .def("__next__", [](MessageIterator& it) {
-            if (it.next >= it.owner.get().numberOfMessages()) throw py::stop_iteration();
-            return messageAt(it.owner, it.next++);
-        });
     py::class_<MessageList> list(module, "MessageList",
                                  "The messages of a node, in the order of addition: a sequence of Message read "
                                  "through the node at every use.");
@@ -55,7 +41,10 @@ void bindMessages(py::module_& module) {
                 return result;
             },
             py::arg("slice"))
-        .def("__iter__", [](const MessageList& l) { return MessageIterator{l.owner, 0}; })
+        .def("__iter__",
+             [](const MessageList& l) {
+                 return py::reinterpret_steal<py::object>(newListIterator(l.owner, ListKind::Messages));
+             })
         .def("__repr__", [](const MessageList& l) {
             return "<tavrel.MessageList of " + std::to_string(l.owner.get().numberOfMessages()) + ">";
         });

@@ -3,6 +3,7 @@
 // create functions and the lookup by GUID.
 
 #include "Bindings.h"
+#include "ListIterator.h"
 #include "ModuleTypes.h"
 
 #include <array>
@@ -116,22 +117,11 @@ py::object cameraOf(const tv::CameraDefinition& c) {
         c.integer);
 }
 
-struct ChildIterator {
-    NodeHandle owner;
-    int next = 0;
-};
-
 py::object childAt(const NodeHandle& owner, int index) {
     return wrapNode(owner.document, owner.get().getChild(index));
 }
 
 void bindChildList(py::module_& module) {
-    py::class_<ChildIterator>(module, "_ChildIterator")
-        .def("__iter__", [](py::object self) { return self; })
-        .def("__next__", [](ChildIterator& it) {
-            if (it.next >= it.owner.get().numberOfChildren()) throw py::stop_iteration();
-            return childAt(it.owner, it.next++);
-        });
     py::class_<ChildList> children(module, "ChildList",
                                    "The children of a node, in creation order: a sequence read through the node "
                                    "at every use (len, indexes from the end, slices, iteration).");
@@ -155,7 +145,10 @@ void bindChildList(py::module_& module) {
                 return result;
             },
             py::arg("slice"))
-        .def("__iter__", [](const ChildList& list) { return ChildIterator{list.owner, 0}; })
+        .def("__iter__",
+             [](const ChildList& list) {
+                 return py::reinterpret_steal<py::object>(newListIterator(list.owner, ListKind::Children));
+             })
         .def("__repr__", [](const ChildList& list) {
             return "<tavrel.ChildList of " + std::to_string(list.owner.get().numberOfChildren()) + ">";
         });
@@ -165,6 +158,7 @@ void bindChildList(py::module_& module) {
 } // namespace
 
 void bindNodes(py::module_& module) {
+    defineListIterator();
     bindChildList(module);
 
     py::class_<NodeHandle> node(module, "Node",
