@@ -9,20 +9,9 @@
 
 namespace tavrel_python {
 
-// The views of a node's lists: each holds the node, and reads the list through it at every use.
-struct ChildList {
-    NodeHandle owner;
-};
-struct PropertyList {
-    NodeHandle owner;
-};
-struct MessageList {
-    NodeHandle owner;
-};
-
-void bindNodes(py::module_& module);      // Node and its kinds, their attributes, ChildList
-void bindProperties(py::module_& module); // Property, PropertyList, Node.set_property
-void bindMessages(py::module_& module);   // MessageList, Node.add_message
+void bindNodes(py::module_& module);      // Node and its kinds, their attributes, the lists
+void bindProperties(py::module_& module); // Property, Node.properties, Node.set_property
+void bindMessages(py::module_& module);   // Node.messages, Node.add_message
 void bindDocuments(py::module_& module);  // Document, read, read_text
 
 // A new Message named tuple of message `index` of `owner`.

@@ -6,6 +6,7 @@
 // there when its header is; what the library lacks is simply not bound, and the tests that need it skip.
 
 #include "Bindings.h"
+#include "NodeLists.h"
 
 #if __has_include(<tavrel/LibraryVersion.h>)
 #include <tavrel/LibraryVersion.h>
@@ -47,18 +48,9 @@ void bindRemoval(py::module_& module) {
         .def("remove_property", removeProperty, py::arg("index"),
              "Removes property index (negative from the end); its objects raise ReferenceError from then on.")
         .def("remove_message", removeMessage, py::arg("index"), "Removes message index (negative from the end).");
-    py::reinterpret_borrow<py::class_<ChildList>>(module.attr("ChildList"))
-        .def(
-            "__delitem__", [](const ChildList& l, Py_ssize_t index) { removeChild(l.owner, index); },
-            py::arg("index"));
-    py::reinterpret_borrow<py::class_<PropertyList>>(module.attr("PropertyList"))
-        .def(
-            "__delitem__", [](const PropertyList& l, Py_ssize_t index) { removeProperty(l.owner, index); },
-            py::arg("index"));
-    py::reinterpret_borrow<py::class_<MessageList>>(module.attr("MessageList"))
-        .def(
-            "__delitem__", [](const MessageList& l, Py_ssize_t index) { removeMessage(l.owner, index); },
-            py::arg("index"));
+    setListRemoval(ListKind::Children, removeChild);
+    setListRemoval(ListKind::Properties, removeProperty);
+    setListRemoval(ListKind::Messages, removeMessage);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // create functions and the lookup by GUID.
 
 #include "Bindings.h"
-#include "ListIterator.h"
+#include "NodeLists.h"
 #include "ModuleTypes.h"
 
 #include <array>
@@ -117,49 +117,10 @@ py::object cameraOf(const tv::CameraDefinition& c) {
         c.integer);
 }
 
-py::object childAt(const NodeHandle& owner, int index) {
-    return wrapNode(owner.document, owner.get().getChild(index));
-}
-
-void bindChildList(py::module_& module) {
-    py::class_<ChildList> children(module, "ChildList",
-                                   "The children of a node, in creation order: a sequence read through the node "
-                                   "at every use (len, indexes from the end, slices, iteration).");
-    children.def("__len__", [](const ChildList& list) { return list.owner.get().numberOfChildren(); })
-        .def(
-            "__getitem__",
-            [](const ChildList& list, Py_ssize_t index) {
-                return childAt(list.owner, listIndex(index, list.owner.get().numberOfChildren(), "child"));
-            },
-            py::arg("index"))
-        .def(
-            "__getitem__",
-            [](const ChildList& list, const py::slice& slice) {
-                std::size_t start = 0, stop = 0, step = 0, length = 0;
-                if (!slice.compute(static_cast<std::size_t>(list.owner.get().numberOfChildren()), &start, &stop,
-                                   &step, &length))
-                    throw py::error_already_set();
-                py::list result;
-                for (std::size_t i = 0; i < length; ++i, start += step)
-                    result.append(childAt(list.owner, static_cast<int>(start)));
-                return result;
-            },
-            py::arg("slice"))
-        .def("__iter__",
-             [](const ChildList& list) {
-                 return py::reinterpret_steal<py::object>(newListIterator(list.owner, ListKind::Children));
-             })
-        .def("__repr__", [](const ChildList& list) {
-            return "<tavrel.ChildList of " + std::to_string(list.owner.get().numberOfChildren()) + ">";
-        });
-    py::module_::import("collections.abc").attr("Sequence").attr("register")(children);
-}
-
 } // namespace
 
 void bindNodes(py::module_& module) {
-    defineListIterator();
-    bindChildList(module);
+    defineNodeLists(module);
 
     py::class_<NodeHandle> node(module, "Node",
                                 "A node of a design tree. Nodes are made by their parent (add_folder, …) or by "
@@ -192,10 +153,11 @@ void bindNodes(py::module_& module) {
             },
             "The Document the node belongs to.")
         .def_property_readonly(
-            "children", [](const NodeHandle& h) {
-                h.get();
-                return ChildList{h};
-            }, "The children, a ChildList.")
+            "children",
+            [](const NodeHandle& h) {
+                return py::reinterpret_steal<py::object>(newNodeList(h, ListKind::Children));
+            },
+            "The children, a ChildList.")
         .def(
             "find",
             [](const NodeHandle& h, const UTF8String& guid) {

@@ -3,7 +3,7 @@
 // values, whose type chooses the property's kind.
 
 #include "Bindings.h"
-#include "ListIterator.h"
+#include "NodeLists.h"
 #include "ModuleTypes.h"
 #include "PropertyObject.h"
 #include "PropertyValues.h"
@@ -57,15 +57,6 @@ tv::Property* setProperty(tv::DesignTreeNode& node, const UTF8String& id, py::ha
     return property;
 }
 
-py::object propertyAt(const NodeHandle& owner, int index) {
-    return wrapProperty(owner.document, owner.get().getProperty(index));
-}
-
-py::object findProperty(const NodeHandle& owner, const UTF8String& id, const std::optional<UTF8String>& section) {
-    const tv::Property* found = section ? owner.get().findProperty(id, *section) : owner.get().findProperty(id);
-    return wrapProperty(owner.document, const_cast<tv::Property*>(found));
-}
-
 } // namespace
 
 void bindProperties(py::module_& module) {
@@ -73,74 +64,11 @@ void bindProperties(py::module_& module) {
     module.attr("INTERNAL") = tv::Property::sInternal;
     module.attr("HIDDEN") = tv::Property::sHidden;
 
-    py::class_<PropertyList> list(
-        module, "PropertyList",
-        "The properties of a node, attributes included, in insertion order: a sequence read through the node at "
-        "every use, also looked up by identifier (list[\"revision\"], find).");
-    list.def("__len__", [](const PropertyList& l) { return l.owner.get().numberOfProperties(); })
-        .def(
-            "__getitem__",
-            [](const PropertyList& l, Py_ssize_t index) {
-                return propertyAt(l.owner, listIndex(index, l.owner.get().numberOfProperties(), "property"));
-            },
-            py::arg("index"))
-        .def(
-            "__getitem__",
-            [](const PropertyList& l, const py::slice& slice) {
-                std::size_t start = 0, stop = 0, step = 0, length = 0;
-                if (!slice.compute(static_cast<std::size_t>(l.owner.get().numberOfProperties()), &start, &stop,
-                                   &step, &length))
-                    throw py::error_already_set();
-                py::list result;
-                for (std::size_t i = 0; i < length; ++i, start += step)
-                    result.append(propertyAt(l.owner, static_cast<int>(start)));
-                return result;
-            },
-            py::arg("slice"))
-        .def(
-            "__getitem__",
-            [](const PropertyList& l, const UTF8String& id) {
-                py::object found = findProperty(l.owner, id, std::nullopt);
-                if (found.is_none()) throw py::key_error(toPython(id));
-                return found;
-            },
-            py::arg("id"))
-        .def(
-            "__contains__",
-            [](const PropertyList& l, const py::object& item) {
-                UTF8String id;
-                if (fromPython(item.ptr(), id)) return l.owner.get().findProperty(id) != nullptr;
-                const PropertyHandle* handle = propertyHandle(item.ptr());
-                if (!handle) return false;
-                const void* address = handle->address();
-                const tv::DesignTreeNode& node = l.owner.get();
-                for (int i = 0; i < node.numberOfProperties(); ++i)
-                    if (node.getProperty(i) == address) return true;
-                return false;
-            },
-            py::arg("item"), "True for an identifier that some property has, or for one of the properties.")
-        .def("__iter__",
-             [](const PropertyList& l) {
-                 return py::reinterpret_steal<py::object>(newListIterator(l.owner, ListKind::Properties));
-             })
-        .def(
-            "find",
-            [](const PropertyList& l, const UTF8String& id, const std::optional<UTF8String>& section) {
-                return findProperty(l.owner, id, section);
-            },
-            py::arg("id"), py::arg("section") = py::none(),
-            "The first property with identifier id, in section when given (in any section otherwise); None when "
-            "there is none.")
-        .def("__repr__", [](const PropertyList& l) {
-            return "<tavrel.PropertyList of " + std::to_string(l.owner.get().numberOfProperties()) + ">";
-        });
-    py::module_::import("collections.abc").attr("Sequence").attr("register")(list);
-
     py::class_<NodeHandle> node = py::reinterpret_borrow<py::class_<NodeHandle>>(module.attr("Node"));
     node.def_property_readonly(
-            "properties", [](const NodeHandle& h) {
-                h.get();
-                return PropertyList{h};
+            "properties",
+            [](const NodeHandle& h) {
+                return py::reinterpret_steal<py::object>(newNodeList(h, ListKind::Properties));
             },
             "The properties, attributes included, a PropertyList.")
         .def(

@@ -19,7 +19,6 @@ rules, reasons and report) and makes Python objects only for what is asked for.
         model.set_property("layers", ["Walls", "Roof"], "custom")
 """
 
-from collections.abc import Sequence as _Sequence
 from typing import Union as _Union
 
 from ._tavrel import *  # noqa: F401,F403
@@ -27,11 +26,5 @@ from ._tavrel import __version__  # noqa: F401
 
 #: What a property's values are: str, float, bool or None.
 Value = _Union[str, float, bool, None]
-
-# The lists are registered as collections.abc.Sequence; they take its index and count as well.
-for _list in (ChildList, PropertyList, MessageList):  # noqa: F405
-    _list.index = _Sequence.index
-    _list.count = _Sequence.count
-del _list
 
 __all__ = [name for name in dir() if not name.startswith("_")]
