@@ -82,7 +82,6 @@ const char* const readDoc =
 const char* const readTextDoc =
     "Reads the design document held in text (a str, or bytes of UTF-8) and returns its Document, which has no "
     "file to save to. Raises DocumentError as read does.";
-const char* const limitDoc = " A limit (in bytes, 0 for none) refuses a longer text with TOO_LARGE.";
 
 } // namespace
 
@@ -172,6 +171,7 @@ void bindDocuments(py::module_& module) {
 
 #if TAVREL_PYTHON_HAS_READ_LIMIT
     // pybind11 keeps the docstring's pointer.
+    const char* const limitDoc = " A limit (in bytes, 0 for none) refuses a longer text with TOO_LARGE.";
     static const std::string readWithLimit = std::string(readDoc) + limitDoc;
     static const std::string readTextWithLimit = std::string(readTextDoc) + limitDoc;
     module.def("read", readFile, py::arg("path"), py::kw_only(), py::arg("report") = false,
