@@ -35,6 +35,12 @@ template <typename Work> void run(DocumentState& state, Work work) {
     if (!succeeded) raiseDocumentError(*state.tavrel);
 }
 
+// Saves to the document's file: the library saves a document open for writing when it is closed.
+void save(const DocumentHandle& h) {
+    tv::Tavrel& tavrel = h.node();
+    run(*h.document, [&] { return tavrel.openForWrite() && tavrel.close(); });
+}
+
 std::shared_ptr<DocumentState> newState(bool report) {
     auto state = std::make_shared<DocumentState>();
     if (report) state->report = std::make_unique<tv::DocumentReport>();
@@ -64,7 +70,8 @@ DocumentHandle readText(const py::object& text, bool report, std::int64_t limit)
     // The bytes are read without the GIL: `keep` holds the object they belong to.
     py::object keep = text;
     if (PyUnicode_Check(text.ptr())) {
-        keep = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape"));
+        keep = py::reinterpret_steal<py::object>(
+            PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape"));
         if (!keep) throw py::error_already_set();
     } else if (!PyBytes_Check(text.ptr())) {
         throw py::type_error("a document's text is a str or bytes");
@@ -79,16 +86,17 @@ const char* const readDoc =
     "Reads the design document in the file path and returns its Document. Raises DocumentError when the file "
     "cannot be read or does not hold a JSON object. With report=True, the Document's findings list what the "
     "reader did not keep as it was.";
-const char* const readTextDoc =
-    "Reads the design document held in text (a str, or bytes of UTF-8) and returns its Document, which has no "
-    "file to save to. Raises DocumentError as read does.";
+const char* const readTextDoc = "Reads the design document held in text (a str, or bytes of UTF-8) and "
+                                "returns its Document, which has no "
+                                "file to save to. Raises DocumentError as read does.";
 
 } // namespace
 
 void bindDocuments(py::module_& module) {
     py::class_<DocumentHandle, NodeHandle> document(
         module, "Document",
-        "A design document: the root of a design tree (of kind DESIGN), bound to a file or read from a text.\n\n"
+        "A design document: the root of a design tree (of kind DESIGN), bound to a file or read from a "
+        "text.\n\n"
         "Document(path, name) makes an empty one to be saved to path; read and read_text load one. The tree "
         "lives as long as the Document or any of its nodes and properties. As a context manager, a Document "
         "is saved when the block ends without an exception, and is not saved when it raised.\n\n"
@@ -128,15 +136,11 @@ void bindDocuments(py::module_& module) {
             },
             "With report=True, the findings (a list of Finding) of the last read, save or to_json: what the "
             "reader did not keep as it was, or what will not read back as it is. None without a report.")
-        .def(
-            "save",
-            [](const DocumentHandle& h) {
-                tv::Tavrel& tavrel = h.node();
-                run(*h.document, [&] { return tavrel.openForWrite() && tavrel.close(); });
-            },
-            "Saves the tree to the document's file (atomically, as a rule). Raises DocumentError when it "
-            "could not: NO_FILE_PATH for a document read from a text, CANNOT_WRITE, TOO_DEEP. The document may "
-            "be changed and saved again.")
+        .def("save", save,
+             "Saves the tree to the document's file (atomically, as a rule). Raises DocumentError when it "
+             "could not: NO_FILE_PATH for a document read from a text, CANNOT_WRITE, TOO_DEEP. The document "
+             "may "
+             "be changed and saved again.")
         .def(
             "to_json",
             [](const DocumentHandle& h) {
@@ -151,10 +155,7 @@ void bindDocuments(py::module_& module) {
         .def(
             "__exit__",
             [](const DocumentHandle& h, const py::object& type, const py::object&, const py::object&) {
-                if (type.is_none()) {
-                    tv::Tavrel& tavrel = h.node();
-                    run(*h.document, [&] { return tavrel.openForWrite() && tavrel.close(); });
-                }
+                if (type.is_none()) save(h);
                 return false;
             },
             py::arg("type"), py::arg("value"), py::arg("traceback"))

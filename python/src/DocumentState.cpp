@@ -23,9 +23,7 @@ void DocumentState::forget(const tv::DesignTreeNode& node, std::uint64_t removal
     }
 }
 
-void throwBusy() {
-    throw std::runtime_error("the document is being read or saved by another thread");
-}
+void throwBusy() { throw std::runtime_error("the document is being read or saved by another thread"); }
 
 void throwRemoved(const char* what) {
     PyErr_Format(PyExc_ReferenceError, "the %s was removed from its document", what);

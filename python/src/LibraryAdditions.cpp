@@ -47,7 +47,8 @@ void bindRemoval(py::module_& module) {
              "nodes and properties raise ReferenceError from then on.")
         .def("remove_property", removeProperty, py::arg("index"),
              "Removes property index (negative from the end); its objects raise ReferenceError from then on.")
-        .def("remove_message", removeMessage, py::arg("index"), "Removes message index (negative from the end).");
+        .def("remove_message", removeMessage, py::arg("index"),
+             "Removes message index (negative from the end).");
     setListRemoval(ListKind::Children, removeChild);
     setListRemoval(ListKind::Properties, removeProperty);
     setListRemoval(ListKind::Messages, removeMessage);

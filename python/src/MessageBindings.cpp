@@ -12,9 +12,8 @@ py::object messageAt(const NodeHandle& owner, int index) {
     UTF8String text, code, argument1, argument2;
     owner.get().getMessage(index, type, text, code, argument1, argument2);
     const ModuleTypes& types = moduleTypes();
-    return py::reinterpret_borrow<py::object>(types.message)(types.messageType.of(type), toPython(text),
-                                                             toPython(code), toPython(argument1),
-                                                             toPython(argument2));
+    return py::reinterpret_borrow<py::object>(types.message)(
+        types.messageType.of(type), toPython(text), toPython(code), toPython(argument1), toPython(argument2));
 }
 
 void bindMessages(py::module_& module) {

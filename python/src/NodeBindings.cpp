@@ -3,8 +3,8 @@
 // create functions and the lookup by GUID.
 
 #include "Bindings.h"
-#include "NodeLists.h"
 #include "ModuleTypes.h"
+#include "NodeLists.h"
 
 #include <array>
 
@@ -42,7 +42,8 @@ void textAttribute(Class& cls, const char* name, bool (Kind::*getter)(UTF8String
 template <typename Handle, typename Class, typename Kind>
 void fourNumbers(Class& cls, const char* name, const char* setterName,
                  bool (Kind::*getter)(double&, double&, double&, double&) const,
-                 void (Kind::*setter)(double, double, double, double), const char* doc, const char* setterDoc) {
+                 void (Kind::*setter)(double, double, double, double), const char* doc,
+                 const char* setterDoc) {
     cls.def_property_readonly(
         name,
         [getter](const Handle& h) {
@@ -53,7 +54,9 @@ void fourNumbers(Class& cls, const char* name, const char* setterName,
         doc);
     cls.def(
         setterName,
-        [setter](const Handle& h, double a, double b, double c, double d) { (target(h).*setter)(a, b, c, d); },
+        [setter](const Handle& h, double a, double b, double c, double d) {
+            (target(h).*setter)(a, b, c, d);
+        },
         py::arg("a"), py::arg("b"), py::arg("c"), py::arg("d"), setterDoc);
 }
 
@@ -62,8 +65,9 @@ template <typename Handle, typename Class> void geometryAttributes(Class& cls) {
     using Kind = std::remove_reference_t<decltype(std::declval<Handle>().node())>;
     textAttribute<Handle>(cls, "units", &Kind::getUnits, &Kind::setUnits,
                           "The \"units\" attribute (any text, e.g. \"m\"), or None.");
-    textAttribute<Handle>(cls, "intermediate_file", &Kind::getIntermediateFile, &Kind::setIntermediateFile,
-                          "The \"intermediateFile\" attribute, or None; set with every backslash made a slash.");
+    textAttribute<Handle>(
+        cls, "intermediate_file", &Kind::getIntermediateFile, &Kind::setIntermediateFile,
+        "The \"intermediateFile\" attribute, or None; set with every backslash made a slash.");
     textAttribute<Handle>(cls, "intermediate_id", &Kind::getIntermediateID, &Kind::setIntermediateID,
                           "The \"intermediateID\" attribute, or None.");
     textAttribute<Handle>(cls, "viewable_id", &Kind::getViewableID, &Kind::setViewableID,
@@ -112,7 +116,8 @@ tv::CameraDefinition cameraFrom(const py::handle& value) {
 py::object cameraOf(const tv::CameraDefinition& c) {
     auto xyz = [](float x, float y, float z) { return py::make_tuple(x, y, z); };
     return py::reinterpret_borrow<py::object>(moduleTypes().camera)(
-        xyz(c.firstPoint.x, c.firstPoint.y, c.firstPoint.z), xyz(c.secondPoint.x, c.secondPoint.y, c.secondPoint.z),
+        xyz(c.firstPoint.x, c.firstPoint.y, c.firstPoint.z),
+        xyz(c.secondPoint.x, c.secondPoint.y, c.secondPoint.z),
         xyz(c.unitVector.x, c.unitVector.y, c.unitVector.z), c.firstScalar, c.secondScalar, c.thirdScalar,
         c.integer);
 }
@@ -122,9 +127,10 @@ py::object cameraOf(const tv::CameraDefinition& c) {
 void bindNodes(py::module_& module) {
     defineNodeLists(module);
 
-    py::class_<NodeHandle> node(module, "Node",
-                                "A node of a design tree. Nodes are made by their parent (add_folder, …) or by "
-                                "reading a document, never directly; each keeps its document alive.");
+    py::class_<NodeHandle> node(
+        module, "Node",
+        "A node of a design tree. Nodes are made by their parent (add_folder, …) or by "
+        "reading a document, never directly; each keeps its document alive.");
     node.def_property_readonly(
             "kind", [](const NodeHandle& h) { return moduleTypes().nodeKind.of(h.get().getType()); },
             "The node's NodeKind.")
@@ -164,7 +170,8 @@ void bindNodes(py::module_& module) {
                 return wrapNode(h.document, h.get().findNodeByGUID(guid));
             },
             py::arg("guid"),
-            "The first node, depth first from this one (itself included), whose GUID is guid; None when none is.");
+            "The first node, depth first from this one (itself included), whose GUID is guid; None when none "
+            "is.");
     textAttribute<NodeHandle>(node, "status", &Node::getStatus, &Node::setStatus,
                               "The \"status\" attribute, or None.");
     textAttribute<NodeHandle>(node, "progress", &Node::getProgress, &Node::setProgress,
@@ -235,7 +242,8 @@ void bindNodes(py::module_& module) {
     node.def(
             "__eq__",
             [](const NodeHandle& a, const py::object& b) -> py::object {
-                if (!py::isinstance<NodeHandle>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                if (!py::isinstance<NodeHandle>(b))
+                    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
                 return py::bool_(a.address() == b.cast<const NodeHandle&>().address());
             },
             py::is_operator())
@@ -261,7 +269,8 @@ void bindNodes(py::module_& module) {
                                   "The \"mime\" attribute, or None.");
     resource
         .def(
-            "set_bubble_urn", [](const ResourceHandle& h, const UTF8String& path) { h.node().setBubbleURN(path); },
+            "set_bubble_urn",
+            [](const ResourceHandle& h, const UTF8String& path) { h.node().setBubbleURN(path); },
             py::arg("path"),
             "Sets urn to \"$file$\" and path normalised: \"./output/scene.bin\" gives "
             "\"$file$/output/scene.bin\".")
@@ -285,7 +294,8 @@ void bindNodes(py::module_& module) {
             "set_file_resolution",
             [](const ResourceHandle& h, int width, int height) { h.node().setFileResolution(width, height); },
             py::arg("width"), py::arg("height"),
-            "Appends two numbers to the resolution: a second call leaves four, and file_resolution is then None.")
+            "Appends two numbers to the resolution: a second call leaves four, and file_resolution is then "
+            "None.")
         .def("__repr__", [](const ResourceHandle& h) { return reprOf(h, "Resource"); });
 
     py::class_<Geometry2dHandle, NodeHandle> geometry2d(module, "Geometry2d",
@@ -299,7 +309,8 @@ void bindNodes(py::module_& module) {
         "Appends four numbers: a second call leaves eight, and view_to_model_transform is then None.");
     geometry2d.def("__repr__", [](const Geometry2dHandle& h) { return reprOf(h, "Geometry2d"); });
 
-    py::class_<Geometry3dHandle, NodeHandle> geometry3d(module, "Geometry3d", "3D geometry: a model of the design.");
+    py::class_<Geometry3dHandle, NodeHandle> geometry3d(module, "Geometry3d",
+                                                        "3D geometry: a model of the design.");
     geometryAttributes<Geometry3dHandle>(geometry3d);
     geometry3d
         .def(

@@ -13,14 +13,12 @@ namespace tavrel_python {
 namespace {
 
 struct NodeListObject {
-    PyObject_HEAD
-    NodeHandle owner;
+    PyObject_HEAD NodeHandle owner;
     ListKind kind;
 };
 
 struct ListIteratorObject {
-    PyObject_HEAD
-    NodeHandle owner;
+    PyObject_HEAD NodeHandle owner;
     ListKind kind;
     int next;
 };
@@ -64,12 +62,14 @@ PyObject* itemAt(const NodeHandle& owner, ListKind kind, int index) {
 }
 
 Py_ssize_t length(PyObject* self) {
-    return guarded<Py_ssize_t>(-1, [&] { return static_cast<Py_ssize_t>(sizeOf(asList(self)->owner.get(),
-                                                                                asList(self)->kind)); });
+    return guarded<Py_ssize_t>(
+        -1, [&] { return static_cast<Py_ssize_t>(sizeOf(asList(self)->owner.get(), asList(self)->kind)); });
 }
 
-PyObject* findProperty(const NodeHandle& owner, const UTF8String& id, const std::optional<UTF8String>& section) {
-    const tv::Property* found = section ? owner.get().findProperty(id, *section) : owner.get().findProperty(id);
+PyObject* findProperty(const NodeHandle& owner, const UTF8String& id,
+                       const std::optional<UTF8String>& section) {
+    const tv::Property* found =
+        section ? owner.get().findProperty(id, *section) : owner.get().findProperty(id);
     return newProperty(owner.document, const_cast<tv::Property*>(found));
 }
 
@@ -263,13 +263,15 @@ void defineNodeLists(py::module_& module) {
     propertySequence.sq_contains = containsProperty;
     propertyListType.tp_as_sequence = &propertySequence;
     propertyListType.tp_methods = propertyListMethods;
-    defineList(module, propertyListType, "tavrel.PropertyList",
-               "The properties of a node, attributes included, in insertion order: a sequence read through the "
-               "node at every use, also looked up by identifier (list[\"revision\"], find, \"revision\" in "
-               "list).");
-    defineList(module, messageListType, "tavrel.MessageList",
-               "The messages of a node, in the order of addition: a sequence of Message read through the node "
-               "at every use.");
+    defineList(
+        module, propertyListType, "tavrel.PropertyList",
+        "The properties of a node, attributes included, in insertion order: a sequence read through the "
+        "node at every use, also looked up by identifier (list[\"revision\"], find, \"revision\" in "
+        "list).");
+    defineList(
+        module, messageListType, "tavrel.MessageList",
+        "The messages of a node, in the order of addition: a sequence of Message read through the node "
+        "at every use.");
 
     Py_SET_REFCNT(reinterpret_cast<PyObject*>(&iteratorType), 1);
     iteratorType.tp_name = "tavrel._ListIterator";

@@ -3,8 +3,8 @@
 // values, whose type chooses the property's kind.
 
 #include "Bindings.h"
-#include "NodeLists.h"
 #include "ModuleTypes.h"
+#include "NodeLists.h"
 #include "PropertyObject.h"
 #include "PropertyValues.h"
 
@@ -73,12 +73,14 @@ void bindProperties(py::module_& module) {
             "The properties, attributes included, a PropertyList.")
         .def(
             "set_property",
-            [](const NodeHandle& h, const UTF8String& id, const py::object& value, const UTF8String& section) {
+            [](const NodeHandle& h, const UTF8String& id, const py::object& value,
+               const UTF8String& section) {
                 return wrapProperty(h.document, setProperty(h.get(), id, value, section));
             },
             py::arg("id"), py::arg("value"), py::arg("section"),
             "Stores value in the property id and returns it. str, int or float, bool and None make a string, "
-            "number, boolean or null property; a list (or tuple) of one of them the same kind with those values. "
+            "number, boolean or null property; a list (or tuple) of one of them the same kind with those "
+            "values. "
             "As in the library, the first property with that identifier is used when it has that kind (its "
             "section stays; a list's values are then appended); otherwise a new one is made in section. Any "
             "other value raises TypeError and changes nothing.");

@@ -12,8 +12,7 @@ namespace tavrel_python {
 namespace {
 
 struct PropertyObject {
-    PyObject_HEAD
-    PropertyHandle handle;
+    PyObject_HEAD PropertyHandle handle;
 };
 
 // Static types, filled in by definePropertyTypes (C++17 has no designated initializers).
@@ -39,8 +38,8 @@ PyObject* getSection(PyObject* self, void*) {
 }
 
 PyObject* getKind(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr,
-                              [&] { return moduleTypes().propertyKind.of(target(self).getType()).release().ptr(); });
+    return guarded<PyObject*>(
+        nullptr, [&] { return moduleTypes().propertyKind.of(target(self).getType()).release().ptr(); });
 }
 
 PyObject* getValues(PyObject* self, void*) {
@@ -93,8 +92,8 @@ PyObject* repr(PyObject* self) {
             UTF8String id, section;
             property.getID(id);
             property.getSection(section);
-            return PyUnicode_FromFormat("<tavrel.Property %R %R %R>", toPython(section).ptr(), toPython(id).ptr(),
-                                        valuesOf(property).ptr());
+            return PyUnicode_FromFormat("<tavrel.Property %R %R %R>", toPython(section).ptr(),
+                                        toPython(id).ptr(), valuesOf(property).ptr());
         } catch (py::error_already_set& error) {
             if (!error.matches(PyExc_ReferenceError)) throw;
             return PyUnicode_FromString("<tavrel.Property (removed)>");
@@ -111,7 +110,8 @@ PyObject* compare(PyObject* self, PyObject* other, int op) {
 }
 
 Py_hash_t hash(PyObject* self) {
-    const Py_hash_t value = static_cast<Py_hash_t>(std::hash<const void*>()(asProperty(self)->handle.address()));
+    const Py_hash_t value =
+        static_cast<Py_hash_t>(std::hash<const void*>()(asProperty(self)->handle.address()));
     return value == -1 ? -2 : value;
 }
 
@@ -126,13 +126,14 @@ PyGetSetDef propertyAttributes[] = {
     {"kind", getKind, nullptr, "The PropertyKind of the values.", nullptr},
     {"values", getValues, nullptr,
      "The values, a tuple of str, float, bool or None (a null property holds one None).", nullptr},
-    {"value", getValue, nullptr, "The one value; ValueError when the property holds another number of values.",
-     nullptr},
+    {"value", getValue, nullptr,
+     "The one value; ValueError when the property holds another number of values.", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 PyMethodDef propertyMethods[] = {
-    {"add_value", addValueMethod, METH_O, "add_value(value)\n--\n\nAppends value, of the property's kind "
-                                          "(TypeError otherwise)."},
+    {"add_value", addValueMethod, METH_O,
+     "add_value(value)\n--\n\nAppends value, of the property's kind "
+     "(TypeError otherwise)."},
     {"set_value", setValueMethod, METH_O,
      "set_value(value)\n--\n\nReplaces the value when the property holds exactly one, appends it otherwise "
      "(the library's rule); TypeError for a value of another kind."},

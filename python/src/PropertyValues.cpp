@@ -28,7 +28,8 @@ py::tuple valuesOf(const tv::Property& property) {
     }
     case tv::Property::Boolean: {
         const auto& booleans = static_cast<const tv::BooleanProperty&>(property);
-        for (int i = 0; i < count; ++i) PyTuple_SET_ITEM(tuple, i, py::bool_(booleans.getValue(i)).release().ptr());
+        for (int i = 0; i < count; ++i)
+            PyTuple_SET_ITEM(tuple, i, py::bool_(booleans.getValue(i)).release().ptr());
         break;
     }
     case tv::Property::Null:

@@ -17,7 +17,8 @@ using veltrane::tessary::core::string::UTF8String;
 
 // A new str of `text`'s bytes.
 inline PyObject* newText(const UTF8String& text) {
-    PyObject* result = PyUnicode_DecodeUTF8(text.value(), static_cast<Py_ssize_t>(text.length()), "surrogateescape");
+    PyObject* result =
+        PyUnicode_DecodeUTF8(text.value(), static_cast<Py_ssize_t>(text.length()), "surrogateescape");
     if (!result) throw py::error_already_set();
     return result;
 }
@@ -34,9 +35,11 @@ inline bool fromPython(PyObject* text, UTF8String& out) {
     }
     // Lone surrogates: the bytes they stand for.
     PyErr_Clear();
-    py::object encoded = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text, "utf-8", "surrogateescape"));
+    py::object encoded =
+        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text, "utf-8", "surrogateescape"));
     if (!encoded) throw py::error_already_set();
-    out = UTF8String(PyBytes_AS_STRING(encoded.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.ptr())));
+    out = UTF8String(PyBytes_AS_STRING(encoded.ptr()),
+                     static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.ptr())));
     return true;
 }
 

@@ -29,7 +29,9 @@ void line(int depth, const std::string& text) {
     std::printf("%s%s\n", std::string(static_cast<std::size_t>(depth) * 2, ' ').c_str(), text.c_str());
 }
 
-std::string optionalText(bool present, const UTF8String& value) { return present ? value.toStdString() : "-"; }
+std::string optionalText(bool present, const UTF8String& value) {
+    return present ? value.toStdString() : "-";
+}
 
 std::string values(const Property& property) {
     std::string text;
@@ -61,7 +63,8 @@ void dump(const DesignTreeNode& node, int depth) {
     UTF8String name, guid, text;
     node.getName(name);
     node.getGUID(guid);
-    line(depth, "node " + std::to_string(node.getType()) + " " + name.toStdString() + " " + guid.toStdString());
+    line(depth,
+         "node " + std::to_string(node.getType()) + " " + name.toStdString() + " " + guid.toStdString());
     line(depth + 1, "status " + optionalText(node.getStatus(text), text));
     int order = 0;
     line(depth + 1, "order " + (node.getOrder(order) ? std::to_string(order) : "-"));
@@ -78,14 +81,19 @@ void dump(const DesignTreeNode& node, int depth) {
         break;
     }
     case DesignTreeNode::Geometry2d:
-        line(depth + 1, "units " + optionalText(static_cast<const DesignTreeGeometry2dNode&>(node).getUnits(text), text));
+        line(depth + 1,
+             "units " +
+                 optionalText(static_cast<const DesignTreeGeometry2dNode&>(node).getUnits(text), text));
         break;
     case DesignTreeNode::Geometry3d:
-        line(depth + 1, "units " + optionalText(static_cast<const DesignTreeGeometry3dNode&>(node).getUnits(text), text));
+        line(depth + 1,
+             "units " +
+                 optionalText(static_cast<const DesignTreeGeometry3dNode&>(node).getUnits(text), text));
         break;
     case DesignTreeNode::View2d: {
         double box[4] = {};
-        bool present = static_cast<const DesignTreeView2dNode&>(node).getViewBox(box[0], box[1], box[2], box[3]);
+        bool present =
+            static_cast<const DesignTreeView2dNode&>(node).getViewBox(box[0], box[1], box[2], box[3]);
         line(depth + 1, "viewbox " + (present ? number(box[0]) + "|" + number(box[1]) + "|" + number(box[2]) +
                                                     "|" + number(box[3])
                                               : "-"));
@@ -94,10 +102,10 @@ void dump(const DesignTreeNode& node, int depth) {
     case DesignTreeNode::View3d: {
         CameraDefinition camera;
         bool present = static_cast<const DesignTreeView3dNode&>(node).getCamera(camera);
-        line(depth + 1, "camera " + (present ? number(camera.firstPoint.x) + "|" + number(camera.unitVector.z) +
-                                                   "|" + number(camera.thirdScalar) + "|" +
-                                                   std::to_string(camera.integer)
-                                             : "-"));
+        line(depth + 1,
+             "camera " + (present ? number(camera.firstPoint.x) + "|" + number(camera.unitVector.z) + "|" +
+                                        number(camera.thirdScalar) + "|" + std::to_string(camera.integer)
+                                  : "-"));
         break;
     }
     default:
