@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The parts of the module, each bound by one function, in the order Module.cpp calls them.
+
+#include "DocumentState.h"
+
+#include <cstdint>
+
+namespace tavrel_python {
+
+void bindNodes(py::module_& module);      // Node and its kinds, their attributes, the lists
+void bindProperties(py::module_& module); // Property, Node.properties, Node.set_property
+void bindMessages(py::module_& module);   // Node.messages, Node.add_message
+void bindDocuments(py::module_& module);  // Document, read, read_text
+
+// A new Message named tuple of message `index` of `owner`.
+py::object messageAt(const NodeHandle& owner, int index);
+
+// The calls of the library that a newer release adds (LibraryAdditions.cpp): bound when they exist.
+void bindLibraryAdditions(py::module_& module);
+// Error codes beyond those of the first releases, as (name, value).
+void addErrorCodes(std::vector<std::pair<const char*, int>>& codes);
+// Gives `document` a read limit of `bytes` (0: none); false when the library has no read limit.
+bool setReadLimit(tv::Tavrel& document, std::int64_t bytes);
+
+} // namespace tavrel_python

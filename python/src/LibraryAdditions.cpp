@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// ---- Calls that release 1.2.0 of the library adds: removal, its version at run time, a read limit. ----
+//
+// The module builds against a library with or without them. CMake compiles a probe for each
+// (TAVREL_PYTHON_HAS_REMOVAL, TAVREL_PYTHON_HAS_READ_LIMIT in python/CMakeLists.txt) and the version is
+// there when its header is; what the library lacks is simply not bound, and the tests that need it skip.
+
+#include "Bindings.h"
+#include "NodeLists.h"
+
+#if __has_include(<tavrel/LibraryVersion.h>)
+#include <tavrel/LibraryVersion.h>
+#define TAVREL_PYTHON_HAS_LIBRARY_VERSION 1
+#else
+#define TAVREL_PYTHON_HAS_LIBRARY_VERSION 0
+#endif
+
+namespace tavrel_python {
+
+#if TAVREL_PYTHON_HAS_REMOVAL
+namespace {
+
+// Every handle of the removed part is told first, while the part still exists.
+void removeChild(const NodeHandle& h, Py_ssize_t index) {
+    tv::DesignTreeNode& node = h.get();
+    const int at = listIndex(index, node.numberOfChildren(), "child");
+    h.document->forgetSubtree(*node.getChild(at));
+    node.removeChild(at);
+}
+
+void removeProperty(const NodeHandle& h, Py_ssize_t index) {
+    tv::DesignTreeNode& node = h.get();
+    const int at = listIndex(index, node.numberOfProperties(), "property");
+    h.document->forgetProperty(*node.getProperty(at));
+    node.removeProperty(at);
+}
+
+void removeMessage(const NodeHandle& h, Py_ssize_t index) {
+    tv::DesignTreeNode& node = h.get();
+    node.removeMessage(listIndex(index, node.numberOfMessages(), "message"));
+}
+
+void bindRemoval(py::module_& module) {
+    auto node = py::reinterpret_borrow<py::class_<NodeHandle>>(module.attr("Node"));
+    node.def("remove_child", removeChild, py::arg("index"),
+             "Removes child index (negative from the end) with its whole subtree. Objects of the removed "
+             "nodes and properties raise ReferenceError from then on.")
+        .def("remove_property", removeProperty, py::arg("index"),
+             "Removes property index (negative from the end); its objects raise ReferenceError from then on.")
+        .def("remove_message", removeMessage, py::arg("index"),
+             "Removes message index (negative from the end).");
+    setListRemoval(ListKind::Children, removeChild);
+    setListRemoval(ListKind::Properties, removeProperty);
+    setListRemoval(ListKind::Messages, removeMessage);
+}
+
+} // namespace
+#endif
+
+void bindLibraryAdditions([[maybe_unused]] py::module_& module) {
+#if TAVREL_PYTHON_HAS_REMOVAL
+    bindRemoval(module);
+#endif
+#if TAVREL_PYTHON_HAS_LIBRARY_VERSION
+    module.def(
+        "library_version", [] { return std::string(tv::libraryVersion()); },
+        "The version of the libtavrel the module runs with, e.g. \"1.2.0\".");
+    module.def(
+        "library_version_info",
+        [] {
+            int major = 0, minor = 0, patch = 0;
+            tv::libraryVersion(major, minor, patch);
+            return py::make_tuple(major, minor, patch);
+        },
+        "The version of the libtavrel the module runs with, as (major, minor, patch).");
+#endif
+}
+
+void addErrorCodes([[maybe_unused]] std::vector<std::pair<const char*, int>>& codes) {
+#if TAVREL_PYTHON_HAS_READ_LIMIT
+    codes.emplace_back("TOO_LARGE", static_cast<int>(tv::DocumentError::TooLarge));
+#endif
+}
+
+bool setReadLimit([[maybe_unused]] tv::Tavrel& document, [[maybe_unused]] std::int64_t bytes) {
+#if TAVREL_PYTHON_HAS_READ_LIMIT
+    document.setReadLimit(bytes);
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace tavrel_python

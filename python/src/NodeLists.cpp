@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: MIT
+#include "NodeLists.h"
+
+#include "Bindings.h"
+#include "CallGuard.h"
+#include "PropertyObject.h"
+
+#include <new>
+#include <optional>
+
+namespace tavrel_python {
+
+namespace {
+
+struct NodeListObject {
+    PyObject_HEAD NodeHandle owner;
+    ListKind kind;
+};
+
+struct ListIteratorObject {
+    PyObject_HEAD NodeHandle owner;
+    ListKind kind;
+    int next;
+};
+
+// Static types, filled in by defineNodeLists (C++17 has no designated initializers).
+PyTypeObject childListType{}, propertyListType{}, messageListType{}, iteratorType{};
+PySequenceMethods listSequence{}, propertySequence{};
+PyMappingMethods listMapping{};
+void (*removers[3])(const NodeHandle&, Py_ssize_t) = {};
+
+NodeListObject* asList(PyObject* self) { return reinterpret_cast<NodeListObject*>(self); }
+
+const char* itemName(ListKind kind) {
+    static const char* const names[] = {"child", "property", "message"};
+    return names[static_cast<int>(kind)];
+}
+
+int sizeOf(const tv::DesignTreeNode& node, ListKind kind) {
+    switch (kind) {
+    case ListKind::Children:
+        return node.numberOfChildren();
+    case ListKind::Properties:
+        return node.numberOfProperties();
+    case ListKind::Messages:
+        break;
+    }
+    return node.numberOfMessages();
+}
+
+// A new reference to item `index`, which is in the list.
+PyObject* itemAt(const NodeHandle& owner, ListKind kind, int index) {
+    switch (kind) {
+    case ListKind::Children:
+        return wrapNode(owner.document, owner.get().getChild(index)).release().ptr();
+    case ListKind::Properties:
+        return newProperty(owner.document, owner.get().getProperty(index));
+    case ListKind::Messages:
+        break;
+    }
+    return messageAt(owner, index).release().ptr();
+}
+
+Py_ssize_t length(PyObject* self) {
+    return guarded<Py_ssize_t>(
+        -1, [&] { return static_cast<Py_ssize_t>(sizeOf(asList(self)->owner.get(), asList(self)->kind)); });
+}
+
+PyObject* findProperty(const NodeHandle& owner, const UTF8String& id,
+                       const std::optional<UTF8String>& section) {
+    const tv::Property* found =
+        section ? owner.get().findProperty(id, *section) : owner.get().findProperty(id);
+    return newProperty(owner.document, const_cast<tv::Property*>(found));
+}
+
+PyObject* subscript(PyObject* self, PyObject* key) {
+    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+        const NodeHandle& owner = asList(self)->owner;
+        const ListKind kind = asList(self)->kind;
+        const int size = sizeOf(owner.get(), kind);
+        if (PyIndex_Check(key)) {
+            const Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+            if (index == -1 && PyErr_Occurred()) return nullptr;
+            return itemAt(owner, kind, listIndex(index, size, itemName(kind)));
+        }
+        if (PySlice_Check(key)) {
+            Py_ssize_t start = 0, stop = 0, step = 0;
+            if (PySlice_Unpack(key, &start, &stop, &step) < 0) return nullptr;
+            const Py_ssize_t count = PySlice_AdjustIndices(size, &start, &stop, step);
+            py::list items(count);
+            for (Py_ssize_t i = 0; i < count; ++i, start += step)
+                PyList_SET_ITEM(items.ptr(), i, itemAt(owner, kind, static_cast<int>(start)));
+            return items.release().ptr();
+        }
+        UTF8String id;
+        if (kind == ListKind::Properties && fromPython(key, id)) {
+            PyObject* found = findProperty(owner, id, std::nullopt);
+            if (found != Py_None) return found;
+            Py_DECREF(found);
+            PyErr_SetObject(PyExc_KeyError, key);
+            return nullptr;
+        }
+        PyErr_Format(PyExc_TypeError, "%s indices are integers or slices%s, not %s", Py_TYPE(self)->tp_name,
+                     kind == ListKind::Properties ? " (or identifiers)" : "", Py_TYPE(key)->tp_name);
+        return nullptr;
+    });
+}
+
+// Item `index` (from 0) for the sequence protocol, which reversed() uses.
+PyObject* item(PyObject* self, Py_ssize_t index) {
+    return guarded<PyObject*>(nullptr, [&] {
+        const NodeHandle& owner = asList(self)->owner;
+        const ListKind kind = asList(self)->kind;
+        return itemAt(owner, kind, listIndex(index, sizeOf(owner.get(), kind), itemName(kind)));
+    });
+}
+
+int assignSubscript(PyObject* self, PyObject* key, PyObject* value) {
+    return guarded<int>(-1, [&] {
+        const ListKind kind = asList(self)->kind;
+        auto remove = removers[static_cast<int>(kind)];
+        if (value || !remove || !PyIndex_Check(key)) {
+            PyErr_Format(PyExc_TypeError, "%s supports only del list[index]%s", Py_TYPE(self)->tp_name,
+                         remove ? "" : ", with a library that can remove");
+            return -1;
+        }
+        const Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+        if (index == -1 && PyErr_Occurred()) return -1;
+        remove(asList(self)->owner, index);
+        return 0;
+    });
+}
+
+// An identifier that some property has, or one of the properties.
+int containsProperty(PyObject* self, PyObject* item) {
+    return guarded<int>(-1, [&] {
+        const tv::DesignTreeNode& node = asList(self)->owner.get();
+        UTF8String id;
+        if (fromPython(item, id)) return node.findProperty(id) != nullptr ? 1 : 0;
+        const PropertyHandle* handle = propertyHandle(item);
+        if (!handle) return 0;
+        for (int i = 0; i < node.numberOfProperties(); ++i)
+            if (node.getProperty(i) == handle->address()) return 1;
+        return 0;
+    });
+}
+
+PyObject* find(PyObject* self, PyObject* args, PyObject* keywords) {
+    static const char* names[] = {"id", "section", nullptr};
+    PyObject* id = nullptr;
+    PyObject* section = Py_None;
+    if (!PyArg_ParseTupleAndKeywords(args, keywords, "U|O:find", const_cast<char**>(names), &id, &section))
+        return nullptr;
+    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+        UTF8String idText, sectionText;
+        fromPython(id, idText);
+        if (section != Py_None && !fromPython(section, sectionText)) {
+            PyErr_SetString(PyExc_TypeError, "find: section is a str or None");
+            return nullptr;
+        }
+        return findProperty(asList(self)->owner, idText,
+                            section == Py_None ? std::nullopt : std::optional<UTF8String>(sectionText));
+    });
+}
+
+PyObject* newIterator(const NodeHandle& owner, ListKind kind) {
+    owner.get();
+    ListIteratorObject* object = PyObject_New(ListIteratorObject, &iteratorType);
+    if (!object) throw py::error_already_set();
+    new (&object->owner) NodeHandle(owner);
+    object->kind = kind;
+    object->next = 0;
+    return reinterpret_cast<PyObject*>(object);
+}
+
+PyObject* iterate(PyObject* self) {
+    return guarded<PyObject*>(nullptr, [&] { return newIterator(asList(self)->owner, asList(self)->kind); });
+}
+
+PyObject* repr(PyObject* self) {
+    return guarded<PyObject*>(nullptr, [&] {
+        return PyUnicode_FromFormat("<%s of %d>", Py_TYPE(self)->tp_name,
+                                    sizeOf(asList(self)->owner.get(), asList(self)->kind));
+    });
+}
+
+void deallocateList(PyObject* self) {
+    asList(self)->owner.~NodeHandle();
+    Py_TYPE(self)->tp_free(self);
+}
+
+// The list's next item; null without an error at its end. The count is read at each step, as for Python's
+// lists.
+PyObject* nextItem(PyObject* self) {
+    auto* iterator = reinterpret_cast<ListIteratorObject*>(self);
+    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+        if (iterator->next >= sizeOf(iterator->owner.get(), iterator->kind)) return nullptr;
+        return itemAt(iterator->owner, iterator->kind, iterator->next++);
+    });
+}
+
+void deallocateIterator(PyObject* self) {
+    reinterpret_cast<ListIteratorObject*>(self)->owner.~NodeHandle();
+    Py_TYPE(self)->tp_free(self);
+}
+
+PyMethodDef propertyListMethods[] = {
+    {"find", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(find)), METH_VARARGS | METH_KEYWORDS,
+     "find(id, section=None)\n--\n\nThe first property with identifier id, in section when given (in any "
+     "section otherwise); None when there is none."},
+    {nullptr, nullptr, 0, nullptr}};
+
+void defineList(py::module_& module, PyTypeObject& type, const char* name, const char* doc) {
+    Py_SET_REFCNT(reinterpret_cast<PyObject*>(&type), 1);
+    type.tp_name = name;
+    type.tp_basicsize = sizeof(NodeListObject);
+    type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_SEQUENCE;
+    type.tp_doc = doc;
+    type.tp_dealloc = deallocateList;
+    type.tp_repr = repr;
+    type.tp_iter = iterate;
+    type.tp_as_mapping = &listMapping;
+    if (!type.tp_as_sequence) type.tp_as_sequence = &listSequence;
+    if (PyType_Ready(&type) < 0) throw py::error_already_set();
+    // Registered as a Sequence, and given its index and count: plain functions in the type's dictionary
+    // are methods.
+    py::object sequence = py::module_::import("collections.abc").attr("Sequence");
+    for (const char* method : {"index", "count"})
+        if (PyDict_SetItemString(type.tp_dict, method, sequence.attr(method).ptr()) < 0)
+            throw py::error_already_set();
+    PyType_Modified(&type);
+    py::handle object(reinterpret_cast<PyObject*>(&type));
+    sequence.attr("register")(object);
+    module.attr(name + std::string_view("tavrel.").size()) = object;
+}
+
+} // namespace
+
+PyObject* newNodeList(const NodeHandle& owner, ListKind kind) {
+    owner.get();
+    PyTypeObject* types[] = {&childListType, &propertyListType, &messageListType};
+    NodeListObject* object = PyObject_New(NodeListObject, types[static_cast<int>(kind)]);
+    if (!object) throw py::error_already_set();
+    new (&object->owner) NodeHandle(owner);
+    object->kind = kind;
+    return reinterpret_cast<PyObject*>(object);
+}
+
+void setListRemoval(ListKind kind, void (*remove)(const NodeHandle&, Py_ssize_t)) {
+    removers[static_cast<int>(kind)] = remove;
+}
+
+void defineNodeLists(py::module_& module) {
+    listMapping.mp_length = length;
+    listMapping.mp_subscript = subscript;
+    listMapping.mp_ass_subscript = assignSubscript;
+    listSequence.sq_length = length;
+    listSequence.sq_item = item;
+    propertySequence = listSequence;
+    defineList(module, childListType, "tavrel.ChildList",
+               "The children of a node, in creation order: a sequence read through the node at every use "
+               "(len, indexes from the end, slices, iteration).");
+    propertySequence.sq_contains = containsProperty;
+    propertyListType.tp_as_sequence = &propertySequence;
+    propertyListType.tp_methods = propertyListMethods;
+    defineList(
+        module, propertyListType, "tavrel.PropertyList",
+        "The properties of a node, attributes included, in insertion order: a sequence read through the "
+        "node at every use, also looked up by identifier (list[\"revision\"], find, \"revision\" in "
+        "list).");
+    defineList(
+        module, messageListType, "tavrel.MessageList",
+        "The messages of a node, in the order of addition: a sequence of Message read through the node "
+        "at every use.");
+
+    Py_SET_REFCNT(reinterpret_cast<PyObject*>(&iteratorType), 1);
+    iteratorType.tp_name = "tavrel._ListIterator";
+    iteratorType.tp_basicsize = sizeof(ListIteratorObject);
+    iteratorType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION;
+    iteratorType.tp_doc = "An iterator over a node's children, properties or messages.";
+    iteratorType.tp_dealloc = deallocateIterator;
+    iteratorType.tp_iter = PyObject_SelfIter;
+    iteratorType.tp_iternext = nextItem;
+    if (PyType_Ready(&iteratorType) < 0) throw py::error_already_set();
+}
+
+} // namespace tavrel_python

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A node's children, properties and messages as Python sequences (ChildList, PropertyList, MessageList) and
+// their iterator, written against Python's C API: a walk makes a list and an iterator for every node it
+// visits, and their end is an empty answer, not the C++ exception that pybind11 makes of StopIteration.
+// Each holds the node and reads the list through it at every use.
+
+#include "DocumentState.h"
+
+namespace tavrel_python {
+
+enum class ListKind { Children, Properties, Messages };
+
+// A new reference to the `kind` list of `owner`.
+PyObject* newNodeList(const NodeHandle& owner, ListKind kind);
+
+// Lets `del list[index]` remove, through `remove`, from the lists of `kind`; without it they refuse.
+void setListRemoval(ListKind kind, void (*remove)(const NodeHandle& owner, Py_ssize_t index));
+
+void defineNodeLists(py::module_& module);
+
+} // namespace tavrel_python
