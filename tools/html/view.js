@@ -19,7 +19,7 @@
   const parent = new Int32Array(total);
   const depth = new Int32Array(total);
   const position = new Int32Array(total); // among its parent's children
-  const childStart = new Int32Array(total + 1);
+  const firstChildAt = new Int32Array(total + 1);
   const childList = new Int32Array(Math.max(total - 1, 0));
   (function link() {
     parent[0] = -1;
@@ -27,17 +27,17 @@
     for (let g = 0; g < removed.length; ++g) parent[nodeCount + g] = removed[g][0];
     const counts = new Int32Array(total);
     for (let i = 1; i < total; ++i) ++counts[parent[i]];
-    for (let i = 0; i < total; ++i) childStart[i + 1] = childStart[i] + counts[i];
-    const fill = childStart.slice(0, total);
+    for (let i = 0; i < total; ++i) firstChildAt[i + 1] = firstChildAt[i] + counts[i];
+    const fill = firstChildAt.slice(0, total);
     for (let i = 1; i < total; ++i) {
       const p = parent[i];
-      position[i] = fill[p] - childStart[p];
+      position[i] = fill[p] - firstChildAt[p];
       childList[fill[p]++] = i;
       depth[i] = depth[p] + 1; // a parent always comes before its children
     }
   })();
-  const childCount = (i) => childStart[i + 1] - childStart[i];
-  const child = (i, k) => childList[childStart[i] + k];
+  const childCount = (i) => firstChildAt[i + 1] - firstChildAt[i];
+  const child = (i, k) => childList[firstChildAt[i] + k];
   const isRemoved = (i) => i >= nodeCount;
 
   // Messages: 1 warning, 2 error on the node itself; `below` adds those of the whole subtree.
@@ -209,8 +209,8 @@
     return row;
   }
 
-  // Makes the rows of `i`'s children up to `upTo`, and a row that offers the rest.
-  function makeChildren(i, upTo) {
+  // Makes the rows of `i`'s children up to `limit`, and a row that offers the rest.
+  function makeChildren(i, limit) {
     let box = groups[i];
     if (!box) {
       box = groups[i] = el('div', 'group');
@@ -218,17 +218,17 @@
       rows[i].after(box);
     }
     const count = childCount(i);
-    upTo = Math.min(count, upTo);
-    if (made[i] >= upTo) return;
+    limit = Math.min(count, limit);
+    if (made[i] >= limit) return;
     const more = box.lastElementChild && box.lastElementChild.classList.contains('more') ? box.lastElementChild : null;
     if (more) more.remove();
     const fragment = document.createDocumentFragment();
-    for (let k = made[i]; k < upTo; ++k) {
+    for (let k = made[i]; k < limit; ++k) {
       fragment.appendChild(makeRow(child(i, k)));
     }
-    made[i] = upTo;
-    if (upTo < count) {
-      const offer = el('div', 'more', 'show ' + Math.min(BATCH, count - upTo) + ' more of ' + (count - upTo) + ' further children');
+    made[i] = limit;
+    if (limit < count) {
+      const offer = el('div', 'more', 'show ' + Math.min(BATCH, count - limit) + ' more of ' + (count - limit) + ' further children');
       offer.dataset.parent = String(i);
       offer.style.setProperty('--depth', String(depth[i] + 1));
       fragment.appendChild(offer);
@@ -544,12 +544,12 @@
     return entry;
   }
 
-  function makeList(upTo) {
+  function makeList(limit) {
     const more = list.querySelector('.more');
     if (more) more.remove();
     const fragment = document.createDocumentFragment();
-    upTo = Math.min(upTo, listItems.length);
-    for (; listMade < upTo; ++listMade) fragment.appendChild(listEntry(listItems[listMade], listMade));
+    limit = Math.min(limit, listItems.length);
+    for (; listMade < limit; ++listMade) fragment.appendChild(listEntry(listItems[listMade], listMade));
     if (listMade < listItems.length) {
       const offer = el('div', 'more', 'show ' + Math.min(LIST_BATCH, listItems.length - listMade) + ' more of ' + (listItems.length - listMade));
       fragment.appendChild(offer);
