@@ -275,14 +275,15 @@
     if (i <= 0) return -1;
     const p = parent[i];
     if (position[i] === 0) return p;
-    let s = child(p, position[i] - 1);
-    while (expanded[s] && childCount(s)) s = child(s, childCount(s) - 1);
-    return s;
+    return lastShownBelow(child(p, position[i] - 1));
+  }
+  // The last row shown in the subtree of `node`: its last child's, while that is unfolded.
+  function lastShownBelow(node) {
+    while (expanded[node] && childCount(node)) node = child(node, childCount(node) - 1);
+    return node;
   }
   function lastShown() {
-    let s = 0;
-    while (expanded[s] && childCount(s)) s = child(s, childCount(s) - 1);
-    return s;
+    return lastShownBelow(0);
   }
 
   function select(i, how) {
