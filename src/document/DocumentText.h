@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+
 struct cJSON;
 
 namespace veltrane::tessary::tavrel {
@@ -15,7 +17,11 @@ class DesignTreeNodeImp;
 // small items, so no large allocation has to sweep them up.
 class DocumentText {
 public:
-    explicit DocumentText(const DesignTreeNodeImp& root);
+    // Groups of children whose items would print to `pieceBytes` or more are printed on their own as the
+    // tree is built (src/document/JsonWriter.cpp); the text is the same for every size.
+    static constexpr std::size_t defaultPieceBytes = 256 * 1024;
+
+    explicit DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes = defaultPieceBytes);
     ~DocumentText();
     DocumentText(const DocumentText&) = delete;
     DocumentText& operator=(const DocumentText&) = delete;

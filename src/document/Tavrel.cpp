@@ -7,6 +7,7 @@
 #include "document/ReadRecorder.h"
 #include "document/TavrelImp.h"
 #include "document/WriteCheck.h"
+#include "platform/MemoryPages.h"
 #include "tree/FormatKeys.h"
 
 #include <cjson/cJSON.h>
@@ -29,6 +30,8 @@ constexpr unsigned streamBufferSize = 4096;
 constexpr unsigned chunkSize = 16384;
 // write() takes an unsigned count: larger texts go in pieces.
 constexpr std::size_t largestWrite = std::size_t(1) << 30;
+// From this length on, a read gives the heap's free memory back to the system once it is done.
+constexpr std::size_t largeText = 1024 * 1024;
 
 // The wide form the file streams take; empty (so nothing is opened) for a path holding a zero byte, which
 // would otherwise name the shorter path before it.
@@ -189,6 +192,11 @@ bool TavrelImp::readDocument() {
         nodeFromJSON(document->child, &top);
     }
     giveBackUnused();
+    // The item tree is several times the tree: glibc would keep its freed blocks resident for as long as
+    // the process runs. A large one's pages go back now, and the sweep spares the tree's destruction a
+    // larger one; a small one's blocks simply serve the next allocations.
+    document.reset();
+    if (length >= largeText) giveBackFreeHeap();
     return true;
 }
 

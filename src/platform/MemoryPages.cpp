@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/MemoryPages.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -39,5 +40,7 @@ void makePresent(void* from, std::size_t length) noexcept {
     (void)length;
 #endif
 }
+
+void giveBackFreeHeap() noexcept { (void)malloc_trim(0); }
 
 } // namespace veltrane::tessary::tavrel

@@ -26,6 +26,10 @@ bool unmapPages(void* pages, std::size_t length) noexcept;
 // costs the kernel far more. A kernel without the call leaves them to be faulted in on first use.
 void makePresent(void* from, std::size_t length) noexcept;
 
+// Gives the heap's free memory back to the system: the pages of every free block of the C library's heap,
+// not only those at its end. Costs a sweep of the free blocks.
+void giveBackFreeHeap() noexcept;
+
 // Asks for the cache lines of [from, to) ahead of their use. A prefetch never faults, so the range may
 // reach past what is mapped; addresses are only compared as numbers.
 inline void prefetchRange(std::uintptr_t from, std::uintptr_t to) noexcept {
