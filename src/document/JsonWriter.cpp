@@ -312,12 +312,8 @@ DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes
         printed = printSized(object.get(), built);
     }
     if (!printed) throw std::bad_alloc();
-    items = object.release();
 }
 
-DocumentText::~DocumentText() {
-    cJSON_free(printed);
-    cJSON_Delete(items);
-}
+DocumentText::~DocumentText() { cJSON_free(printed); }
 
 } // namespace veltrane::tessary::tavrel

@@ -3,11 +3,11 @@
 
 #include "document/DocumentReportImp.h"
 #include "document/DocumentText.h"
+#include "document/ItemRelease.h"
 #include "document/ParseFailure.h"
 #include "document/ReadRecorder.h"
 #include "document/TavrelImp.h"
 #include "document/WriteCheck.h"
-#include "platform/MemoryPages.h"
 #include "tree/FormatKeys.h"
 
 #include <cjson/cJSON.h>
@@ -193,10 +193,9 @@ bool TavrelImp::readDocument() {
     }
     giveBackUnused();
     // The item tree is several times the tree: glibc would keep its freed blocks resident for as long as
-    // the process runs. A large one's pages go back now, and the sweep spares the tree's destruction a
-    // larger one; a small one's blocks simply serve the next allocations.
-    document.reset();
-    if (length >= largeText) giveBackFreeHeap();
+    // the process runs. A large one's pages go back now; a small one's blocks simply serve the next
+    // allocations.
+    if (length >= largeText) releaseItems(document.release());
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace veltrane::tessary::tavrel {
 
 namespace {
@@ -39,6 +41,13 @@ void makePresent(void* from, std::size_t length) noexcept {
     (void)from;
     (void)length;
 #endif
+}
+
+void mergeFreeBlocks() noexcept {
+    // Larger than the per-thread cache serves (1032 bytes), so that the request reaches the heap; volatile,
+    // so that the pair is not left out as unused.
+    void* volatile block = std::malloc(4096);
+    std::free(block);
 }
 
 void giveBackFreeHeap() noexcept { (void)malloc_trim(0); }

@@ -26,6 +26,11 @@ bool unmapPages(void* pages, std::size_t length) noexcept;
 // costs the kernel far more. A kernel without the call leaves them to be faulted in on first use.
 void makePresent(void* from, std::size_t length) noexcept;
 
+// Has the C library's heap merge the small blocks freed since the last merge: glibc does so before it
+// serves a block of a size it keeps sorted (1 KiB or more) from the heap, and otherwise only on a large
+// free or a trim, when the blocks are long out of the cache.
+void mergeFreeBlocks() noexcept;
+
 // Gives the heap's free memory back to the system: the pages of every free block of the C library's heap,
 // not only those at its end. Costs a sweep of the free blocks.
 void giveBackFreeHeap() noexcept;
