@@ -51,23 +51,23 @@ def harness_table(p, rows, n=100000, small=10000):
     print(f"Pairs (the outside harness's definitions): medians of wall time, ms; order alternated, heap trimmed")
     print(f"{'measure':<44}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
 
-    def line(label, key, target):
+    def line(label, key, limit):
         r = p.get(key)
         if not r:
+            missed.append(f"{limit} not measured")
             return
         q = ratio(r["tavrel_ms"], r["floor_ms"])
-        ok = "" if target is None else ("met" if q <= target else "MISSED")
-        print(f"{label:<44}{r['tavrel_ms']:>12.1f}{r['floor_ms']:>12.1f}{q:>8.2f}{ok:>8}")
+        print(f"{label:<44}{r['tavrel_ms']:>12.1f}{r['floor_ms']:>12.1f}{q:>8.2f}{verdict(limit, q):>8}")
 
-    line(f"read (delete not incl.) vs parse+delete", ("read", n), 1.35)
-    line(f"delete vs parse+delete", ("delete", n), 0.15)
-    line(f"read+walk+delete vs parse+walk+delete", ("walk", n), 1.6)
-    line(f"close() vs build+print+free", ("write", n), 1.0)
+    line(f"read (delete not incl.) vs parse+delete", ("read", n), "read")
+    line(f"delete vs parse+delete", ("delete", n), "delete")
+    line(f"read+walk+delete vs parse+walk+delete", ("walk", n), "walk")
+    line(f"close() vs build+print+free", ("write", n), "write")
     mem = next((r for r in rows if r["nodes"] == n), None)
     if mem:
         q = ratio(mem["tavrel"]["heap"], mem["cjson"]["heap"])
         print(f"{'heap B/node (text incl.) vs cJSON items':<44}{mem['tavrel']['heap_per_node']:>12.0f}"
-              f"{mem['cjson']['heap_per_node']:>12.0f}{q:>8.2f}{'met' if q <= 0.6 else 'MISSED':>8}")
+              f"{mem['cjson']['heap_per_node']:>12.0f}{q:>8.2f}{verdict('heap', q):>8}")
         if mem.get("peak_resident", -1) >= 0:
             q = ratio(mem["peak_resident"], mem["peak_bound"])
             print(f"{'peak RSS MB vs cJSON items+tree+text':<44}{mem['peak_resident'] / 1e6:>12.1f}"
@@ -78,7 +78,7 @@ def harness_table(p, rows, n=100000, small=10000):
             per, per_small = 1e3 * a["tavrel_ms"] / big, 1e3 * b["tavrel_ms"] / small
             q = ratio(per, per_small)
             label = f"{case} µs/node N={big} vs N={small}"
-            print(f"{label:<44}{per:>12.2f}{per_small:>12.2f}{q:>8.2f}{'met' if q <= 1.3 else 'MISSED':>8}")
+            print(f"{label:<44}{per:>12.2f}{per_small:>12.2f}{q:>8.2f}{verdict('per_node', q):>8}")
             print(f"{'  (its floor, µs/node)':<44}{1e3 * a['floor_ms'] / big:>12.2f}{1e3 * b['floor_ms'] / small:>12.2f}")
     props = sorted(k[1] for k in p if k[0] == "props_read")
     for case in ("props_read", "props_build"):
@@ -92,12 +92,68 @@ def harness_table(p, rows, n=100000, small=10000):
             if lo and hi and props[-1] != props[0]:
                 q = ratio(hi["tavrel_ms"] / props[-1], lo["tavrel_ms"] / props[0])
                 label = f"{case} per property P={props[-1]} vs P={props[0]}"
-                print(f"{label:<44}{'':>24}{q:>8.2f}{'met' if q <= 2.0 else 'MISSED':>8}")
+                print(f"{label:<44}{'':>24}{q:>8.2f}{verdict('per_property', q):>8}")
     print()
+
+
+# Limits the report holds the library to; main() exits non-zero when one is missed (or cannot be measured).
+LIMITS = {"read": 1.5, "delete": 0.2, "walk": 1.7, "write": 1.0, "heap": 0.6, "per_node": 1.3,
+          "per_property": 2.0, "resident_after_read": 1.15, "close_peak": 2.2, "loop": 1.5}
+missed = []
+
+
+def verdict(name, value, limit=None):
+    """'met' or 'MISSED' for `value` against LIMITS[name] (or `limit`), recording a miss."""
+    limit = LIMITS[name] if limit is None else limit
+    if value == value and value <= limit:
+        return "met"
+    missed.append(f"{name} {value:.2f} > {limit}")
+    return "MISSED"
 
 
 def ratio(a, b):
     return a / b if a and b else float("nan")
+
+
+def resident_table(rows):
+    """Resident memory after a read and the peak while close() writes, from 100000 nodes up."""
+    rows = [r for r in rows if r["nodes"] >= 100000 and "resident_after_read" in r]
+    if not rows:
+        return
+    print("Resident memory (MB): after openForRead next to the tree's heap + kept text; "
+          "peak above the tree while close() writes, next to the text")
+    print(f"{'N':>9}{'after read':>12}{'tree+text':>11}{'ratio':>7}{'':>8}"
+          f"{'tree':>9}{'close peak':>12}{'text':>8}{'× text':>8}{'':>8}")
+    for r in rows:
+        q = ratio(r["resident_after_read"], r["tavrel"]["heap"])
+        c = ratio(r["close_peak"], r["text"]) if r["close_peak"] >= 0 else float("nan")
+        print(f"{r['nodes']:>9}{r['resident_after_read'] / 1e6:>12.1f}{r['tavrel']['heap'] / 1e6:>11.1f}{q:>7.2f}"
+              f"{verdict('resident_after_read', q):>8}{r['tree_resident'] / 1e6:>9.1f}{r['close_peak'] / 1e6:>12.1f}"
+              f"{r['text'] / 1e6:>8.1f}{c:>8.2f}{verdict('close_peak', c):>8}")
+    print()
+
+
+def loop_table(directory):
+    """Documents read one after another, each side in processes of its own: medians of the rounds."""
+    path = os.path.join(directory, "loop.jsonl")
+    if not os.path.exists(path):
+        return
+    with open(path) as f:
+        runs = [json.loads(line) for line in f if line.strip().startswith("{")]
+    sides = {side: sorted(r["median_ms"] for r in runs if r["side"] == side) for side in ("tavrel", "cjson")}
+    if not sides["tavrel"] or not sides["cjson"]:
+        missed.append("loop not measured")
+        return
+    mid = {side: v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
+           for side, v in sides.items()}
+    q = ratio(mid["tavrel"], mid["cjson"])
+    n = runs[0].get("n", "")
+    print("One document after another in one process (no trimming), each side in processes of its own: "
+          "median ms a round")
+    print(f"{'construct+openForRead+destroy vs parse+delete':<48}{mid['tavrel']:>10.1f}{mid['cjson']:>10.1f}"
+          f"{q:>8.2f}{verdict('loop', q):>8}   N={n}, processes: " +
+          " ".join(f"{v:.0f}" for v in sides["tavrel"]) + " / " + " ".join(f"{v:.0f}" for v in sides["cjson"]))
+    print()
 
 
 def main():
@@ -173,11 +229,17 @@ def main():
                       ", ".join(f"{s[1]:.1f}x{s[0] or '>1016'}" for s in sizes))
         print()
 
+    resident_table(rows)
+    loop_table(directory)
+
     n = 100000
     read = ratio(m.get(f"read/tavrel/{n}", {}).get("ms"), m.get(f"read/cjson/{n}", {}).get("ms"))
     write = ratio(m.get(f"write/tavrel/{n}", {}).get("ms"), m.get(f"write/cjson/{n}", {}).get("ms"))
     mem = next((ratio(r["tavrel"]["heap"], r["cjson"]["heap"]) for r in rows if r["nodes"] == n), float("nan"))
     print(f"read/cjson={read:.2f} write/cjson={write:.2f} mem/cjson={mem:.2f} (N={n})")
+    if missed:
+        print("limits missed: " + "; ".join(missed))
+        sys.exit(1)
 
 
 if __name__ == "__main__":

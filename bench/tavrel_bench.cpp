@@ -7,10 +7,16 @@
 //   tavrel-bench --props=P[,P...] [--seed=S] [benchmark flags]
 //   tavrel-bench --pairs [--nodes=N[,N...]] [--props=P[,P...]] [--cases=read,delete,walk,write]
 //   [--repetitions=R]
+//   tavrel-bench --loop=tavrel|cjson --file=PATH [--nodes=N (only printed)] [--rounds=R]
 //
 // --pairs runs without the benchmark library, the way an outside harness measures: each repetition runs a
 // library case and its floor once each, in alternating order, from a trimmed heap; it prints one JSON line
 // per case with the medians.
+//
+// --loop reads one document after another in a fresh process, the way a service does: one side only, R
+// rounds (6), no trimming in between. The library constructs, reads the file and destroys; cJSON parses
+// and deletes the file's text, read once before the rounds, as the pairs' floor does. It prints one JSON
+// line with each round's wall time and the median of the rounds after the first.
 
 #include "DocumentGenerator.h"
 
@@ -535,10 +541,42 @@ bool pairsOfWideNode(std::size_t properties, std::uint64_t seed, const std::stri
     return true;
 }
 
+// --- loop: one document after another, one side per process ------------------------------------------
+
+int loop(const std::string& side, const std::string& file, const std::string& nodes, int rounds) {
+    const bool library = side == "tavrel";
+    if (!library && side != "cjson") return 2;
+    std::vector<double> times;
+    const UTF8String path(file.c_str());
+    const std::string text = library ? std::string() : tavrel_bench::readFile(file);
+    if (!library && text.empty()) return 1;
+    for (int r = 0; r < rounds; ++r) {
+        const Clock from = Clock::now();
+        if (library) {
+            auto* t = new tv::Tavrel("bench", path);
+            if (!t->openForRead()) return 1;
+            sink = t->numberOfChildren();
+            delete t;
+        } else {
+            cJSON* items = cJSON_Parse(text.c_str());
+            if (!items) return 1;
+            sink = cJSON_GetArraySize(items);
+            cJSON_Delete(items);
+        }
+        times.push_back(1e3 * (Clock::now().wall - from.wall));
+    }
+    std::printf("{\"case\":\"loop\",\"side\":\"%s\",\"n\":%s,\"rounds\":[", side.c_str(),
+                nodes.empty() ? "0" : nodes.c_str());
+    for (std::size_t i = 0; i < times.size(); ++i) std::printf("%s%.3f", i ? "," : "", times[i]);
+    const std::vector<double> later(times.size() > 1 ? times.begin() + 1 : times.begin(), times.end());
+    std::printf("],\"median_ms\":%.3f}\n", median(later));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string nodes, props, cases, dir, repetitionText;
+    std::string nodes, props, cases, dir, repetitionText, loopSide, loopFile, roundText;
     bool pairs = false;
     std::uint64_t seed = 20240607;
     bool check = true;
@@ -548,7 +586,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], seedText;
         if (flag(a, "--nodes=", nodes) || flag(a, "--props=", props) || flag(a, "--cases=", cases) ||
-            flag(a, "--data=", dir) || flag(a, "--repetitions=", repetitionText))
+            flag(a, "--data=", dir) || flag(a, "--repetitions=", repetitionText) || flag(a, "--loop=", loopSide) ||
+            flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText))
             continue;
         if (flag(a, "--seed=", seedText))
             seed = std::strtoull(seedText.c_str(), nullptr, 10);
@@ -559,6 +598,8 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
+    if (!loopSide.empty())
+        return loop(loopSide, loopFile, nodes, roundText.empty() ? 6 : std::atoi(roundText.c_str()));
     if (pairs) {
         const int repetitions = repetitionText.empty() ? 5 : std::atoi(repetitionText.c_str());
         if (cases.empty()) cases = "read,delete,walk,write";

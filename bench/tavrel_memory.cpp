@@ -8,6 +8,10 @@
 // Memory mapped outside malloc (the library's arena chunks and kept file text) is counted into both, by
 // replacing mmap, mremap and munmap.
 //
+// The resident memory a read adds (VmRSS after openForRead, minus before), next to what the read document
+// holds (the tree's heap and its kept text); and the peak above the built tree's resident memory while
+// close() writes it, next to the written text.
+//
 // Also the peak resident memory while reading (VmHWM, reset through /proc/self/clear_refs), above the
 // resident memory before, next to the sum the reading may hold at once at most: cJSON's item tree, the
 // library's tree and one text.
@@ -210,11 +214,20 @@ void print(const char* name, const Account& a, double nodes, bool last) {
 
 bool measure(std::size_t nodes, std::uint64_t seed, const std::string& dir) {
     std::string path = dir + "/tavrel-memory-" + std::to_string(nodes) + ".json";
+    // Writing: the resident memory the built tree adds, and the peak above it while close() writes.
+    long long treeResident = 0, closePeak = -1;
     {
         tavrel_bench::Document d = tavrel_bench::generateDocument(nodes, seed);
+        malloc_trim(0);
+        const long long beforeTree = statusBytes("VmRSS");
         veltrane::tessary::tavrel::Tavrel* t = tavrel_bench::buildTree(d, path.c_str());
+        malloc_trim(0);
+        const long long beforeClose = statusBytes("VmRSS");
+        treeResident = beforeClose - beforeTree;
+        const bool peakKnown = resetPeak();
         t->openForWrite();
         bool ok = t->close();
+        if (peakKnown) closePeak = statusBytes("VmHWM") - beforeClose;
         delete t;
         if (!ok) return false;
     }
@@ -224,7 +237,7 @@ bool measure(std::size_t nodes, std::uint64_t seed, const std::string& dir) {
     // drops the text it keeps (unless the string keeps its capacity).
     malloc_trim(0);
     Account library, libraryTree;
-    long long peak = -1;
+    long long peak = -1, afterRead = 0;
     {
         const long long resident = statusBytes("VmRSS");
         const bool peakKnown = resetPeak();
@@ -232,6 +245,7 @@ bool measure(std::size_t nodes, std::uint64_t seed, const std::string& dir) {
         veltrane::tessary::tavrel::Tavrel t("memory", path.c_str());
         if (!t.openForRead()) return false;
         library = Mark().since(before);
+        afterRead = statusBytes("VmRSS") - resident;
         if (peakKnown) peak = statusBytes("VmHWM") - resident;
         t.setJSON("");
         malloc_trim(0);
@@ -253,8 +267,10 @@ bool measure(std::size_t nodes, std::uint64_t seed, const std::string& dir) {
     std::remove(path.c_str());
 
     double n = static_cast<double>(nodes);
-    std::printf("{\"nodes\":%zu,\"text\":%zu,\"peak_resident\":%lld,\"peak_bound\":%lld,", nodes, textBytes,
-                peak, items.heap + libraryTree.heap + static_cast<long long>(textBytes));
+    std::printf("{\"nodes\":%zu,\"text\":%zu,\"peak_resident\":%lld,\"peak_bound\":%lld,"
+                "\"resident_after_read\":%lld,\"tree_resident\":%lld,\"close_peak\":%lld,",
+                nodes, textBytes, peak, items.heap + libraryTree.heap + static_cast<long long>(textBytes),
+                afterRead, treeResident, closePeak);
     print("tavrel", library, n, false);
     print("tavrel_without_text", libraryTree, n, false);
     print("cjson", items, n, true);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+
 struct cJSON;
 
 namespace veltrane::tessary::tavrel {
@@ -8,14 +10,15 @@ namespace veltrane::tessary::tavrel {
 class DesignTreeNodeImp;
 
 // The design document of the tree under `root`, built and printed at construction. The items refer to the
-// tree's texts: the tree must not change while the object exists.
-//
-// The item tree is released only with the text, after the caller is done with it: everything the caller
-// allocates meanwhile (a copy of the text, the file's buffers) comes before the heap takes back the many
-// small items, so no large allocation has to sweep them up.
+// tree's texts while they are built; they are freed as soon as the text is printed, so that the caller's
+// copy of the text or the file's buffers come next to the text alone.
 class DocumentText {
 public:
-    explicit DocumentText(const DesignTreeNodeImp& root);
+    // Groups of children whose items would print to `pieceBytes` or more are printed on their own as the
+    // tree is built (src/document/JsonWriter.cpp); the text is the same for every size.
+    static constexpr std::size_t defaultPieceBytes = 256 * 1024;
+
+    explicit DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes = defaultPieceBytes);
     ~DocumentText();
     DocumentText(const DocumentText&) = delete;
     DocumentText& operator=(const DocumentText&) = delete;
@@ -24,7 +27,6 @@ public:
     const char* text() const { return printed; }
 
 private:
-    cJSON* items = nullptr;
     char* printed = nullptr;
 };
 

@@ -3,8 +3,6 @@
 
 #include "platform/MemoryPages.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <new>
 #include <utility>
@@ -34,20 +32,18 @@ FileText& FileText::operator=(FileText&& other) noexcept {
 
 char* FileText::room(std::size_t wanted) {
     if (capacity - size < wanted + 1) {
-        std::size_t grown = capacity ? capacity : firstCapacity;
+        std::size_t grown = capacity ? capacity : pageUp(firstCapacity);
         while (grown - size < wanted + 1) grown *= 2;
         // The kernel moves the pages of a growing text: nothing is copied.
-        void* memory = bytes
-                           ? mremap(bytes, capacity, grown, MREMAP_MAYMOVE)
-                           : mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
+        void* memory = bytes ? remapPages(bytes, capacity, grown, true) : mapPages(grown);
+        if (!memory) throw std::bad_alloc();
         bytes = static_cast<char*>(memory);
         capacity = grown;
     }
     // Past the first chunk the text is a long one: the pages ahead are made present a step at a time.
     if (size > 0 && size + wanted + 1 > present) {
         const std::size_t step = std::min(std::max(size, minimumStep), largestStep);
-        const std::size_t to = std::min(pageUp(size + wanted + 1) + step, capacity);
+        const std::size_t to = std::min(pageUp(size + wanted + 1 + step), capacity);
         const std::size_t from = std::max(pageDown(size), present);
         makePresent(bytes + from, to - from);
         present = to;
@@ -64,14 +60,14 @@ void FileText::fit() noexcept {
     const std::size_t needed = pageUp(size + 1);
     if (!bytes || needed >= capacity) return;
     // Shrinking in place cannot fail in practice; if it does, the text simply keeps its room.
-    if (mremap(bytes, capacity, needed, 0) != MAP_FAILED) {
+    if (remapPages(bytes, capacity, needed, false)) {
         capacity = needed;
         present = std::min(present, needed);
     }
 }
 
 void FileText::clear() noexcept {
-    if (bytes) munmap(bytes, capacity);
+    if (bytes) unmapPages(bytes, capacity);
     bytes = nullptr;
     size = 0;
     capacity = 0;

@@ -9,6 +9,9 @@
 
 #include <cjson/cJSON.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -134,33 +137,142 @@ void StringPropertyImpl::addToJSON(cJSON* object) const {
 
 void NullPropertyImpl::addToJSON(cJSON* object) const { addMember(object, id.value(), cJSON_CreateNull()); }
 
-void DesignTreeNodeImp::nodeToJSON(cJSON* object) const {
+namespace {
+
+// Everything of a node's object but its children: the internal section's members, "messages" and
+// "properties", in that order.
+void ownMembersToJSON(const DesignTreeNodeImp& node, cJSON* object) {
     std::vector<const UTF8String*> sections;
-    for (const Property* property : properties) {
-        const UTF8String& section = of(property)->section;
-        bool known = section == internalSection();
+    for (const Property* property : node.properties) {
+        const UTF8String& section = DesignTreeNodeImp::of(property)->section;
+        bool known = section == DesignTreeNodeImp::internalSection();
         for (const UTF8String* seen : sections) known = known || *seen == section;
         if (!known) sections.push_back(&section);
     }
-    sectionToJSON(internalSection(), object);
-    messagesToJSON(object);
+    node.sectionToJSON(DesignTreeNodeImp::internalSection(), object);
+    node.messagesToJSON(object);
     if (!sections.empty()) {
         cJSON* all = cJSON_CreateObject();
         addMember(object, keys::properties, all);
         for (const UTF8String* section : sections) {
             cJSON* members = cJSON_CreateObject();
             addMember(all, section->value(), members);
-            sectionToJSON(*section, members);
+            node.sectionToJSON(*section, members);
         }
     }
-    if (!children.empty()) {
-        cJSON* list = addArray(object, keys::children);
-        for (const DesignTreeNode* child : children) {
+}
+
+// About the bytes the node's own members print to; a text that needs many escapes prints to more.
+std::size_t printedSize(const DesignTreeNodeImp& node) {
+    std::size_t bytes = 16;
+    for (const Property* property : node.properties) {
+        const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
+        bytes += imp.id.length() + 6;
+        switch (imp.type) {
+        case Property::String: {
+            const auto& strings = static_cast<const StringPropertyImpl&>(imp);
+            for (std::uint32_t i = 0; i < strings.count; ++i) bytes += strings[i].length() + 3;
+            break;
+        }
+        case Property::Number:
+            bytes += 25 * static_cast<const NumberPropertyImpl&>(imp).count;
+            break;
+        case Property::Boolean:
+            bytes += 6 * static_cast<const BooleanPropertyImpl&>(imp).count;
+            break;
+        default:
+            bytes += 4;
+        }
+    }
+    for (const DesignTreeMessage& message : node.messages)
+        bytes += message.text.length() + message.code.length() + message.argument1.length() +
+                 message.argument2.length() + 48;
+    return bytes;
+}
+
+// The part of the document built so far that is still made of items: about the bytes they print to, and
+// how many of those bytes are already text (raw items).
+struct Built {
+    std::size_t bytes = 0;
+    std::size_t raw = 0;
+    Built& operator+=(const Built& other) {
+        bytes += other.bytes;
+        raw += other.raw;
+        return *this;
+    }
+};
+
+// Prints an item tree into one buffer of about its final size (cJSON's growing buffer would otherwise
+// hold the text twice over at its last doubling); null when cJSON runs out of memory.
+char* printSized(const cJSON* item, const Built& built) {
+    const std::size_t size = built.bytes + built.bytes / 32 + 64;
+    // cJSON takes an int: a larger text starts from the largest it can and grows.
+    const int prebuffer = size < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(size) : INT_MAX;
+    return cJSON_PrintBuffered(item, prebuffer, false);
+}
+
+// Builds the item tree of a node's document, printing each group of children whose items would print
+// to `pieceBytes` or more on its own and handing its text to the list as one raw item: no more than
+// one group's items exist at a time on each level, and the text is made piece by piece, never twice
+// over as items and text. A raw item holds the elements of its group with the commas between them, so
+// the list prints to the same bytes as a list of the elements themselves.
+class PieceWriter {
+public:
+    explicit PieceWriter(std::size_t pieceBytes) : pieceBytes(pieceBytes) {}
+
+    Built node(const DesignTreeNodeImp& node, cJSON* object) const {
+        ownMembersToJSON(node, object);
+        Built built{printedSize(node), 0};
+        if (!node.children.empty()) built += children(node, object);
+        return built;
+    }
+
+private:
+    using Items = std::unique_ptr<cJSON, void (*)(cJSON*)>;
+
+    Built children(const DesignTreeNodeImp& node, cJSON* object) const {
+        Items group(made(cJSON_CreateArray()), cJSON_Delete);
+        cJSON* list = nullptr; // attached once a group was printed
+        Built pending, kept;
+        for (const DesignTreeNode* child : node.children) {
             cJSON* element = cJSON_CreateObject();
-            addElement(list, element);
-            of(child)->nodeToJSON(element);
+            addElement(group.get(), element);
+            pending += this->node(*DesignTreeNodeImp::of(child), element);
+            if (pending.bytes < pieceBytes) continue;
+            if (!list) list = addArray(object, keys::children);
+            kept += printGroup(std::move(group), pending, list);
+            group = Items(made(cJSON_CreateArray()), cJSON_Delete);
+            pending = Built();
         }
+        if (!list) {
+            // Small enough to stay items: the node's parent groups them with its other children.
+            addMember(object, keys::children, group.release());
+            return pending;
+        }
+        if (pending.bytes > 0) kept += printGroup(std::move(group), pending, list);
+        return kept;
     }
+
+    // Appends the elements of `group` to `list` as one raw item of their text.
+    static Built printGroup(Items group, const Built& built, cJSON* list) {
+        char* printed = printSized(group.get(), built);
+        if (!printed) throw std::bad_alloc();
+        std::unique_ptr<char, void (*)(void*)> text(printed, cJSON_free);
+        group.reset(); // its items go before the copy below is made
+        // "[a,b]" without its brackets.
+        const std::size_t length = std::strlen(printed);
+        printed[length - 1] = '\0';
+        addElement(list, cJSON_CreateRaw(printed + 1));
+        return Built{length - 2, length - 2};
+    }
+
+    std::size_t pieceBytes;
+};
+
+} // namespace
+
+void DesignTreeNodeImp::nodeToJSON(cJSON* object) const {
+    PieceWriter(SIZE_MAX).node(*this, object);
 }
 
 void DesignTreeNodeImp::sectionToJSON(const UTF8String& section, cJSON* object) const {
@@ -189,23 +301,19 @@ void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
     }
 }
 
-DocumentText::DocumentText(const DesignTreeNodeImp& root) {
+DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes) {
     // What cJSON would refuse to parse is not written: the document could never be read back.
     if (!readableDepth(root)) return;
     std::unique_ptr<cJSON, void (*)(cJSON*)> object(made(cJSON_CreateObject()), cJSON_Delete);
     {
         // Building checks number texts too, so the locale covers it as well as the print.
         NumericLocaleScope numbersWithPoint;
-        root.nodeToJSON(object.get());
-        printed = cJSON_PrintUnformatted(object.get());
+        const Built built = PieceWriter(pieceBytes).node(root, object.get());
+        printed = printSized(object.get(), built);
     }
     if (!printed) throw std::bad_alloc();
-    items = object.release();
 }
 
-DocumentText::~DocumentText() {
-    cJSON_free(printed);
-    cJSON_Delete(items);
-}
+DocumentText::~DocumentText() { cJSON_free(printed); }
 
 } // namespace veltrane::tessary::tavrel

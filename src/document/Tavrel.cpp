@@ -3,6 +3,7 @@
 
 #include "document/DocumentReportImp.h"
 #include "document/DocumentText.h"
+#include "document/ItemRelease.h"
 #include "document/JsonSyntax.h"
 #include "document/ParseFailure.h"
 #include "document/ReadRecorder.h"
@@ -31,6 +32,8 @@ constexpr unsigned streamBufferSize = 4096;
 constexpr unsigned chunkSize = 16384;
 // write() takes an unsigned count: larger texts go in pieces.
 constexpr std::size_t largestWrite = std::size_t(1) << 30;
+// From this length on, a read gives the heap's free memory back to the system once it is done.
+constexpr std::size_t largeText = 1024 * 1024;
 
 // The wide form the file streams take; empty (so nothing is opened) for a path holding a zero byte, which
 // would otherwise name the shorter path before it.
@@ -224,6 +227,10 @@ bool TavrelImp::readDocument() {
         nodeFromJSON(document->child, &top);
     }
     giveBackUnused();
+    // The item tree is several times the tree: glibc would keep its freed blocks resident for as long as
+    // the process runs. A large one's pages go back now; a small one's blocks simply serve the next
+    // allocations.
+    if (length >= largeText) releaseItems(document.release());
     return true;
 }
 

@@ -4,8 +4,6 @@
 #include "platform/MemoryPages.h"
 #include "tree/TreeIndex.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <new>
 
@@ -29,7 +27,7 @@ BlockArena::~BlockArena() {
     while (chunks) {
         Chunk* next = chunks->next;
         if (chunks->mapped)
-            munmap(chunks, chunks->size);
+            unmapPages(chunks, chunks->size);
         else
             ::operator delete(static_cast<void*>(chunks));
         chunks = next;
@@ -41,7 +39,7 @@ void BlockArena::giveBackUnused() noexcept {
     char* start = chunkStart();
     const std::size_t used = pageUp(static_cast<std::size_t>(cursor - start));
     if (used >= chunks->size) return;
-    if (munmap(start + used, chunks->size - used) != 0) return;
+    if (!unmapPages(start + used, chunks->size - used)) return;
     chunks->size = used;
     end = std::min(end, start + used);
 }
@@ -54,19 +52,20 @@ void BlockArena::grow(std::size_t size) {
     // The next step of a mapped chunk, made present at once.
     const auto used = static_cast<std::size_t>(cursor - chunkStart());
     const std::size_t from = pageDown(static_cast<std::size_t>(end - chunkStart()));
-    const std::size_t to = std::min(pageUp(used + size) + populateStep, chunks->size);
+    const std::size_t to = std::min(pageUp(used + size + populateStep), chunks->size);
     makePresent(chunkStart() + from, to - from);
     end = chunkStart() + to;
 }
 
 void BlockArena::addChunk(std::size_t size) {
-    std::size_t chunkSize = nextChunkSize;
-    const bool mapped = chunkSize > largestHeapChunk;
-    if (chunkSize < size + header) chunkSize = mapped ? pageUp(size + header) : size + header;
+    std::size_t chunkSize = std::max(nextChunkSize, size + header);
+    const bool mapped = nextChunkSize > largestHeapChunk;
     void* memory;
     if (mapped) {
-        memory = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
+        // Whole pages, whatever their size: the last one would be mapped anyway.
+        chunkSize = pageUp(chunkSize);
+        memory = mapPages(chunkSize);
+        if (!memory) throw std::bad_alloc();
     } else {
         memory = ::operator new(chunkSize);
     }

@@ -6,12 +6,23 @@
 #include <cstddef>
 #include <new>
 #include <string_view>
-#include <type_traits>
 #include <unordered_set>
 
 namespace veltrane::tessary::tavrel {
 
+class BlockArena;
 class TreeIndex;
+
+// A text a tree keeps once (a section name), with the arena that keeps it: a property refers to its section
+// name and finds its tree's memory through it.
+class InternedText : public core::string::UTF8String {
+public:
+    InternedText(const core::string::UTF8String& text, BlockArena* arena) : UTF8String(text), owner(arena) {}
+    BlockArena& arena() const { return *owner; }
+
+private:
+    BlockArena* owner;
+};
 
 // Memory for the nodes, lists and properties of one tree, released all at once with the tree. Little in
 // a tree is destroyed on its own (a removed node keeps its memory until the tree goes), so a bump allocator
@@ -49,19 +60,14 @@ public:
 
     // The tree's one copy of `text`, valid as long as the arena: properties refer to their section name
     // instead of each holding a copy.
-    const core::string::UTF8String& intern(const core::string::UTF8String& text) {
+    const InternedText& intern(const core::string::UTF8String& text) {
         // A tree uses a few sections over and over, in runs: the recent ones are asked first.
-        for (const core::string::UTF8String* recent : recentlyInterned)
+        for (const InternedText* recent : recentlyInterned)
             if (recent && *recent == text) return *recent;
-        const core::string::UTF8String* found = &interned.insert(Interned{text, this}).first->text;
+        const InternedText* found = &*interned.emplace(text, this).first;
         recentlyInterned[nextRecent] = found;
         nextRecent = (nextRecent + 1) % recentCount;
         return *found;
-    }
-    // The arena of a text intern returned.
-    static BlockArena& of(const core::string::UTF8String& interned) {
-        // The text is the first member of a standard-layout record: the two addresses are the same.
-        return *reinterpret_cast<const Interned&>(interned).arena;
     }
 
     // Gives the unused pages of the newest chunk back to the system, when it was mapped: for a tree that
@@ -92,23 +98,21 @@ private:
     struct Recycled {
         Recycled* next;
     };
-    struct Interned {
-        core::string::UTF8String text;
-        BlockArena* arena;
-        bool operator==(const Interned& other) const noexcept { return text == other.text; }
-    };
-    static_assert(std::is_standard_layout_v<Interned>);
     struct TextHash {
-        std::size_t operator()(const Interned& interned) const noexcept {
-            const core::string::UTF8String& text = interned.text;
+        std::size_t operator()(const core::string::UTF8String& text) const noexcept {
             return std::hash<std::string_view>()(std::string_view(text.value(), text.length()));
+        }
+    };
+    struct TextEqual {
+        bool operator()(const core::string::UTF8String& a, const core::string::UTF8String& b) const noexcept {
+            return a == b;
         }
     };
     static constexpr std::size_t largestRecycled = 512;
 
-    std::unordered_set<Interned, TextHash> interned;
+    std::unordered_set<InternedText, TextHash, TextEqual> interned;
     static constexpr std::size_t recentCount = 8;
-    const core::string::UTF8String* recentlyInterned[recentCount] = {};
+    const InternedText* recentlyInterned[recentCount] = {};
     std::size_t nextRecent = 0;
     Chunk* chunks = nullptr;
     char* cursor = nullptr;

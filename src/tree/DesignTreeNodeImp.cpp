@@ -52,7 +52,11 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockAre
     : type(type), ownsArena(!treeArena), arena(treeArena ? treeArena : new BlockArena) {
     try {
         const UTF8String& internal = internalSection();
-        properties.reserve(*arena, 8);
+        // Room for the internal properties made here and no more: most nodes of a large tree are small,
+        // and one that gets more regrows once (the reader sizes it from its members).
+        const bool hasRole = type != DesignTreeNode::Design && type != DesignTreeNode::Folder &&
+                             type != DesignTreeNode::Resource;
+        properties.reserve(*arena, 3 + (type == DesignTreeNode::Design ? 2 : 0) + (hasRole ? 1 : 0));
         if (type == DesignTreeNode::Design)
             createStringProperty(keys::version, keys::formatVersion, internal);
         createStringProperty(keys::type, sNodeTypeNames[type], internal);

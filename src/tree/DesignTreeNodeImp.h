@@ -160,9 +160,13 @@ public:
 private:
     friend class TreeIndex;
     const bool ownsArena; // a root: it made the arena and deletes it last
+    // One field for two lives, a pointer less in every node. While the tree lives, `arena` is the tree's
+    // arena. Only the root's destructor writes `nextToDestroy`, into a node it is about to destroy, whose
+    // arena it holds itself; nothing of a node that is being destroyed reads `arena` (release() does only
+    // for a root, which is never on the list).
     union {
-        BlockArena* arena;             // the root's arena, shared by every node of the tree
-        DesignTreeNode* nextToDestroy; // the root's work list once it destroys the tree
+        BlockArena* arena;
+        DesignTreeNode* nextToDestroy;
     };
 
 public:

@@ -20,9 +20,9 @@ namespace veltrane::tessary::tavrel {
 // that depend on the kind switch on it (defined below the kinds).
 class PropertyImpl {
 public:
-    // `section` must come from BlockArena::intern: the tree keeps one copy of each section name, and a
-    // property finds its tree's arena through it.
-    PropertyImpl(Property::PropertyType type, const UTF8String& id, const UTF8String& section)
+    // The tree keeps one copy of each section name (BlockArena::intern), and a property finds its tree's
+    // arena through it.
+    PropertyImpl(Property::PropertyType type, const UTF8String& id, const InternedText& section)
         : id(id), section(section), type(type) {}
     PropertyImpl(const PropertyImpl&) = delete;
     PropertyImpl& operator=(const PropertyImpl&) = delete;
@@ -33,10 +33,10 @@ public:
     // Ends the life of the property of its kind; the arena keeps the memory.
     void destroy() noexcept;
 
-    BlockArena& arena() const { return BlockArena::of(section); }
+    BlockArena& arena() const { return section.arena(); }
 
     const UTF8String id;
-    const UTF8String& section; // shared by every property of the tree in that section
+    const InternedText& section; // shared by every property of the tree in that section
     // Last, so that a kind's value count fits in the padding behind it.
     const Property::PropertyType type;
 
@@ -48,7 +48,7 @@ protected:
 // smallest power of two that holds them (so no capacity field).
 template <Property::PropertyType Kind, typename Value> class ValuesPropertyImpl : public PropertyImpl {
 public:
-    ValuesPropertyImpl(const UTF8String& id, const UTF8String& section) : PropertyImpl(Kind, id, section) {}
+    ValuesPropertyImpl(const UTF8String& id, const InternedText& section) : PropertyImpl(Kind, id, section) {}
     ~ValuesPropertyImpl() {
         if (count == 1) {
             slot.one.~Value();
@@ -130,7 +130,7 @@ public:
 // Truth values packed one bit each: up to 64 inline, more in an array of words in the tree's arena.
 class BooleanPropertyImpl final : public PropertyImpl {
 public:
-    BooleanPropertyImpl(const UTF8String& id, const UTF8String& section)
+    BooleanPropertyImpl(const UTF8String& id, const InternedText& section)
         : PropertyImpl(Property::Boolean, id, section) {}
     int size() const { return static_cast<int>(count); }
     bool has(int index) const { return index >= 0 && static_cast<std::uint32_t>(index) < count; }
@@ -164,7 +164,7 @@ private:
 
 class NullPropertyImpl final : public PropertyImpl {
 public:
-    NullPropertyImpl(const UTF8String& id, const UTF8String& section)
+    NullPropertyImpl(const UTF8String& id, const InternedText& section)
         : PropertyImpl(Property::Null, id, section) {}
     int size() const { return 1; }
     void addToJSON(cJSON* object) const;

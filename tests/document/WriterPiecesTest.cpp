@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// The writer prints groups of children on their own and hands their text up as raw items: the document
+// must be byte for byte the whole tree's print, whatever the size of a group, on every tree the tests
+// have (the corpora, the fixtures and generated shapes).
+
+#include "document/DocumentText.h"
+#include "support/TestSupport.h"
+#include "tree/DesignTreeNodeImp.h"
+
+#include <tavrel/Tavrel.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace veltrane::tessary::tavrel;
+using veltrane::tessary::core::string::UTF8String;
+
+namespace {
+
+// Piece sizes from one node per group up to none at all.
+const std::size_t pieceSizes[] = {1, 60, 700, 5000, DocumentText::defaultPieceBytes};
+
+std::string printed(const DesignTreeNode& root, std::size_t pieceBytes) {
+    const DocumentText document(*DesignTreeNodeImp::of(&root), pieceBytes);
+    return document.text() ? std::string(document.text()) : std::string("(not written)");
+}
+
+void expectSameInPieces(const DesignTreeNode& root, const std::string& what) {
+    const std::string whole = printed(root, SIZE_MAX);
+    for (std::size_t pieceBytes : pieceSizes)
+        ASSERT_EQ(printed(root, pieceBytes), whole) << what << ", pieces of " << pieceBytes << " bytes";
+}
+
+std::vector<std::filesystem::path> jsonFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(WriterPieces, EveryReadableTextOfTheCorporaIsWrittenAsTheWholeTreesPrint) {
+    int read = 0;
+    for (const char* folder : {TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR, TAVREL_FUZZ_SEEDS_DIR}) {
+        for (const auto& file : jsonFiles(folder)) {
+            const std::string bytes = tavrel_test::readFile(file.string());
+            Tavrel document(UTF8String(bytes.data(), bytes.size()));
+            if (!document.openForRead()) continue;
+            ++read;
+            expectSameInPieces(document, file.string());
+        }
+    }
+    EXPECT_GT(read, 40);
+}
+
+// A seeded tree of every shape the pieces meet: wide and deep parts, nameless siblings, nodes without
+// children between nodes with many, values of every kind, texts that print with escapes, messages.
+class Shapes {
+public:
+    explicit Shapes(std::uint32_t seed) : random(seed) {}
+
+    void fill(DesignTreeNode& node, int depth) {
+        const int properties = below(8);
+        for (int i = 0; i < properties; ++i) property(node, i);
+        for (int i = below(3); i > 0; --i)
+            node.addMessage(static_cast<DesignTreeNode::MessageType>(below(3)), text(), "C1",
+                            below(2) ? text() : UTF8String(), UTF8String());
+        if (depth >= 12) return;
+        // Mostly leaves; now and then a wide node or a long chain.
+        const int roll = below(100);
+        const int children = roll < 55 ? 0 : roll < 90 ? 1 + below(4) : roll < 97 ? 30 + below(200) : 1;
+        for (int i = 0; i < children && budget > 0; ++i, --budget) {
+            DesignTreeNode* child = below(4) ? static_cast<DesignTreeNode*>(node.createFolderNode(name()))
+                                             : node.createResourceNode();
+            fill(*child, depth + (children > 20 ? 3 : 1));
+        }
+    }
+
+private:
+    int below(int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); }
+
+    UTF8String text() {
+        static const char* const texts[] = {"", "a", "quote \" and backslash \\", "tab\tnew\nline",
+                                            "\x01 control", "caf\xC3\xA9", "long text long text long text"};
+        return texts[below(7)];
+    }
+    UTF8String name() { return below(3) ? UTF8String() : text(); }
+
+    void property(DesignTreeNode& node, int i) {
+        const std::string id = "p" + std::to_string(i);
+        const char* section = below(3) ? "user" : below(2) ? "other" : Property::sInternal;
+        switch (below(6)) {
+        case 0:
+            node.createStringProperty(id.c_str(), text(), section);
+            break;
+        case 1:
+            node.createNumberProperty(id.c_str(), below(2) ? 0.1 * below(1000) : 1e300 / (1 + below(9)), section);
+            break;
+        case 2:
+            node.createBooleanProperty(id.c_str(), below(2) != 0, section);
+            break;
+        case 3:
+            node.createNullProperty(id.c_str(), section);
+            break;
+        case 4: {
+            NumberProperty* numbers = node.createNumberPropertyArray(id.c_str(), section);
+            for (int v = below(5); v > 0; --v) numbers->addValue(v / 3.0);
+            break;
+        }
+        default: {
+            StringProperty* strings = node.createStringPropertyArray(id.c_str(), section);
+            for (int v = below(4); v > 0; --v) strings->addValue(text());
+        }
+        }
+    }
+
+    std::mt19937 random;
+    int budget = 3000; // nodes
+};
+
+TEST(WriterPieces, GeneratedTreesAreWrittenAsTheWholeTreesPrint) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        Tavrel document("generated", "");
+        Shapes(seed).fill(document, 0);
+        expectSameInPieces(document, "seed " + std::to_string(seed));
+    }
+}
+
+TEST(WriterPieces, ManyNamelessSiblingsAndADeepChainAreWrittenAsTheWholeTreesPrint) {
+    Tavrel wide("wide", "");
+    for (int i = 0; i < 5000; ++i) wide.createFolderNode(UTF8String());
+    expectSameInPieces(wide, "5000 nameless siblings");
+
+    Tavrel deep("deep", "");
+    DesignTreeNode* node = &deep;
+    for (int i = 0; i < 200; ++i) {
+        node->createFolderNode("leaf");
+        node = node->createFolderNode("level");
+    }
+    expectSameInPieces(deep, "a chain 200 deep");
+}
+
+} // namespace
