@@ -265,25 +265,25 @@ int check(const InputDocument& input, bool strict) {
 }
 
 int diff(const Options& options) {
-    InputDocument a, b;
+    DiffInput a, b;
     std::string error;
-    if (!loadInputDocument(options.files[0], a, error) || !loadInputDocument(options.files[1], b, error))
-        return fail(error);
-    const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error);
-    if (!treeA) return fail(error);
-    const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error);
-    if (!treeB) return fail(error);
-    const DiffResult result = diffDocuments(*treeA, a.json.get(), *treeB, b.json.get(), options.ignoreGuids);
+    if (!loadForDiff(options.files[0], a, error) || !loadForDiff(options.files[1], b, error)) return fail(error);
+    FindingPrinter printer(options.json, colourWanted(options), stdout);
+    const DiffSummary result = diffDocuments(*a.tree, a.layout, *b.tree, b.layout, options.ignoreGuids,
+                                             [&printer](const Finding& finding) { printer.print(finding); });
+    printer.finish();
     if (!result.byGuid && !options.ignoreGuids)
         std::fprintf(stderr,
                      "tavrel-inspect: no GUID of %s occurs in %s: nodes are matched by kind and name, "
                      "and GUIDs are not compared (as with --ignore-guids)\n",
                      a.name.c_str(), b.name.c_str());
-    if (options.json)
-        printFindingsJson(result, stdout);
-    else
-        printFindings(result, colourWanted(options), stdout);
-    return result.findings.empty() ? exitClean : exitFound;
+    if (result.boundedLists > 0)
+        std::fprintf(stderr,
+                     "tavrel-inspect: %zu list%s of siblings or messages repeat%s names too often to be "
+                     "aligned in full: there each occurrence was matched only with those near its place\n",
+                     result.boundedLists, result.boundedLists == 1 ? "" : "s",
+                     result.boundedLists == 1 ? "s" : "");
+    return result.findings == 0 ? exitClean : exitFound;
 }
 
 int run(const Options& options) {
