@@ -41,6 +41,8 @@ public:
         state = (state ^ length) * 0x100000001b3ULL;
     }
     void add(std::uint64_t value) { add(&value, sizeof value); }
+    void add(double value) { add(&value, sizeof value); }
+    void add(int value) { add(static_cast<std::uint64_t>(value)); }
     void add(const std::string& value) { add(value.data(), value.size()); }
     std::uint64_t value() const {
         std::uint64_t z = state + 0x9e3779b97f4a7c15ULL;
@@ -91,6 +93,40 @@ std::string valuesOf(const Property& property) {
     }
     out += static_cast<char>(property.size() & 0x7F);
     return out;
+}
+
+// The same as comparing valuesOf, without making the texts.
+bool sameValues(const Property& a, const Property& b) {
+    if (a.getType() != b.getType() || a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i) {
+        switch (a.getType()) {
+        case Property::String: {
+            UTF8String x, y;
+            static_cast<const StringProperty&>(a).getValue(x, i);
+            static_cast<const StringProperty&>(b).getValue(y, i);
+            if (!(x == y)) return false;
+            break;
+        }
+        case Property::Number: {
+            const double x = static_cast<const NumberProperty&>(a).getValue(i);
+            const double y = static_cast<const NumberProperty&>(b).getValue(i);
+            if (std::isnan(x) || std::isnan(y)) {
+                if (std::isnan(x) != std::isnan(y)) return false;
+            } else if (x != y || std::signbit(x) != std::signbit(y)) {
+                return false;
+            }
+            break;
+        }
+        case Property::Boolean:
+            if (static_cast<const BooleanProperty&>(a).getValue(i) !=
+                static_cast<const BooleanProperty&>(b).getValue(i))
+                return false;
+            break;
+        case Property::Null:
+            break;
+        }
+    }
+    return true;
 }
 
 bool isInternal(const std::string& section) { return section == Property::sInternal; }
@@ -147,7 +183,19 @@ std::uint64_t contentOf(const DesignTreeNode& node) {
             continue;
         hash.add(section.value(), section.length());
         hash.add(id.value(), id.length());
-        hash.add(valuesOf(property));
+        hash.add(static_cast<std::uint64_t>(property.getType()) << 32 | static_cast<std::uint32_t>(property.size()));
+        for (int i = 0; i < property.size(); ++i) {
+            if (property.getType() == Property::String) {
+                UTF8String value;
+                static_cast<const StringProperty&>(property).getValue(value, i);
+                hash.add(value.value(), value.length());
+            } else if (property.getType() == Property::Number) {
+                const double value = static_cast<const NumberProperty&>(property).getValue(i);
+                hash.add(std::isnan(value) ? 0 : value);
+            } else if (property.getType() == Property::Boolean) {
+                hash.add(static_cast<const BooleanProperty&>(property).getValue(i) ? 1 : 0);
+            }
+        }
     }
     for (const Message& m : messagesOf(node)) hash.add(messageKey(m));
     return hash.value();
@@ -469,6 +517,7 @@ private:
             order.push_back(partner - b[j].firstChild);
             members.push_back(c);
         }
+        if (order.size() < 2) return;
         std::vector<std::size_t> sorted = order;
         std::sort(sorted.begin(), sorted.end());
         std::vector<bool> inRun(order.size(), false);
@@ -606,8 +655,28 @@ private:
                    : memberPath(memberPath(memberPath(path, "properties"), entry.section), entry.id, shown);
     }
 
+    // The common case: the same properties in the same order, GUIDs aside where they are not compared.
+    bool sameProperties(const DesignTreeNode& x, const DesignTreeNode& y) const {
+        const int n = x.numberOfProperties();
+        if (n != y.numberOfProperties()) return false;
+        UTF8String sectionX, sectionY, idX, idY;
+        for (int k = 0; k < n; ++k) {
+            const Property& p = *x.getProperty(k);
+            const Property& q = *y.getProperty(k);
+            p.getSection(sectionX);
+            q.getSection(sectionY);
+            p.getID(idX);
+            q.getID(idY);
+            if (!(sectionX == sectionY) || !(idX == idY)) return false;
+            if (!summary.byGuid && sectionX == Property::sInternal && idX == "guid") continue;
+            if (!sameValues(p, q)) return false;
+        }
+        return true;
+    }
+
     void compareProperties(std::uint32_t i, std::uint32_t j) {
         const bool kindChanged = a[i].kind != b[j].kind;
+        if (!kindChanged && sameProperties(*a[i].node, *b[j].node)) return;
         std::vector<Entry> left = entriesOf(a[i], kindChanged), right = entriesOf(b[j], kindChanged);
         // Every value of a repeated identifier counts: equal values pair first, the rest in order.
         pairEntries(left, right, [](const Entry& e) { return e.section + '\x1f' + e.id + '\x1f' + e.values; });
@@ -719,13 +788,16 @@ DocumentLayout layoutOf(const cJSON* json) {
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const auto node = static_cast<std::uint32_t>(i);
         layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
-        const std::vector<KeptElement> children = keptChildren(queue[i], "");
+        // Nothing is kept from a container that is not there.
+        const bool hasChildren = cJSON_GetObjectItemCaseSensitive(queue[i], "children") != nullptr;
+        const bool hasMessages = cJSON_GetObjectItemCaseSensitive(queue[i], "messages") != nullptr;
+        const std::vector<KeptElement> children = hasChildren ? keptChildren(queue[i], "") : std::vector<KeptElement>();
         for (std::size_t k = 0; k < children.size(); ++k) {
             if (children[k].path != elementPath("children", k))
                 layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), children[k].path);
             queue.push_back(children[k].element);
         }
-        const std::vector<KeptElement> messages = keptMessages(queue[i], "");
+        const std::vector<KeptElement> messages = hasMessages ? keptMessages(queue[i], "") : std::vector<KeptElement>();
         layout.messages.push_back(static_cast<std::uint32_t>(messages.size()));
         for (std::size_t k = 0; k < messages.size(); ++k)
             if (messages[k].path != elementPath("messages", k))

@@ -37,6 +37,8 @@ std::vector<std::pair<std::size_t, std::size_t>> commonSubsequence(const std::ve
                                                                    const std::vector<std::size_t>& b,
                                                                    bool& bounded) {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    bounded = false;
+    if (a.empty() || b.empty()) return pairs;
     std::size_t start = 0;
     while (start < a.size() && start < b.size() && a[start] == b[start]) {
         pairs.emplace_back(start, start);
