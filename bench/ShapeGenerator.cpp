@@ -203,29 +203,30 @@ const std::map<std::string, Build>& builders() {
              std::mt19937_64 edits(7);
              cJSON* moved = nullptr;
              for (std::size_t i = 0; i < units; ++i) {
+                 // The same draws on both sides, so that only the edits differ.
                  const auto kind = kinds[i % 9 == 0 ? 0 : 1 + random() % 4];
+                 const double mass = static_cast<double>(random() % 1000) / 8;
+                 cJSON* parent = folders[random() % folders.size()];
+                 const std::size_t edit = sideB ? edits() % 500 : 500;
+                 const bool isFolder = kind[1] == nullptr;
+                 if (!isFolder && edit == 4) continue; // removed
                  cJSON* node = cJSON_CreateObject();
                  cJSON_AddStringToObject(node, "type", kind[0]);
                  if (kind[1]) cJSON_AddStringToObject(node, "role", kind[1]);
-                 const std::size_t edit = sideB ? edits() % 500 : 500;
                  cJSON_AddStringToObject(node, "name", (std::string(edit == 1 ? "Renamed " : "Part ") + std::to_string(i)).c_str());
                  cJSON_AddStringToObject(node, "guid", guidOf(i).c_str());
                  cJSON_AddStringToObject(node, "status", "success");
+                 if (kind[1] && kind[0][0] == 'g') cJSON_AddStringToObject(node, "units", "mm");
                  cJSON* custom = cJSON_AddObjectToObject(cJSON_AddObjectToObject(node, "properties"), "custom");
-                 cJSON_AddNumberToObject(custom, "mass", edit == 2 ? -1.0 : static_cast<double>(random() % 1000) / 8);
-                 cJSON_AddStringToObject(custom, "layer", edit == 3 ? "Changed" : "Walls");
-                 cJSON* parent = folders[random() % folders.size()];
-                 if (edit == 4) {
-                     cJSON_Delete(node);
-                     continue;
-                 }
-                 if (edit == 5 && !moved) {
+                 cJSON_AddNumberToObject(custom, "mass", edit == 2 ? -1.0 : mass);
+                 cJSON_AddStringToObject(custom, "layer", edit == 3 ? "Changed" : "Level 2 - Walls");
+                 if (!isFolder && edit == 5 && !moved) {
                      moved = node;
                      continue;
                  }
                  cJSON_AddItemToArray(parent, node);
                  if (edit == 6) cJSON_AddItemToArray(parent, folder("Added " + std::to_string(i)));
-                 if (kind[1] == nullptr && folders.size() < 4000) folders.push_back(cJSON_AddArrayToObject(node, "children"));
+                 if (isFolder && folders.size() < 4000) folders.push_back(cJSON_AddArrayToObject(node, "children"));
              }
              if (moved) cJSON_AddItemToArray(folders.front(), moved);
              return root;

@@ -10,10 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace tavrel_inspect {
 
 using namespace veltrane::tessary::tavrel;
@@ -773,13 +769,6 @@ private:
     DiffSummary summary;
 };
 
-// The parse's many small blocks, once freed, would stay with the process.
-void giveBackHeap() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 } // namespace
 
 DocumentLayout layoutOf(const cJSON* json) {
@@ -812,12 +801,11 @@ bool loadForDiff(const std::string& path, DiffInput& input, std::string& error) 
     if (!loadInputDocument(path, document, error)) return false;
     input.name = document.name;
     input.layout = layoutOf(document.json.get());
+    // The parse's blocks go back to the heap, where the library's reading takes them again.
     document.json.reset();
-    giveBackHeap();
     input.tree = readThroughLibrary(document, error);
     if (!input.tree) return false;
     std::string().swap(document.bytes);
-    giveBackHeap();
     return true;
 }
 

@@ -25,9 +25,9 @@ struct DocumentLayout {
 };
 DocumentLayout layoutOf(const cJSON* json);
 
-// A document as the diff needs it: the library's tree and its text's layout. The parse and the bytes are
-// let go (and the heap given back) before the next document is read, so that the comparison holds
-// little more than the two trees.
+// A document as the diff needs it: the library's tree and its text's layout. The parse is let go before
+// the library reads the text, and the bytes after, so that the comparison holds little more than the two
+// trees.
 struct DiffInput {
     std::string name;
     std::unique_ptr<veltrane::tessary::tavrel::Tavrel> tree;
