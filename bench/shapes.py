@@ -3,7 +3,7 @@
 """Growth of every operation on every shape of bench/ShapeGenerator.h, measured from outside.
 
 Each shape is made at 100 kB and 1 MB (and 10 MB where the 1 MB run takes under a second, so that the
-figure is not startup alone); each operation runs in a process of its own, one at a time, and its wall
+figure is not startup alone); each operation runs in a process of its own, one at a time, and its CPU
 time and peak resident memory are taken with wait4. The growth factor per 10x of input is
 (cost at the larger size / cost at the smaller) ** (1 / log10(size ratio)), from the two largest sizes
 run; linear is 10, and a case above 12 fails, as does a run past the time limit. --diff must also stay
@@ -27,7 +27,8 @@ DIFF_MEMORY = 3.0
 
 
 def run(argv, timeout):
-    """Wall seconds and peak RSS in bytes of one process; None for the time when it was stopped."""
+    """CPU seconds (user and system, which other work on the machine moves less than wall time) and peak
+    RSS in bytes of one process; None for the time when it was stopped."""
     start = time.monotonic()
     with open(os.devnull, "wb") as null:
         process = subprocess.Popen(argv, stdout=null, stderr=null, start_new_session=True)
@@ -41,7 +42,7 @@ def run(argv, timeout):
             pid, status, usage = os.wait4(process.pid, 0)
             return None, usage.ru_maxrss * 1024
         time.sleep(0.002)
-    elapsed = time.monotonic() - start
+    elapsed = usage.ru_utime + usage.ru_stime
     code = os.waitstatus_to_exitcode(status)
     if code not in (0, 1):  # --check and --diff answer 1 for what they found
         raise RuntimeError(f"{' '.join(argv)} exited with {code}")
@@ -86,7 +87,7 @@ def main():
     listed = [line.split("\t") for line in subprocess.check_output([shapes, "list"], text=True).splitlines()]
     chosen = sys.argv[3:] or [name for name, _ in listed]
     failed = []
-    print(f"Growth per 10x of input (linear: 10; fails above {LIMIT:g}); wall time and peak RSS from outside")
+    print(f"Growth per 10x of input (linear: 10; fails above {LIMIT:g}); CPU time and peak RSS from outside")
     print(f"{'shape':<21}{'operation':<23}{'sizes MB':>16}{'seconds':>22}{'peak MB':>20}{'time':>7}{'memory':>7}")
     with tempfile.TemporaryDirectory(prefix="tavrel-shapes.") as data, open(out, "w") as results:
         for shape in chosen:
