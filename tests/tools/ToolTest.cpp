@@ -518,6 +518,47 @@ TEST(InspectTest, DiffNamesEachChangeAsWhatItIs) {
     }
 }
 
+// The parse is let go before the trees are compared: paths still follow what the reader kept, past a
+// skipped element and message, a repeated "children" and one that is an object.
+TEST(InspectTest, DiffPathsFollowTheReaderWithoutTheParse) {
+    TempDir dir;
+    tavrel_test::writeFile(dir.file("a.json"),
+                           R"({"type":"design","guid":"r","children":[{"type":"folder","name":"F","guid":"f"}],)"
+                           R"("messages":[{"type":"info","code":"I","message":"x"}]})");
+    tavrel_test::writeFile(dir.file("b.json"),
+                           R"({"type":"design","guid":"r","children":[{"type":"unknown"},)"
+                           R"({"type":"folder","name":"G","guid":"f"}],)"
+                           R"("children":{"k":{"type":"folder","name":"H","guid":"h"}},)"
+                           R"("messages":[{"code":"skipped"},{"type":"info","code":"I","message":"y"}]})");
+    const ToolRun run = runTool({"--diff", dir.file("a.json"), dir.file("b.json")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "messages[0] | messages[1]: changed message info \"I\": \"x\" \xE2\x86\x92 message info "
+                       "\"I\": \"y\"\n"
+                       "- | children#2.k: added folder \"H\"\n"
+                       "children[0].name | children#1[1].name: changed \"F\" \xE2\x86\x92 \"G\"\n");
+}
+
+// Siblings of two names alternating, shifted by one: every pair of equal names is a candidate, far too
+// many to align in full. The bounded matching still finds the shift, and says that it was used.
+TEST(InspectTest, DiffOfLongRunsOfOneNameIsBoundedAndSaysSo) {
+    TempDir dir;
+    const auto alternating = [](int shift) {
+        std::string text = R"({"type":"design","children":[)";
+        for (int i = 0; i < 3000; ++i)
+            text += std::string(i ? "," : "") + R"({"type":"folder","name":")" + ((i + shift) % 2 ? "b" : "a") +
+                    R"("})";
+        return text + "]}";
+    };
+    tavrel_test::writeFile(dir.file("a.json"), alternating(0));
+    tavrel_test::writeFile(dir.file("b.json"), alternating(1));
+    const ToolRun run = runTool({"--diff", "--ignore-guids", dir.file("a.json"), dir.file("b.json")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "children[0] | children[2999]: moved folder \"a\"\n");
+    EXPECT_NE(run.err.find("1 list of siblings or messages repeats names too often to be aligned in full"),
+              std::string::npos)
+        << run.err;
+}
+
 // Two runs of a translator: the same calls, so the same design with fresh GUIDs.
 TEST(InspectTest, DiffOfTheSameDesignWrittenTwiceIsEmptyWithIgnoreGuids) {
     TempDir dir;
