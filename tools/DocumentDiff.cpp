@@ -143,6 +143,7 @@ struct FlatNode {
     std::uint32_t partner = none;
     std::size_t key = 0;   // kind and name
     std::size_t exact = 0; // kind, name, attributes, properties, messages and children, GUIDs left out
+    bool hashed = false;
     DesignTreeNode::DesignTreeNodeType kind = DesignTreeNode::Folder;
     bool reordered = false;
     bool done = false; // its children have been matched
@@ -250,17 +251,28 @@ public:
                 nodes.push_back({node->getChild(k), static_cast<std::uint32_t>(i),
                                  followed ? layout.firstChild[at] + static_cast<std::uint32_t>(k) : none});
         }
-        // Children come after their parent, so one backward pass gives sizes and subtree contents.
-        for (std::size_t i = nodes.size(); i-- > 0;) {
-            FlatNode& node = nodes[i];
+        // Children come after their parent, so one backward pass gives the sizes.
+        for (std::size_t i = nodes.size(); i-- > 1;) nodes[nodes[i].parent].size += nodes[i].size;
+    }
+
+    // The hash of a subtree, made when first asked for: nodes matched by GUID never need one.
+    std::size_t exact(std::uint32_t top) {
+        std::vector<std::uint32_t> order{top}; // breadth-first: children after their parent
+        for (std::size_t k = 0; k < order.size() && !nodes[top].hashed; ++k)
+            for (std::uint32_t c = nodes[order[k]].firstChild; c < nodes[order[k]].firstChild + nodes[order[k]].childCount; ++c)
+                if (!nodes[c].hashed) order.push_back(c);
+        for (std::size_t k = order.size(); k-- > 0;) {
+            FlatNode& node = nodes[order[k]];
+            if (node.hashed) continue;
             Hasher hash;
             hash.add(static_cast<std::uint64_t>(node.key));
             hash.add(contentOf(*node.node));
             for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c)
                 hash.add(static_cast<std::uint64_t>(nodes[c].exact));
             node.exact = static_cast<std::size_t>(hash.value());
-            if (node.parent != none) nodes[node.parent].size += node.size;
+            node.hashed = true;
         }
+        return nodes[top].exact;
     }
 
     FlatNode& operator[](std::size_t i) { return nodes[i]; }
@@ -273,7 +285,10 @@ public:
         std::vector<std::uint32_t> chain;
         for (; i != 0; i = nodes[i].parent) chain.push_back(i);
         std::string result;
-        for (std::size_t k = chain.size(); k-- > 0;) result = joined(result, part(chain[k]));
+        for (std::size_t k = chain.size(); k-- > 0;) {
+            if (!result.empty()) result += '.';
+            result += part(chain[k]);
+        }
         return result;
     }
 
@@ -445,10 +460,10 @@ private:
     }
 
     void matchFree(const std::vector<std::uint32_t>& freeA, const std::vector<std::uint32_t>& freeB) {
-        const auto keysOf = [](const Side& side, const std::vector<std::uint32_t>& list, bool exact) {
+        const auto keysOf = [](Side& side, const std::vector<std::uint32_t>& list, bool exact) {
             std::vector<std::size_t> keys;
             keys.reserve(list.size());
-            for (std::uint32_t c : list) keys.push_back(exact ? side[c].exact : side[c].key);
+            for (std::uint32_t c : list) keys.push_back(exact ? side.exact(c) : side[c].key);
             return keys;
         };
         // Identical subtrees in order first, so that among siblings of one name the ones that stayed the
