@@ -10,7 +10,8 @@ run; linear is 10, and a case above 12 fails, as does a run past the time limit.
 within 3x the memory of reading both documents through the library.
 
 usage: shapes.py BUILD-DIR RESULTS.jsonl [SHAPE ...]
-Environment: TAVREL_BENCH_SHAPES_BIG (0 leaves 10 MB out), TAVREL_BENCH_SHAPES_TIMEOUT (seconds, 60).
+Environment: TAVREL_BENCH_SHAPES_BIG (0 leaves 10 MB out), TAVREL_BENCH_SHAPES_TIMEOUT (seconds, 60),
+TAVREL_BENCH_SHAPES_ONLY (operations to run, comma-separated, such as "--diff,--diff --ignore-guids").
 """
 
 import json
@@ -86,6 +87,7 @@ def main():
     timeout = float(os.environ.get("TAVREL_BENCH_SHAPES_TIMEOUT", "60"))
     listed = [line.split("\t") for line in subprocess.check_output([shapes, "list"], text=True).splitlines()]
     chosen = sys.argv[3:] or [name for name, _ in listed]
+    only = [o for o in os.environ.get("TAVREL_BENCH_SHAPES_ONLY", "").split(",") if o]
     failed = []
     print(f"Growth per 10x of input (linear: 10; fails above {LIMIT:g}); CPU time and peak RSS from outside")
     print(f"{'shape':<21}{'operation':<23}{'sizes MB':>16}{'seconds':>22}{'peak MB':>20}{'time':>7}{'memory':>7}")
@@ -105,6 +107,8 @@ def main():
 
             both = {}
             for name, argv in modes(shapes, inspect):
+                if only and name not in only:
+                    continue
                 points, reached = [], None
                 for size in (100_000, 1_000_000, 10_000_000):
                     if size == 10_000_000 and (not big or points[-1][1] is None or points[-1][1] >= 1.0):
