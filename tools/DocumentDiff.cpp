@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tavrel_inspect {
 
@@ -60,38 +59,24 @@ private:
     std::unordered_map<std::string, std::size_t> ids;
 };
 
-// A property's kind and values as bytes: equal exactly when the values are the same, -0 apart from 0
-// (the library keeps the sign) and every NaN alike.
-std::string valuesOf(const Property& property) {
-    std::string out(1, static_cast<char>('0' + property.getType()));
+// A property's kind and values, -0 apart from 0 (the library keeps the sign) and every NaN alike.
+void addValues(Hasher& hash, const Property& property) {
+    hash.add(static_cast<std::uint64_t>(property.getType()) << 32 | static_cast<std::uint32_t>(property.size()));
     for (int i = 0; i < property.size(); ++i) {
-        switch (property.getType()) {
-        case Property::String: {
+        if (property.getType() == Property::String) {
             UTF8String value;
             static_cast<const StringProperty&>(property).getValue(value, i);
-            const auto length = static_cast<std::uint32_t>(value.length());
-            out.append(reinterpret_cast<const char*>(&length), sizeof length);
-            out.append(value.value(), value.length());
-            break;
-        }
-        case Property::Number: {
-            double value = static_cast<const NumberProperty&>(property).getValue(i);
-            if (std::isnan(value)) value = std::nan("");
-            out.append(reinterpret_cast<const char*>(&value), sizeof value);
-            break;
-        }
-        case Property::Boolean:
-            out += static_cast<const BooleanProperty&>(property).getValue(i) ? '1' : '0';
-            break;
-        case Property::Null:
-            break;
+            hash.add(value.value(), value.length());
+        } else if (property.getType() == Property::Number) {
+            const double value = static_cast<const NumberProperty&>(property).getValue(i);
+            hash.add(std::isnan(value) ? std::nan("") : value);
+        } else if (property.getType() == Property::Boolean) {
+            hash.add(static_cast<const BooleanProperty&>(property).getValue(i) ? 1 : 0);
         }
     }
-    out += static_cast<char>(property.size() & 0x7F);
-    return out;
 }
 
-// The same as comparing valuesOf, without making the texts.
+// Exact equality of kind and values, -0 apart from 0 and every NaN alike.
 bool sameValues(const Property& a, const Property& b) {
     if (a.getType() != b.getType() || a.size() != b.size()) return false;
     for (int i = 0; i < a.size(); ++i) {
@@ -124,8 +109,6 @@ bool sameValues(const Property& a, const Property& b) {
     }
     return true;
 }
-
-bool isInternal(const std::string& section) { return section == Property::sInternal; }
 
 // Geometry and view nodes write their dimension as "role"; for the other kinds it is an attribute.
 bool roleIsKind(DesignTreeNode::DesignTreeNodeType type) {
@@ -176,23 +159,11 @@ std::uint64_t contentOf(const DesignTreeNode& node) {
         UTF8String section, id;
         property.getSection(section);
         property.getID(id);
-        if (std::strcmp(section.value(), Property::sInternal) == 0 && std::strcmp(id.value(), "guid") == 0)
+        if (section == Property::sInternal && id == "guid")
             continue;
         hash.add(section.value(), section.length());
         hash.add(id.value(), id.length());
-        hash.add(static_cast<std::uint64_t>(property.getType()) << 32 | static_cast<std::uint32_t>(property.size()));
-        for (int i = 0; i < property.size(); ++i) {
-            if (property.getType() == Property::String) {
-                UTF8String value;
-                static_cast<const StringProperty&>(property).getValue(value, i);
-                hash.add(value.value(), value.length());
-            } else if (property.getType() == Property::Number) {
-                const double value = static_cast<const NumberProperty&>(property).getValue(i);
-                hash.add(std::isnan(value) ? 0 : value);
-            } else if (property.getType() == Property::Boolean) {
-                hash.add(static_cast<const BooleanProperty&>(property).getValue(i) ? 1 : 0);
-            }
-        }
+        addValues(hash, property);
     }
     for (const Message& m : messagesOf(node)) hash.add(messageKey(m));
     return hash.value();
@@ -322,13 +293,30 @@ private:
     const DocumentLayout& layout;
 };
 
-// A property of a matched node with what it is matched by.
+// A property of a matched node, with hashes of what it is matched by; equal hashes are confirmed on the
+// values themselves before two entries pair.
 struct Entry {
     const Property* property;
-    std::string section, id, values;
-    int occurrence, count; // among the node's properties of the same section and identifier
+    std::uint64_t key;    // section and identifier
+    std::uint64_t values; // kind and values
+    int occurrence = 0, count = 0; // among the node's properties of the same section and identifier
     std::uint32_t partner = none;
 };
+
+bool sameKey(const Entry& x, const Entry& y) {
+    if (x.key != y.key) return false;
+    UTF8String p, q;
+    x.property->getSection(p);
+    y.property->getSection(q);
+    if (!(p == q)) return false;
+    x.property->getID(p);
+    y.property->getID(q);
+    return p == q;
+}
+
+bool sameEntry(const Entry& x, const Entry& y, bool byValue) {
+    return sameKey(x, y) && (!byValue || (x.values == y.values && sameValues(*x.property, *y.property)));
+}
 
 class Differ {
 public:
@@ -602,68 +590,91 @@ private:
             UTF8String section, id;
             property->getSection(section);
             property->getID(id);
-            entries.push_back({property, text(section), text(id), std::string(), 0, 0});
-        }
-        // Occurrences among equal section and identifier; an index only for a long list.
-        if (entries.size() <= smallList) {
-            for (Entry& entry : entries)
-                for (const Entry& other : entries)
-                    if (other.id == entry.id && other.section == entry.section) {
-                        entry.count += 1;
-                        entry.occurrence += &other <= &entry ? 1 : 0;
-                    }
-        } else {
-            std::unordered_map<std::string, int> counts;
-            for (Entry& entry : entries) entry.occurrence = ++counts[entry.section + '\x1f' + entry.id];
-            for (Entry& entry : entries) entry.count = counts[entry.section + '\x1f' + entry.id];
-        }
-        std::vector<Entry> kept;
-        kept.reserve(entries.size());
-        for (Entry& entry : entries) {
-            if (isInternal(entry.section)) {
-                if (!summary.byGuid && entry.id == "guid") continue;
-                if (kindChanged && (entry.id == "type" || (entry.id == "role" && roleIsKind(node.kind)))) continue;
+            if (section == Property::sInternal) {
+                if (!summary.byGuid && id == "guid") continue;
+                if (kindChanged && (id == "type" || (id == "role" && roleIsKind(node.kind)))) continue;
             }
-            entry.values = valuesOf(*entry.property);
-            kept.push_back(std::move(entry));
+            Hasher key, values;
+            key.add(section.value(), section.length());
+            key.add(id.value(), id.length());
+            addValues(values, *property);
+            entries.push_back({property, key.value(), values.value()});
         }
-        return kept;
+        // Occurrences among equal section and identifier, group by group.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+        order.reserve(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k) order.emplace_back(entries[k].key, static_cast<std::uint32_t>(k));
+        std::sort(order.begin(), order.end());
+        for (std::size_t start = 0, end = 0; start < order.size(); start = end) {
+            while (end < order.size() && order[end].first == order[start].first) ++end;
+            const auto group = [&](std::size_t p) -> Entry& { return entries[order[p].second]; };
+            bool alike = true;
+            for (std::size_t p = start + 1; p < end && alike; ++p) alike = sameKey(group(start), group(p));
+            for (std::size_t p = start; p < end; ++p) {
+                if (alike) {
+                    group(p).occurrence = static_cast<int>(p - start + 1);
+                    group(p).count = static_cast<int>(end - start);
+                    continue;
+                }
+                // Two keys with one hash: counted the slow way, as that only happens by design.
+                for (std::size_t q = start; q < end; ++q)
+                    if (sameKey(group(p), group(q))) {
+                        ++group(p).count;
+                        group(p).occurrence += q <= p ? 1 : 0;
+                    }
+            }
+        }
+        return entries;
     }
 
-    // Pairs each entry of `left` with the first free one of `right` that `same` accepts.
-    template <typename Key>
-    static void pairEntries(std::vector<Entry>& left, std::vector<Entry>& right, Key key) {
+    // Pairs each entry of `left`, in order, with the first free one of `right` of the same section and
+    // identifier (and, with `byValue`, the same values).
+    static void pairEntries(std::vector<Entry>& left, std::vector<Entry>& right, bool byValue) {
+        const auto link = [&](std::size_t k, std::size_t l) {
+            left[k].partner = static_cast<std::uint32_t>(l);
+            right[l].partner = static_cast<std::uint32_t>(k);
+        };
         if (left.size() <= smallList && right.size() <= smallList) {
-            for (std::size_t k = 0; k < left.size(); ++k) {
-                if (left[k].partner != none) continue;
-                for (std::size_t l = 0; l < right.size(); ++l)
-                    if (right[l].partner == none && key(left[k]) == key(right[l])) {
-                        left[k].partner = static_cast<std::uint32_t>(l);
-                        right[l].partner = static_cast<std::uint32_t>(k);
-                        break;
-                    }
-            }
+            for (std::size_t k = 0; k < left.size(); ++k)
+                for (std::size_t l = 0; l < right.size() && left[k].partner == none; ++l)
+                    if (right[l].partner == none && sameEntry(left[k], right[l], byValue)) link(k, l);
             return;
         }
-        std::unordered_map<std::string, std::vector<std::uint32_t>> free;
-        for (std::size_t l = right.size(); l-- > 0;)
-            if (right[l].partner == none) free[key(right[l])].push_back(static_cast<std::uint32_t>(l));
+        const auto hashOf = [byValue](const Entry& e) { return byValue ? e.key ^ (e.values * 0x9e3779b97f4a7c15ULL) : e.key; };
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> free;
+        for (std::size_t l = 0; l < right.size(); ++l)
+            if (right[l].partner == none) free.emplace_back(hashOf(right[l]), static_cast<std::uint32_t>(l));
+        std::sort(free.begin(), free.end());
+        // The next place not yet taken, at or after each place: taken ones are skipped once.
+        std::vector<std::uint32_t> next(free.size() + 1);
+        for (std::size_t p = 0; p < next.size(); ++p) next[p] = static_cast<std::uint32_t>(p);
+        const auto untaken = [&next](std::size_t p) {
+            while (next[p] != p) p = next[p] = next[next[p]];
+            return p;
+        };
         for (std::size_t k = 0; k < left.size(); ++k) {
             if (left[k].partner != none) continue;
-            const auto at = free.find(key(left[k]));
-            if (at == free.end() || at->second.empty()) continue;
-            left[k].partner = at->second.back();
-            right[at->second.back()].partner = static_cast<std::uint32_t>(k);
-            at->second.pop_back();
+            const std::uint64_t hash = hashOf(left[k]);
+            auto p = static_cast<std::size_t>(
+                std::lower_bound(free.begin(), free.end(), std::make_pair(hash, std::uint32_t{0})) - free.begin());
+            for (p = untaken(p); p < free.size() && free[p].first == hash; p = untaken(p + 1))
+                if (sameEntry(left[k], right[free[p].second], byValue)) {
+                    link(k, free[p].second);
+                    next[p] = static_cast<std::uint32_t>(p + 1);
+                    break;
+                }
         }
     }
 
     std::string propertyPath(std::uint32_t node, const Side& side, const Entry& entry) const {
         const int shown = entry.count > 1 ? entry.occurrence : 0;
         const std::string path = side.path(node);
-        return isInternal(entry.section)
-                   ? memberPath(path, entry.id, shown)
-                   : memberPath(memberPath(memberPath(path, "properties"), entry.section), entry.id, shown);
+        UTF8String section, id;
+        entry.property->getSection(section);
+        entry.property->getID(id);
+        return section == Property::sInternal
+                   ? memberPath(path, text(id), shown)
+                   : memberPath(memberPath(memberPath(path, "properties"), text(section)), text(id), shown);
     }
 
     // The common case: the same properties in the same order, GUIDs aside where they are not compared.
@@ -690,8 +701,8 @@ private:
         if (!kindChanged && sameProperties(*a[i].node, *b[j].node)) return;
         std::vector<Entry> left = entriesOf(a[i], kindChanged), right = entriesOf(b[j], kindChanged);
         // Every value of a repeated identifier counts: equal values pair first, the rest in order.
-        pairEntries(left, right, [](const Entry& e) { return e.section + '\x1f' + e.id + '\x1f' + e.values; });
-        pairEntries(left, right, [](const Entry& e) { return e.section + '\x1f' + e.id; });
+        pairEntries(left, right, true);
+        pairEntries(left, right, false);
         for (const Entry& from : left) {
             if (from.partner == none) {
                 JsonTree value(propertyJson(*from.property));
@@ -701,7 +712,7 @@ private:
                 continue;
             }
             const Entry& to = right[from.partner];
-            if (from.values == to.values) continue;
+            if (from.values == to.values && sameValues(*from.property, *to.property)) continue;
             cJSON* before = propertyJson(*from.property);
             cJSON* after = propertyJson(*to.property);
             add(Finding::Change::Changed, true, propertyPath(i, a, from), true, propertyPath(j, b, to),
