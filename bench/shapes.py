@@ -53,8 +53,8 @@ def run(argv, timeout):
 def best(argv, timeout):
     """The fastest of a few runs for short ones, so that one slow start does not look like growth."""
     elapsed, rss = run(argv, timeout)
-    if elapsed is not None and elapsed < 0.5:
-        for _ in range(2):
+    if elapsed is not None and elapsed < 5:
+        for _ in range(2 if elapsed < 0.5 else 1):
             again, again_rss = run(argv, timeout)
             elapsed, rss = min(elapsed, again), min(rss, again_rss)
     return elapsed, rss
