@@ -124,7 +124,7 @@ struct FlatNode {
     std::uint32_t firstChild = 0, childCount = 0;
     std::uint32_t size = 1; // nodes in the subtree
     std::uint32_t partner = none;
-    std::size_t key = 0;   // kind and name
+    std::size_t key = 0;   // kind and name, hashed (it only guides the matching)
     std::size_t exact = 0; // kind, name, attributes, properties, messages and children, GUIDs left out
     bool hashed = false;
     DesignTreeNode::DesignTreeNodeType kind = DesignTreeNode::Folder;
@@ -203,14 +203,17 @@ cJSON* messageJson(const Message& m) {
 // One document's side of the comparison: its nodes and where they stand in its text.
 class Side {
 public:
-    Side(const DesignTreeNode& root, const DocumentLayout& layout, Keys& keys) : layout(layout) {
+    Side(const DesignTreeNode& root, const DocumentLayout& layout) : layout(layout) {
         nodes.push_back({&root, none, layout.firstChild.empty() ? none : 0});
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const DesignTreeNode* node = nodes[i].node;
             UTF8String name;
             node->getName(name);
             nodes[i].kind = node->getType();
-            nodes[i].key = keys.of(std::string(kindName(nodes[i].kind)) + "\x1f" + text(name));
+            Hasher key;
+            key.add(static_cast<std::uint64_t>(nodes[i].kind));
+            key.add(name.value(), name.length());
+            nodes[i].key = static_cast<std::size_t>(key.value());
             const int count = node->numberOfChildren();
             const std::uint32_t at = nodes[i].layout;
             // Past a node whose children the layout does not follow, paths are the plain ones.
@@ -273,10 +276,10 @@ public:
         return joined(path(i), part);
     }
 
-    std::string guid(std::uint32_t i) const {
+    UTF8String guid(std::uint32_t i) const {
         UTF8String value;
         nodes[i].node->getGUID(value);
-        return text(value);
+        return value;
     }
 
 private:
@@ -291,6 +294,23 @@ private:
 
     std::vector<FlatNode> nodes;
     const DocumentLayout& layout;
+};
+
+// The places of a sorted list not yet taken: each taken place is skipped once, not looked at again.
+class Untaken {
+public:
+    explicit Untaken(std::size_t size) : next(size + 1) {
+        for (std::size_t p = 0; p < next.size(); ++p) next[p] = static_cast<std::uint32_t>(p);
+    }
+    // The first place at or after `p` not taken (the list's size when none is left).
+    std::size_t from(std::size_t p) {
+        while (next[p] != p) p = next[p] = next[next[p]];
+        return p;
+    }
+    void take(std::size_t p) { next[p] = static_cast<std::uint32_t>(p + 1); }
+
+private:
+    std::vector<std::uint32_t> next;
 };
 
 // A property of a matched node, with hashes of what it is matched by; equal hashes are confirmed on the
@@ -322,8 +342,7 @@ class Differ {
 public:
     Differ(const DesignTreeNode& a, const DocumentLayout& layoutA, const DesignTreeNode& b,
            const DocumentLayout& layoutB, bool ignoreGuids, const std::function<void(const Finding&)>& found)
-        : a(a, layoutA, keysOnce), b(b, layoutB, keysOnce), found(found) {
-        keysOnce = Keys(); // the names are not needed past here
+        : a(a, layoutA), b(b, layoutB), found(found) {
         summary.byGuid = !ignoreGuids && matchGuids();
         pair(0, 0);
         matchStructure();
@@ -358,22 +377,29 @@ private:
 
     // Whether any GUID of A occurs in B; pairs every non-root node with the first free node of its GUID.
     bool matchGuids() {
-        std::unordered_map<std::string, std::uint32_t> first; // the first free node of each GUID in B
-        std::vector<std::uint32_t> next(b.size(), none);      // the next node of the same GUID
-        for (std::size_t j = b.size(); j-- > 1;) {
-            auto [at, added] = first.emplace(b.guid(static_cast<std::uint32_t>(j)), static_cast<std::uint32_t>(j));
-            if (!added) {
-                next[j] = at->second;
-                at->second = static_cast<std::uint32_t>(j);
-            }
-        }
+        const auto hashOf = [](const UTF8String& guid) {
+            Hasher hash;
+            hash.add(guid.value(), guid.length());
+            return hash.value();
+        };
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> inB; // sorted: equal GUIDs in node order
+        inB.reserve(b.size());
+        for (std::uint32_t j = 1; j < b.size(); ++j) inB.emplace_back(hashOf(b.guid(j)), j);
+        std::sort(inB.begin(), inB.end());
+        Untaken free(inB.size());
         bool any = a.guid(0) == b.guid(0);
-        for (std::size_t i = 1; i < a.size(); ++i) {
-            const auto at = first.find(a.guid(static_cast<std::uint32_t>(i)));
-            if (at == first.end() || at->second == none) continue;
-            pair(i, at->second);
-            at->second = next[at->second];
-            any = true;
+        for (std::uint32_t i = 1; i < a.size(); ++i) {
+            const UTF8String guid = a.guid(i);
+            const std::uint64_t hash = hashOf(guid);
+            auto p = static_cast<std::size_t>(
+                std::lower_bound(inB.begin(), inB.end(), std::make_pair(hash, std::uint32_t{0})) - inB.begin());
+            for (p = free.from(p); p < inB.size() && inB[p].first == hash; p = free.from(p + 1))
+                if (b.guid(inB[p].second) == guid) {
+                    pair(i, inB[p].second);
+                    free.take(p);
+                    any = true;
+                    break;
+                }
         }
         return any;
     }
@@ -532,7 +558,7 @@ private:
         UTF8String name;
         node.node->getName(name);
         cJSON_AddStringToObject(object, "name", name.value());
-        cJSON_AddStringToObject(object, "guid", side.guid(i).c_str());
+        cJSON_AddStringToObject(object, "guid", side.guid(i).value());
         cJSON_AddNumberToObject(object, "nodes", static_cast<double>(node.size));
         return object;
     }
@@ -645,22 +671,16 @@ private:
         for (std::size_t l = 0; l < right.size(); ++l)
             if (right[l].partner == none) free.emplace_back(hashOf(right[l]), static_cast<std::uint32_t>(l));
         std::sort(free.begin(), free.end());
-        // The next place not yet taken, at or after each place: taken ones are skipped once.
-        std::vector<std::uint32_t> next(free.size() + 1);
-        for (std::size_t p = 0; p < next.size(); ++p) next[p] = static_cast<std::uint32_t>(p);
-        const auto untaken = [&next](std::size_t p) {
-            while (next[p] != p) p = next[p] = next[next[p]];
-            return p;
-        };
+        Untaken untaken(free.size());
         for (std::size_t k = 0; k < left.size(); ++k) {
             if (left[k].partner != none) continue;
             const std::uint64_t hash = hashOf(left[k]);
             auto p = static_cast<std::size_t>(
                 std::lower_bound(free.begin(), free.end(), std::make_pair(hash, std::uint32_t{0})) - free.begin());
-            for (p = untaken(p); p < free.size() && free[p].first == hash; p = untaken(p + 1))
+            for (p = untaken.from(p); p < free.size() && free[p].first == hash; p = untaken.from(p + 1))
                 if (sameEntry(left[k], right[free[p].second], byValue)) {
                     link(k, free[p].second);
-                    next[p] = static_cast<std::uint32_t>(p + 1);
+                    untaken.take(p);
                     break;
                 }
         }
@@ -789,7 +809,6 @@ private:
                     messageJson(right[t]));
     }
 
-    Keys keysOnce; // the names of both sides, while they are flattened
     Side a, b;
     const std::function<void(const Finding&)>& found;
     DiffSummary summary;
