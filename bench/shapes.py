@@ -4,7 +4,7 @@
 
 Each shape is made at 100 kB and 1 MB (and 10 MB where the 1 MB run takes under a second, so that the
 figure is not startup alone); each operation runs in a process of its own, one at a time, and its CPU
-time and peak resident memory are taken with wait4. The growth factor per 10x of input is
+time and peak resident memory are taken by tavrel-shapes measure. The growth factor per 10x of input is
 (cost at the larger size / cost at the smaller) ** (1 / log10(size ratio)) for each step between sizes,
 and the smaller one counts; linear is 10, and a case above 12 fails, as does a run past the time limit. --diff must also stay
 within 3x the memory of reading both documents through the library.
@@ -17,37 +17,25 @@ TAVREL_BENCH_SHAPES_ONLY (operations to run, comma-separated, such as "--diff,--
 import json
 import math
 import os
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
+SHAPES = None
 LIMIT = 12.0
 DIFF_MEMORY = 3.0
 
 
 def run(argv, timeout):
     """CPU seconds (user and system, which other work on the machine moves less than wall time) and peak
-    RSS in bytes of one process; None for the time when it was stopped."""
-    start = time.monotonic()
-    with open(os.devnull, "wb") as null:
-        process = subprocess.Popen(argv, stdout=null, stderr=null, start_new_session=True)
-    deadline = start + timeout
-    while True:
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid:
-            break
-        if time.monotonic() > deadline:
-            os.killpg(process.pid, signal.SIGKILL)
-            pid, status, usage = os.wait4(process.pid, 0)
-            return None, usage.ru_maxrss * 1024
-        time.sleep(0.002)
-    elapsed = usage.ru_utime + usage.ru_stime
-    code = os.waitstatus_to_exitcode(status)
-    if code not in (0, 1):  # --check and --diff answer 1 for what they found
-        raise RuntimeError(f"{' '.join(argv)} exited with {code}")
-    return elapsed, usage.ru_maxrss * 1024
+    RSS in bytes of one process, taken by tavrel-shapes measure, a launcher small enough not to lend the
+    command its own peak; None for the time when it was stopped."""
+    out = subprocess.check_output([SHAPES, "measure", str(int(timeout)), *argv], text=True).split()
+    if out[0] == "timeout":
+        return None, int(out[1])
+    if int(out[2]) not in (0, 1):  # --check and --diff answer 1 for what they found
+        raise RuntimeError(f"{' '.join(argv)} exited with {out[2]}")
+    return float(out[0]), int(out[1])
 
 
 def best(argv, timeout):
@@ -81,7 +69,8 @@ def growth(small, large):
 
 def main():
     build, out = sys.argv[1], sys.argv[2]
-    shapes = os.path.join(build, "bench", "tavrel-shapes")
+    global SHAPES
+    shapes = SHAPES = os.path.join(build, "bench", "tavrel-shapes")
     inspect = os.path.join(build, "tools", "tavrel-inspect")
     big = os.environ.get("TAVREL_BENCH_SHAPES_BIG", "1") != "0"
     timeout = float(os.environ.get("TAVREL_BENCH_SHAPES_TIMEOUT", "60"))

@@ -5,6 +5,10 @@
 //   tavrel-shapes list                       the shapes, one a line: name, tab, what it is
 //   tavrel-shapes make SHAPE BYTES a|b OUT   writes side A or B of SHAPE at about BYTES
 //   tavrel-shapes OPERATION FILE [FILE]      read, read-report, close-report, tojson-report, read-both
+//   tavrel-shapes measure SECONDS COMMAND...  runs COMMAND and prints its CPU seconds and peak RSS in
+//                                            bytes, or "timeout"; from this small process the peak is
+//                                            the command's own, not its launcher's (its output goes
+//                                            to /dev/null)
 
 #include "DocumentGenerator.h"
 #include "ShapeGenerator.h"
@@ -12,11 +16,18 @@
 #include <tavrel/DocumentReport.h>
 #include <tavrel/Tavrel.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tv = veltrane::tessary::tavrel;
 
@@ -38,6 +49,42 @@ std::unique_ptr<tv::Tavrel> read(const char* path, tv::DocumentReport* report) {
     return document;
 }
 
+pid_t child = 0;
+
+void stopChild(int) {
+    if (child > 0) ::kill(child, SIGKILL);
+}
+
+int measure(int argc, char** argv) {
+    const unsigned seconds = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    child = ::fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        // Its output is not measured: only what it costs to make.
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execvp(argv[3], argv + 3);
+        _exit(127);
+    }
+    std::signal(SIGALRM, stopChild);
+    ::alarm(seconds);
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    ::alarm(0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        std::printf("timeout %ld\n", usage.ru_maxrss * 1024L);
+        return 0;
+    }
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%.6f %ld %d\n", cpu, usage.ru_maxrss * 1024L, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+    (void)argc;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +93,10 @@ int main(int argc, char** argv) {
     if (command == "list") {
         for (const tavrel_bench::Shape& shape : tavrel_bench::shapes()) std::printf("%s\t%s\n", shape.name, shape.what);
         return 0;
+    }
+    if (command == "measure") {
+        if (argc < 4) return usage();
+        return measure(argc, argv);
     }
     if (command == "make") {
         if (argc != 6) return usage();
