@@ -341,7 +341,7 @@ bool sameEntry(const Entry& x, const Entry& y, bool byValue) {
 class Differ {
 public:
     Differ(const DesignTreeNode& a, const DocumentLayout& layoutA, const DesignTreeNode& b,
-           const DocumentLayout& layoutB, bool ignoreGuids, const std::function<void(const Finding&)>& found)
+           const DocumentLayout& layoutB, bool ignoreGuids, const std::function<void(Finding&&)>& found)
         : a(a, layoutA), b(b, layoutB), found(found) {
         summary.byGuid = !ignoreGuids && matchGuids();
         pair(0, 0);
@@ -571,10 +571,10 @@ private:
 
     void add(Finding::Change change, bool inA, std::string pathA, bool inB, std::string pathB,
              std::string detail, cJSON* from, cJSON* to) {
-        const Finding finding{change,      inA, inB, std::move(pathA), std::move(pathB), std::move(detail),
-                              JsonTree(from), JsonTree(to)};
+        Finding finding{change,      inA, inB, std::move(pathA), std::move(pathB), std::move(detail),
+                        JsonTree(from), JsonTree(to)};
         ++summary.findings;
-        found(finding);
+        found(std::move(finding));
     }
 
     void report(std::uint32_t i) {
@@ -810,7 +810,7 @@ private:
     }
 
     Side a, b;
-    const std::function<void(const Finding&)>& found;
+    const std::function<void(Finding&&)>& found;
     DiffSummary summary;
 };
 
@@ -841,9 +841,7 @@ DocumentLayout layoutOf(const cJSON* json) {
     return layout;
 }
 
-bool loadForDiff(const std::string& path, DiffInput& input, std::string& error) {
-    InputDocument document;
-    if (!loadInputDocument(path, document, error)) return false;
+bool prepareForDiff(InputDocument& document, DiffInput& input, std::string& error) {
     input.name = document.name;
     input.layout = layoutOf(document.json.get());
     // The parse's blocks go back to the heap, where the library's reading takes them again.
@@ -856,8 +854,18 @@ bool loadForDiff(const std::string& path, DiffInput& input, std::string& error) 
 
 DiffSummary diffDocuments(const DesignTreeNode& a, const DocumentLayout& layoutA, const DesignTreeNode& b,
                           const DocumentLayout& layoutB, bool ignoreGuids,
-                          const std::function<void(const Finding&)>& found) {
+                          const std::function<void(Finding&&)>& found) {
     return Differ(a, layoutA, b, layoutB, ignoreGuids, found).run();
+}
+
+DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b,
+                         const cJSON* jsonB, bool ignoreGuids) {
+    DiffResult result{{}, true};
+    const DiffSummary summary = diffDocuments(a, layoutOf(jsonA), b, layoutOf(jsonB), ignoreGuids,
+                                              [&result](Finding&& finding) { result.findings.push_back(std::move(finding)); });
+    result.byGuid = summary.byGuid;
+    result.boundedLists = summary.boundedLists;
+    return result;
 }
 
 } // namespace tavrel_inspect

@@ -27,13 +27,13 @@ DocumentLayout layoutOf(const cJSON* json);
 
 // A document as the diff needs it: the library's tree and its text's layout. The parse is let go before
 // the library reads the text, and the bytes after, so that the comparison holds little more than the two
-// trees.
+// trees. `document` is as loadInputDocument gave it, and is emptied.
 struct DiffInput {
     std::string name;
     std::unique_ptr<veltrane::tessary::tavrel::Tavrel> tree;
     DocumentLayout layout;
 };
-bool loadForDiff(const std::string& path, DiffInput& input, std::string& error);
+bool prepareForDiff(InputDocument& document, DiffInput& input, std::string& error);
 
 // One difference between two design documents, A and B.
 struct Finding {
@@ -49,8 +49,8 @@ struct Finding {
 
 struct DiffSummary {
     std::size_t findings = 0;
-    bool byGuid = true;             // false when nodes were matched by kind and name only
-    std::size_t boundedLists = 0;   // lists of siblings or messages aligned by the bounded matching
+    bool byGuid = true;           // false when nodes were matched by kind and name only
+    std::size_t boundedLists = 0; // lists of siblings or messages aligned by the bounded matching
 };
 
 // Compares the library's trees of two documents, handing each finding to `found` as it is made, in the
@@ -61,6 +61,16 @@ struct DiffSummary {
 // section, identifier and value) and messages are compared within every matched pair.
 DiffSummary diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const DocumentLayout& layoutA,
                           const veltrane::tessary::tavrel::DesignTreeNode& b, const DocumentLayout& layoutB,
-                          bool ignoreGuids, const std::function<void(const Finding&)>& found);
+                          bool ignoreGuids, const std::function<void(Finding&&)>& found);
+
+// The same findings all at once, for a caller that keeps both parsed texts anyway (`jsonA`, `jsonB`).
+struct DiffResult {
+    std::vector<Finding> findings;
+    bool byGuid;
+    std::size_t boundedLists = 0;
+};
+DiffResult diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const cJSON* jsonA,
+                         const veltrane::tessary::tavrel::DesignTreeNode& b, const cJSON* jsonB,
+                         bool ignoreGuids);
 
 } // namespace tavrel_inspect

@@ -267,10 +267,15 @@ int check(const InputDocument& input, bool strict) {
 int diff(const Options& options) {
     DiffInput a, b;
     std::string error;
-    if (!loadForDiff(options.files[0], a, error) || !loadForDiff(options.files[1], b, error)) return fail(error);
+    // One document at a time, and only its tree and layout kept.
+    const auto load = [&error](const std::string& path, DiffInput& input) {
+        InputDocument document;
+        return loadInputDocument(path, document, error) && prepareForDiff(document, input, error);
+    };
+    if (!load(options.files[0], a) || !load(options.files[1], b)) return fail(error);
     FindingPrinter printer(options.json, colourWanted(options), stdout);
     const DiffSummary result = diffDocuments(*a.tree, a.layout, *b.tree, b.layout, options.ignoreGuids,
-                                             [&printer](const Finding& finding) { printer.print(finding); });
+                                             [&printer](Finding&& finding) { printer.print(finding); });
     printer.finish();
     if (!result.byGuid && !options.ignoreGuids)
         std::fprintf(stderr,
