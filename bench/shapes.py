@@ -34,7 +34,7 @@ def run(argv, timeout):
     if out[0] == "timeout":
         return None, int(out[1])
     if int(out[2]) not in (0, 1):  # --check and --diff answer 1 for what they found
-        raise RuntimeError(f"{' '.join(argv)} exited with {out[2]}")
+        raise RuntimeError(f"{os.path.basename(argv[0])} {argv[1]} exited with {out[2]}")
     return float(out[0]), int(out[1])
 
 
@@ -99,17 +99,27 @@ def main():
                 if only and name not in only:
                     continue
                 points, reached = [], None
+                error = None
                 for size in (100_000, 1_000_000, 10_000_000):
                     if size == 10_000_000 and (not big or points[-1][1] is None or points[-1][1] >= 1.0):
                         break
                     a, b = make(size)
-                    elapsed, rss = best(argv(a, b), timeout)
+                    try:
+                        elapsed, rss = best(argv(a, b), timeout)
+                    except RuntimeError as failure:
+                        error = f"{failure} at {size / 1e6:g} MB"
+                        break
                     points.append((os.path.getsize(a), elapsed, rss))
                     reached = size
                     if elapsed is None:
                         break
                     if name == "read both":
                         both[size] = rss
+                if error:
+                    failed.append(f"{shape} {name}")
+                    print(f"{shape:<21}{name:<23}  FAILED: {error}", flush=True)
+                    results.write(json.dumps({"shape": shape, "operation": name, "error": error, "met": False}) + "\n")
+                    continue
                 if len(points) < 2:
                     points.insert(0, points[0])
                 # A cost that grows faster than linear does so at every step; one step alone above the
