@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DiffReport.h"
 
+#include <cstring>
 #include <string>
 
 namespace tavrel_inspect {
@@ -42,37 +43,53 @@ std::string shownPath(bool present, const std::string& path) {
 
 } // namespace
 
-void printFindings(const DiffResult& result, bool colour, std::FILE* out) {
-    for (const Finding& finding : result.findings) {
+void FindingPrinter::print(const Finding& finding) {
+    const std::string word = changeWord(finding.change);
+    if (!json) {
         std::string detail = finding.detail;
-        const std::string word = changeWord(finding.change);
         // The detail starts with the change word; only the word is painted.
         if (colour && detail.compare(0, word.size(), word) == 0)
             detail = "\033[" + std::string(changeColour(finding.change)) + "m" + word + "\033[0m" +
                      detail.substr(word.size());
         std::fprintf(out, "%s | %s: %s\n", shownPath(finding.inA, finding.pathA).c_str(),
                      shownPath(finding.inB, finding.pathB).c_str(), detail.c_str());
+        return;
     }
-}
-
-void printFindingsJson(const DiffResult& result, std::FILE* out) {
+    // Printed as the one element of an array, so that its indentation is the whole array's.
     JsonTree list(cJSON_CreateArray());
-    for (const Finding& finding : result.findings) {
-        cJSON* item = cJSON_CreateObject();
-        cJSON_AddItemToArray(list.get(), item);
-        cJSON_AddStringToObject(item, "change", changeWord(finding.change));
-        cJSON_AddItemToObject(item, "a",
-                              finding.inA ? cJSON_CreateString(finding.pathA.c_str()) : cJSON_CreateNull());
-        cJSON_AddItemToObject(item, "b",
-                              finding.inB ? cJSON_CreateString(finding.pathB.c_str()) : cJSON_CreateNull());
-        cJSON_AddItemToObject(item, "from",
-                              finding.from ? cJSON_Duplicate(finding.from.get(), true) : cJSON_CreateNull());
-        cJSON_AddItemToObject(item, "to",
-                              finding.to ? cJSON_Duplicate(finding.to.get(), true) : cJSON_CreateNull());
-    }
+    cJSON* item = cJSON_CreateObject();
+    cJSON_AddItemToArray(list.get(), item);
+    cJSON_AddStringToObject(item, "change", word.c_str());
+    cJSON_AddItemToObject(item, "a", finding.inA ? cJSON_CreateString(finding.pathA.c_str()) : cJSON_CreateNull());
+    cJSON_AddItemToObject(item, "b", finding.inB ? cJSON_CreateString(finding.pathB.c_str()) : cJSON_CreateNull());
+    cJSON_AddItemToObject(item, "from",
+                          finding.from ? cJSON_Duplicate(finding.from.get(), true) : cJSON_CreateNull());
+    cJSON_AddItemToObject(item, "to", finding.to ? cJSON_Duplicate(finding.to.get(), true) : cJSON_CreateNull());
     char* text = cJSON_Print(list.get());
-    if (text) std::fprintf(out, "%s\n", text);
+    if (!text) return;
+    const std::size_t length = std::strlen(text);
+    // Without the array's brackets; elements are joined as cJSON joins them.
+    std::fprintf(out, "%s%.*s", first ? "[" : ", ", static_cast<int>(length - 2), text + 1);
+    first = false;
     cJSON_free(text);
 }
+
+void FindingPrinter::finish() {
+    if (json) std::fprintf(out, "%s]\n", first ? "[" : "");
+}
+
+namespace {
+
+void printAll(const DiffResult& result, bool json, bool colour, std::FILE* out) {
+    FindingPrinter printer(json, colour, out);
+    for (const Finding& finding : result.findings) printer.print(finding);
+    printer.finish();
+}
+
+} // namespace
+
+void printFindings(const DiffResult& result, bool colour, std::FILE* out) { printAll(result, false, colour, out); }
+
+void printFindingsJson(const DiffResult& result, std::FILE* out) { printAll(result, true, false, out); }
 
 } // namespace tavrel_inspect

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace tavrel_inspect {
 
@@ -16,10 +15,40 @@ using namespace veltrane::tessary::tavrel;
 
 namespace {
 
-constexpr long none = -1;
+constexpr std::uint32_t none = UINT32_MAX;
 constexpr char arrow[] = " \xE2\x86\x92 "; // →, in UTF-8
+// Up to this many properties or messages a node's lists are matched by scanning them: no index to build.
+constexpr std::size_t smallList = 16;
 
 std::string text(const UTF8String& value) { return std::string(value.value(), value.length()); }
+
+std::string joined(const std::string& path, const std::string& part) {
+    return path.empty() ? part : path + "." + part;
+}
+
+// FNV-1a with a final mix: identical subtrees get equal values. It only guides the matching; every
+// difference reported is found by comparing the values themselves.
+class Hasher {
+public:
+    void add(const void* data, std::size_t length) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < length; ++i) state = (state ^ bytes[i]) * 0x100000001b3ULL;
+        state = (state ^ length) * 0x100000001b3ULL;
+    }
+    void add(std::uint64_t value) { add(&value, sizeof value); }
+    void add(double value) { add(&value, sizeof value); }
+    void add(int value) { add(static_cast<std::uint64_t>(value)); }
+    void add(const std::string& value) { add(value.data(), value.size()); }
+    std::uint64_t value() const {
+        std::uint64_t z = state + 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+
+private:
+    std::uint64_t state = 0xcbf29ce484222325ULL;
+};
 
 // Texts as small numbers, so that alignments compare integers.
 class Keys {
@@ -30,65 +59,24 @@ private:
     std::unordered_map<std::string, std::size_t> ids;
 };
 
-// A document's nodes in preorder, with their JSON paths.
-struct FlatNode {
-    const DesignTreeNode* node;
-    const cJSON* json; // its object in the document, null where the paths could not follow the reader
-    std::string path;
-    long parent;
-    std::vector<std::size_t> children;
-    std::size_t size = 1; // nodes in the subtree
-    std::string guid;
-    std::size_t key;  // kind and name
-    std::size_t kind; // kind alone
-    long partner = none;
-    bool reordered = false;
-};
-
-std::vector<FlatNode> flatten(const DesignTreeNode& root, const cJSON* json, Keys& keys) {
-    std::vector<FlatNode> nodes;
-    struct Pending {
-        const DesignTreeNode* node;
-        const cJSON* json;
-        std::string path;
-        long parent;
-    };
-    std::vector<Pending> pending{{&root, json, "", none}};
-    while (!pending.empty()) {
-        Pending next = std::move(pending.back());
-        pending.pop_back();
-        const std::size_t index = nodes.size();
-        UTF8String name, guid;
-        next.node->getName(name);
-        next.node->getGUID(guid);
-        const std::string kind = kindName(next.node->getType());
-        nodes.push_back({next.node,
-                         next.json,
-                         next.path,
-                         next.parent,
-                         {},
-                         1,
-                         text(guid),
-                         keys.of(kind + "\x1f" + text(name)),
-                         keys.of(kind)});
-        if (next.parent != none) nodes[static_cast<std::size_t>(next.parent)].children.push_back(index);
-        const std::vector<KeptElement> elements = keptChildren(next.json, next.path);
-        const int count = next.node->numberOfChildren();
-        const bool followed = static_cast<int>(elements.size()) == count;
-        // Pushed from the back, so that the first child comes off first: preorder.
-        for (int i = count; i-- > 0;) {
-            const auto at = static_cast<std::size_t>(i);
-            pending.push_back(
-                {next.node->getChild(i), followed ? elements[at].element : nullptr,
-                 followed ? elements[at].path : elementPath(memberPath(next.path, "children"), at),
-                 static_cast<long>(index)});
+// A property's kind and values, -0 apart from 0 (the library keeps the sign) and every NaN alike.
+void addValues(Hasher& hash, const Property& property) {
+    hash.add(static_cast<std::uint64_t>(property.getType()) << 32 | static_cast<std::uint32_t>(property.size()));
+    for (int i = 0; i < property.size(); ++i) {
+        if (property.getType() == Property::String) {
+            UTF8String value;
+            static_cast<const StringProperty&>(property).getValue(value, i);
+            hash.add(value.value(), value.length());
+        } else if (property.getType() == Property::Number) {
+            const double value = static_cast<const NumberProperty&>(property).getValue(i);
+            hash.add(std::isnan(value) ? std::nan("") : value);
+        } else if (property.getType() == Property::Boolean) {
+            hash.add(static_cast<const BooleanProperty&>(property).getValue(i) ? 1 : 0);
         }
     }
-    for (std::size_t i = nodes.size(); i-- > 1;)
-        nodes[static_cast<std::size_t>(nodes[i].parent)].size += nodes[i].size;
-    return nodes;
 }
 
+// Exact equality of kind and values, -0 apart from 0 and every NaN alike.
 bool sameValues(const Property& a, const Property& b) {
     if (a.getType() != b.getType() || a.size() != b.size()) return false;
     for (int i = 0; i < a.size(); ++i) {
@@ -103,7 +91,11 @@ bool sameValues(const Property& a, const Property& b) {
         case Property::Number: {
             const double x = static_cast<const NumberProperty&>(a).getValue(i);
             const double y = static_cast<const NumberProperty&>(b).getValue(i);
-            if (!(x == y) && !(std::isnan(x) && std::isnan(y))) return false;
+            if (std::isnan(x) || std::isnan(y)) {
+                if (std::isnan(x) != std::isnan(y)) return false;
+            } else if (x != y || std::signbit(x) != std::signbit(y)) {
+                return false;
+            }
             break;
         }
         case Property::Boolean:
@@ -118,6 +110,28 @@ bool sameValues(const Property& a, const Property& b) {
     return true;
 }
 
+// Geometry and view nodes write their dimension as "role"; for the other kinds it is an attribute.
+bool roleIsKind(DesignTreeNode::DesignTreeNodeType type) {
+    return type == DesignTreeNode::Geometry2d || type == DesignTreeNode::Geometry3d ||
+           type == DesignTreeNode::View2d || type == DesignTreeNode::View3d;
+}
+
+// A document's nodes breadth-first, so that each node's children are one run of the list.
+struct FlatNode {
+    const DesignTreeNode* node;
+    std::uint32_t parent;
+    std::uint32_t layout; // the node in the document's layout; none where the layout does not follow
+    std::uint32_t firstChild = 0, childCount = 0;
+    std::uint32_t size = 1; // nodes in the subtree
+    std::uint32_t partner = none;
+    std::size_t key = 0;   // kind and name, hashed (it only guides the matching)
+    std::size_t exact = 0; // kind, name, attributes, properties, messages and children, GUIDs left out
+    bool hashed = false;
+    DesignTreeNode::DesignTreeNodeType kind = DesignTreeNode::Folder;
+    bool reordered = false;
+    bool done = false; // its children have been matched
+};
+
 struct Message {
     DesignTreeNode::MessageType type;
     UTF8String text, code, argument1, argument2;
@@ -130,6 +144,29 @@ std::vector<Message> messagesOf(const DesignTreeNode& node) {
         node.getMessage(static_cast<int>(i), m.type, m.text, m.code, m.argument1, m.argument2);
     }
     return messages;
+}
+
+std::string messageKey(const Message& m) {
+    return std::to_string(static_cast<int>(m.type)) + '\x1f' + text(m.code) + '\x1f' + text(m.text) + '\x1f' +
+           text(m.argument1) + '\x1f' + text(m.argument2);
+}
+
+std::uint64_t contentOf(const DesignTreeNode& node) {
+    Hasher hash;
+    hash.add(static_cast<std::uint64_t>(node.getType()));
+    for (int k = 0; k < node.numberOfProperties(); ++k) {
+        const Property& property = *node.getProperty(k);
+        UTF8String section, id;
+        property.getSection(section);
+        property.getID(id);
+        if (section == Property::sInternal && id == "guid")
+            continue;
+        hash.add(section.value(), section.length());
+        hash.add(id.value(), id.length());
+        addValues(hash, property);
+    }
+    for (const Message& m : messagesOf(node)) hash.add(messageKey(m));
+    return hash.value();
 }
 
 std::string typeWord(DesignTreeNode::MessageType type) {
@@ -163,39 +200,206 @@ cJSON* messageJson(const Message& m) {
     return object;
 }
 
+// One document's side of the comparison: its nodes and where they stand in its text.
+class Side {
+public:
+    Side(const DesignTreeNode& root, const DocumentLayout& layout) : layout(layout) {
+        nodes.push_back({&root, none, layout.firstChild.empty() ? none : 0});
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const DesignTreeNode* node = nodes[i].node;
+            UTF8String name;
+            node->getName(name);
+            nodes[i].kind = node->getType();
+            Hasher key;
+            key.add(static_cast<std::uint64_t>(nodes[i].kind));
+            key.add(name.value(), name.length());
+            nodes[i].key = static_cast<std::size_t>(key.value());
+            const int count = node->numberOfChildren();
+            const std::uint32_t at = nodes[i].layout;
+            // Past a node whose children the layout does not follow, paths are the plain ones.
+            const bool followed = at != none && layout.firstChild[at + 1] - layout.firstChild[at] ==
+                                                    static_cast<std::uint32_t>(count);
+            nodes[i].firstChild = static_cast<std::uint32_t>(nodes.size());
+            nodes[i].childCount = static_cast<std::uint32_t>(count);
+            for (int k = 0; k < count; ++k)
+                nodes.push_back({node->getChild(k), static_cast<std::uint32_t>(i),
+                                 followed ? layout.firstChild[at] + static_cast<std::uint32_t>(k) : none});
+        }
+        // Children come after their parent, so one backward pass gives the sizes.
+        for (std::size_t i = nodes.size(); i-- > 1;) nodes[nodes[i].parent].size += nodes[i].size;
+    }
+
+    // The hash of a subtree, made when first asked for: nodes matched by GUID never need one.
+    std::size_t exact(std::uint32_t top) {
+        std::vector<std::uint32_t> order{top}; // breadth-first: children after their parent
+        for (std::size_t k = 0; k < order.size() && !nodes[top].hashed; ++k)
+            for (std::uint32_t c = nodes[order[k]].firstChild; c < nodes[order[k]].firstChild + nodes[order[k]].childCount; ++c)
+                if (!nodes[c].hashed) order.push_back(c);
+        for (std::size_t k = order.size(); k-- > 0;) {
+            FlatNode& node = nodes[order[k]];
+            if (node.hashed) continue;
+            Hasher hash;
+            hash.add(static_cast<std::uint64_t>(node.key));
+            hash.add(contentOf(*node.node));
+            for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c)
+                hash.add(static_cast<std::uint64_t>(nodes[c].exact));
+            node.exact = static_cast<std::size_t>(hash.value());
+            node.hashed = true;
+        }
+        return nodes[top].exact;
+    }
+
+    FlatNode& operator[](std::size_t i) { return nodes[i]; }
+    const FlatNode& operator[](std::size_t i) const { return nodes[i]; }
+    std::size_t size() const { return nodes.size(); }
+
+    // Built from the node's own part and its ancestors', when a finding needs it: a path costs what its
+    // text costs.
+    std::string path(std::uint32_t i) const {
+        std::vector<std::uint32_t> chain;
+        for (; i != 0; i = nodes[i].parent) chain.push_back(i);
+        std::string result;
+        for (std::size_t k = chain.size(); k-- > 0;) {
+            if (!result.empty()) result += '.';
+            result += part(chain[k]);
+        }
+        return result;
+    }
+
+    std::string messagePath(std::uint32_t i, std::size_t message, std::size_t count) const {
+        const std::uint32_t at = nodes[i].layout;
+        std::string part = "messages[" + std::to_string(message) + "]";
+        if (at != none && layout.messages[at] == count) {
+            const auto found = layout.messageParts.find(std::uint64_t{at} << 32 | message);
+            if (found != layout.messageParts.end()) part = found->second;
+        }
+        return joined(path(i), part);
+    }
+
+    UTF8String guid(std::uint32_t i) const {
+        UTF8String value;
+        nodes[i].node->getGUID(value);
+        return value;
+    }
+
+private:
+    std::string part(std::uint32_t i) const {
+        const std::uint32_t at = nodes[i].layout;
+        if (at != none) {
+            const auto found = layout.childParts.find(at);
+            if (found != layout.childParts.end()) return found->second;
+        }
+        return "children[" + std::to_string(i - nodes[nodes[i].parent].firstChild) + "]";
+    }
+
+    std::vector<FlatNode> nodes;
+    const DocumentLayout& layout;
+};
+
+// The places of a sorted list not yet taken: each taken place is skipped once, not looked at again.
+class Untaken {
+public:
+    explicit Untaken(std::size_t size) : next(size + 1) {
+        for (std::size_t p = 0; p < next.size(); ++p) next[p] = static_cast<std::uint32_t>(p);
+    }
+    // The first place at or after `p` not taken (the list's size when none is left).
+    std::size_t from(std::size_t p) {
+        while (next[p] != p) p = next[p] = next[next[p]];
+        return p;
+    }
+    void take(std::size_t p) { next[p] = static_cast<std::uint32_t>(p + 1); }
+
+private:
+    std::vector<std::uint32_t> next;
+};
+
+// A property of a matched node, with hashes of what it is matched by; equal hashes are confirmed on the
+// values themselves before two entries pair.
+struct Entry {
+    const Property* property;
+    std::uint64_t key;    // section and identifier
+    std::uint64_t values; // kind and values
+    int occurrence = 0, count = 0; // among the node's properties of the same section and identifier
+    std::uint32_t partner = none;
+};
+
+bool sameKey(const Entry& x, const Entry& y) {
+    if (x.key != y.key) return false;
+    UTF8String p, q;
+    x.property->getSection(p);
+    y.property->getSection(q);
+    if (!(p == q)) return false;
+    x.property->getID(p);
+    y.property->getID(q);
+    return p == q;
+}
+
+bool sameEntry(const Entry& x, const Entry& y, bool byValue) {
+    return sameKey(x, y) && (!byValue || (x.values == y.values && sameValues(*x.property, *y.property)));
+}
+
 class Differ {
 public:
-    Differ(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b, const cJSON* jsonB,
-           bool ignoreGuids)
-        : a(flatten(a, jsonA, keys)), b(flatten(b, jsonB, keys)) {
-        byGuid = !ignoreGuids && matchGuids();
+    Differ(const DesignTreeNode& a, const DocumentLayout& layoutA, const DesignTreeNode& b,
+           const DocumentLayout& layoutB, bool ignoreGuids, const std::function<void(Finding&&)>& found)
+        : a(a, layoutA), b(b, layoutB), found(found) {
+        summary.byGuid = !ignoreGuids && matchGuids();
         pair(0, 0);
         matchStructure();
         if (matchMovedSubtrees()) matchStructure();
     }
 
-    DiffResult result() {
-        for (std::size_t i = 0; i < a.size(); ++i) report(i);
-        return {std::move(findings), byGuid};
+    DiffSummary run() {
+        // A's nodes in preorder, so that findings follow the document.
+        std::vector<std::uint32_t> pending{0};
+        while (!pending.empty()) {
+            const std::uint32_t i = pending.back();
+            pending.pop_back();
+            report(i);
+            for (std::uint32_t c = a[i].firstChild + a[i].childCount; c-- > a[i].firstChild;) pending.push_back(c);
+        }
+        return summary;
     }
 
 private:
     void pair(std::size_t i, std::size_t j) {
-        a[i].partner = static_cast<long>(j);
-        b[j].partner = static_cast<long>(i);
+        a[i].partner = static_cast<std::uint32_t>(j);
+        b[j].partner = static_cast<std::uint32_t>(i);
+    }
+
+    std::vector<std::pair<std::size_t, std::size_t>> align(const std::vector<std::size_t>& x,
+                                                           const std::vector<std::size_t>& y) {
+        bool bounded = false;
+        auto pairs = commonSubsequence(x, y, bounded);
+        if (bounded) ++summary.boundedLists;
+        return pairs;
     }
 
     // Whether any GUID of A occurs in B; pairs every non-root node with the first free node of its GUID.
     bool matchGuids() {
-        std::unordered_map<std::string, std::vector<std::size_t>> byGuid;
-        for (std::size_t j = b.size(); j-- > 1;) byGuid[b[j].guid].push_back(j); // first one last
-        bool any = a[0].guid == b[0].guid;
-        for (std::size_t i = 1; i < a.size(); ++i) {
-            const auto found = byGuid.find(a[i].guid);
-            if (found == byGuid.end() || found->second.empty()) continue;
-            pair(i, found->second.back());
-            found->second.pop_back();
-            any = true;
+        const auto hashOf = [](const UTF8String& guid) {
+            Hasher hash;
+            hash.add(guid.value(), guid.length());
+            return hash.value();
+        };
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> inB; // sorted: equal GUIDs in node order
+        inB.reserve(b.size());
+        for (std::uint32_t j = 1; j < b.size(); ++j) inB.emplace_back(hashOf(b.guid(j)), j);
+        std::sort(inB.begin(), inB.end());
+        Untaken free(inB.size());
+        bool any = a.guid(0) == b.guid(0);
+        for (std::uint32_t i = 1; i < a.size(); ++i) {
+            const UTF8String guid = a.guid(i);
+            const std::uint64_t hash = hashOf(guid);
+            auto p = static_cast<std::size_t>(
+                std::lower_bound(inB.begin(), inB.end(), std::make_pair(hash, std::uint32_t{0})) - inB.begin());
+            for (p = free.from(p); p < inB.size() && inB[p].first == hash; p = free.from(p + 1))
+                if (b.guid(inB[p].second) == guid) {
+                    pair(i, inB[p].second);
+                    free.take(p);
+                    any = true;
+                    break;
+                }
         }
         return any;
     }
@@ -203,20 +407,18 @@ private:
     // Nodes without a partner are matched under matched parents; every matched pair's children are
     // looked at once.
     void matchStructure() {
-        done.resize(a.size(), false);
-        std::vector<std::size_t> work{0};
+        std::vector<std::uint32_t> work;
         for (std::size_t start = 0; start < a.size(); ++start) {
-            if (a[start].partner == none || done[start]) continue;
-            work.push_back(start);
+            if (a[start].partner == none || a[start].done) continue;
+            work.push_back(static_cast<std::uint32_t>(start));
             while (!work.empty()) {
-                const std::size_t i = work.back();
+                const std::uint32_t i = work.back();
                 work.pop_back();
-                if (done[i]) continue;
-                done[i] = true;
-                const auto j = static_cast<std::size_t>(a[i].partner);
-                matchChildren(i, j);
-                for (std::size_t child : a[i].children)
-                    if (a[child].partner != none && !done[child]) work.push_back(child);
+                if (a[i].done) continue;
+                a[i].done = true;
+                matchChildren(i, a[i].partner);
+                for (std::uint32_t c = a[i].firstChild; c < a[i].firstChild + a[i].childCount; ++c)
+                    if (a[c].partner != none && !a[c].done) work.push_back(c);
             }
         }
     }
@@ -224,103 +426,139 @@ private:
     // A subtree that went to another parent: the tops left over on both sides whose kind and name occur
     // once among those tops.
     bool matchMovedSubtrees() {
-        const auto tops = [](const std::vector<FlatNode>& nodes) {
-            std::unordered_map<std::size_t, std::vector<std::size_t>> byKey;
-            for (std::size_t i = 1; i < nodes.size(); ++i)
-                if (nodes[i].partner == none &&
-                    nodes[static_cast<std::size_t>(nodes[i].parent)].partner != none)
-                    byKey[nodes[i].key].push_back(i);
+        const auto tops = [](const Side& nodes) {
+            std::unordered_map<std::size_t, std::pair<std::uint32_t, std::uint32_t>> byKey; // count, node
+            for (std::uint32_t i = 1; i < nodes.size(); ++i)
+                if (nodes[i].partner == none && nodes[nodes[i].parent].partner != none) {
+                    auto& entry = byKey.emplace(nodes[i].key, std::make_pair(0u, i)).first->second;
+                    ++entry.first;
+                }
             return byKey;
         };
         const auto topsA = tops(a), topsB = tops(b);
         bool any = false;
-        for (std::size_t i = 1; i < a.size(); ++i) {
-            const auto x = topsA.find(a[i].key);
-            if (x == topsA.end() || x->second.size() != 1 || x->second.front() != i) continue;
-            const auto y = topsB.find(a[i].key);
-            if (y == topsB.end() || y->second.size() != 1) continue;
-            pair(i, y->second.front());
+        for (const auto& [key, entry] : topsA) {
+            if (entry.first != 1) continue;
+            const auto y = topsB.find(key);
+            if (y == topsB.end() || y->second.first != 1) continue;
+            pair(entry.second, y->second.second);
             any = true;
         }
         return any;
     }
 
-    void matchChildren(std::size_t i, std::size_t j) {
-        std::vector<std::size_t> freeA, freeB, keysA, keysB;
-        for (std::size_t c : a[i].children)
-            if (a[c].partner == none) freeA.push_back(c), keysA.push_back(a[c].key);
-        for (std::size_t c : b[j].children)
-            if (b[c].partner == none) freeB.push_back(c), keysB.push_back(b[c].key);
-        if (!freeA.empty() && !freeB.empty()) {
-            // In order first; the pairs found mark the gaps between which the rest is looked at.
-            const auto common = commonSubsequence(keysA, keysB);
-            std::vector<long> gapA(freeA.size()), gapB(freeB.size());
-            std::size_t gap = 0, x = 0, y = 0;
-            for (const auto& [p, q] : common) {
-                for (; x < p; ++x) gapA[x] = static_cast<long>(gap);
-                for (; y < q; ++y) gapB[y] = static_cast<long>(gap);
-                gapA[x++] = gapB[y++] = none;
-                pair(freeA[p], freeB[q]);
+    void matchChildren(std::uint32_t i, std::uint32_t j) {
+        std::vector<std::uint32_t> freeA, freeB;
+        for (std::uint32_t c = a[i].firstChild; c < a[i].firstChild + a[i].childCount; ++c)
+            if (a[c].partner == none) freeA.push_back(c);
+        for (std::uint32_t c = b[j].firstChild; c < b[j].firstChild + b[j].childCount; ++c)
+            if (b[c].partner == none) freeB.push_back(c);
+        if (!freeA.empty() && !freeB.empty()) matchFree(freeA, freeB);
+        markReordered(i, j);
+    }
+
+    // Gaps: the runs between paired elements, numbered alike on both sides as the pairs are in order.
+    template <typename Paired>
+    static std::vector<std::uint32_t> gapsOf(std::size_t count, Paired paired) {
+        std::vector<std::uint32_t> gaps(count);
+        std::uint32_t gap = 0;
+        for (std::size_t p = 0; p < count; ++p) {
+            if (paired(p)) {
+                gaps[p] = none;
                 ++gap;
-            }
-            for (; x < freeA.size(); ++x) gapA[x] = static_cast<long>(gap);
-            for (; y < freeB.size(); ++y) gapB[y] = static_cast<long>(gap);
-            // The same kind and name elsewhere among the siblings: a move.
-            std::unordered_map<std::size_t, std::vector<std::size_t>> leftB;
-            for (std::size_t q = freeB.size(); q-- > 0;)
-                if (gapB[q] != none) leftB[keysB[q]].push_back(q);
-            for (std::size_t p = 0; p < freeA.size(); ++p) {
-                if (gapA[p] == none) continue;
-                auto found = leftB.find(keysA[p]);
-                if (found == leftB.end() || found->second.empty()) continue;
-                const std::size_t q = found->second.back();
-                found->second.pop_back();
-                pair(freeA[p], freeB[q]);
-                gapA[p] = gapB[q] = none;
-            }
-            // The same kind between the same neighbours: one node renamed, not one removed and one added.
-            std::unordered_map<std::string, std::vector<std::size_t>> byGapAndKind;
-            const auto gapKind = [](long g, std::size_t kind) {
-                return std::to_string(g) + ":" + std::to_string(kind);
-            };
-            for (std::size_t q = freeB.size(); q-- > 0;)
-                if (gapB[q] != none) byGapAndKind[gapKind(gapB[q], b[freeB[q]].kind)].push_back(q);
-            for (std::size_t p = 0; p < freeA.size(); ++p) {
-                if (gapA[p] == none) continue;
-                const auto found = byGapAndKind.find(gapKind(gapA[p], a[freeA[p]].kind));
-                if (found == byGapAndKind.end() || found->second.empty()) continue;
-                pair(freeA[p], freeB[found->second.back()]);
-                found->second.pop_back();
+            } else {
+                gaps[p] = gap;
             }
         }
-        // Siblings that kept their parent but not their order: those outside the longest in-order run.
-        std::vector<std::size_t> order, sorted;
-        std::vector<std::size_t> positionInB(b[j].children.size());
-        std::unordered_map<std::size_t, std::size_t> siblingIndex;
-        for (std::size_t q = 0; q < b[j].children.size(); ++q) siblingIndex[b[j].children[q]] = q;
-        std::vector<std::size_t> members;
-        for (std::size_t c : a[i].children) {
-            if (a[c].partner == none) continue;
-            const auto found = siblingIndex.find(static_cast<std::size_t>(a[c].partner));
-            if (found == siblingIndex.end()) continue;
-            order.push_back(found->second);
+        return gaps;
+    }
+
+    void matchFree(const std::vector<std::uint32_t>& freeA, const std::vector<std::uint32_t>& freeB) {
+        const auto keysOf = [](Side& side, const std::vector<std::uint32_t>& list, bool exact) {
+            std::vector<std::size_t> keys;
+            keys.reserve(list.size());
+            for (std::uint32_t c : list) keys.push_back(exact ? side.exact(c) : side[c].key);
+            return keys;
+        };
+        // Identical subtrees in order first, so that among siblings of one name the ones that stayed the
+        // same keep their partners.
+        for (const auto& [p, q] : align(keysOf(a, freeA, true), keysOf(b, freeB, true)))
+            pair(freeA[p], freeB[q]);
+        // Then the same kind and name in order, within each gap.
+        {
+            const auto gapA = gapsOf(freeA.size(), [&](std::size_t p) { return a[freeA[p]].partner != none; });
+            const auto gapB = gapsOf(freeB.size(), [&](std::size_t q) { return b[freeB[q]].partner != none; });
+            std::size_t p = 0, q = 0;
+            while (p < freeA.size() && q < freeB.size()) {
+                if (gapA[p] == none) { ++p; continue; }
+                if (gapB[q] == none) { ++q; continue; }
+                if (gapA[p] != gapB[q]) {
+                    (gapA[p] < gapB[q] ? p : q)++;
+                    continue;
+                }
+                std::vector<std::uint32_t> x, y;
+                const std::uint32_t gap = gapA[p];
+                for (; p < freeA.size() && gapA[p] == gap; ++p) x.push_back(freeA[p]);
+                for (; q < freeB.size() && gapB[q] == gap; ++q) y.push_back(freeB[q]);
+                for (const auto& [s, t] : align(keysOf(a, x, false), keysOf(b, y, false))) pair(x[s], y[t]);
+            }
+        }
+        // The same kind and name elsewhere among the siblings: a move.
+        std::unordered_map<std::size_t, std::vector<std::uint32_t>> leftB;
+        for (std::size_t q = freeB.size(); q-- > 0;)
+            if (b[freeB[q]].partner == none) leftB[b[freeB[q]].key].push_back(freeB[q]);
+        for (std::uint32_t c : freeA) {
+            if (a[c].partner != none) continue;
+            auto at = leftB.find(a[c].key);
+            if (at == leftB.end() || at->second.empty()) continue;
+            pair(c, at->second.back());
+            at->second.pop_back();
+        }
+        // The same kind between the same neighbours: one node renamed, not one removed and one added.
+        const auto gapA = gapsOf(freeA.size(), [&](std::size_t p) { return a[freeA[p]].partner != none; });
+        const auto gapB = gapsOf(freeB.size(), [&](std::size_t q) { return b[freeB[q]].partner != none; });
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byGapAndKind;
+        const auto gapKind = [](std::uint32_t gap, DesignTreeNode::DesignTreeNodeType kind) {
+            return std::uint64_t{gap} << 8 | static_cast<std::uint64_t>(kind);
+        };
+        for (std::size_t q = freeB.size(); q-- > 0;)
+            if (gapB[q] != none) byGapAndKind[gapKind(gapB[q], b[freeB[q]].kind)].push_back(freeB[q]);
+        for (std::size_t p = 0; p < freeA.size(); ++p) {
+            if (gapA[p] == none) continue;
+            const auto at = byGapAndKind.find(gapKind(gapA[p], a[freeA[p]].kind));
+            if (at == byGapAndKind.end() || at->second.empty()) continue;
+            pair(freeA[p], at->second.back());
+            at->second.pop_back();
+        }
+    }
+
+    // Siblings that kept their parent but not their order: those outside the longest in-order run.
+    void markReordered(std::uint32_t i, std::uint32_t j) {
+        std::vector<std::size_t> order;
+        std::vector<std::uint32_t> members;
+        for (std::uint32_t c = a[i].firstChild; c < a[i].firstChild + a[i].childCount; ++c) {
+            const std::uint32_t partner = a[c].partner;
+            if (partner == none || b[partner].parent != j) continue;
+            order.push_back(partner - b[j].firstChild);
             members.push_back(c);
         }
-        sorted = order;
+        if (order.size() < 2) return;
+        std::vector<std::size_t> sorted = order;
         std::sort(sorted.begin(), sorted.end());
         std::vector<bool> inRun(order.size(), false);
-        for (const auto& [p, q] : commonSubsequence(order, sorted)) inRun[p] = true, static_cast<void>(q);
+        for (const auto& [p, q] : align(order, sorted)) inRun[p] = true, static_cast<void>(q);
         for (std::size_t p = 0; p < order.size(); ++p)
             if (!inRun[p]) a[members[p]].reordered = true;
     }
 
-    static cJSON* nodeJson(const FlatNode& node) {
+    cJSON* nodeJson(const Side& side, std::uint32_t i) const {
+        const FlatNode& node = side[i];
         cJSON* object = cJSON_CreateObject();
         cJSON_AddStringToObject(object, "kind", kindName(node.node->getType()));
         UTF8String name;
         node.node->getName(name);
         cJSON_AddStringToObject(object, "name", name.value());
-        cJSON_AddStringToObject(object, "guid", node.guid.c_str());
+        cJSON_AddStringToObject(object, "guid", side.guid(i).value());
         cJSON_AddNumberToObject(object, "nodes", static_cast<double>(node.size));
         return object;
     }
@@ -331,177 +569,303 @@ private:
         return label;
     }
 
-    void add(Finding::Change change, bool inA, const std::string& pathA, bool inB, const std::string& pathB,
+    void add(Finding::Change change, bool inA, std::string pathA, bool inB, std::string pathB,
              std::string detail, cJSON* from, cJSON* to) {
-        findings.push_back({change, inA, inB, pathA, pathB, std::move(detail), JsonTree(from), JsonTree(to)});
+        Finding finding{change,      inA, inB, std::move(pathA), std::move(pathB), std::move(detail),
+                        JsonTree(from), JsonTree(to)};
+        ++summary.findings;
+        found(std::move(finding));
     }
 
-    void report(std::size_t i) {
+    void report(std::uint32_t i) {
         const FlatNode& x = a[i];
-        const long parent = x.parent;
         if (x.partner == none) {
             // Only the top of a removed subtree is listed.
-            if (parent == none || a[static_cast<std::size_t>(parent)].partner == none) return;
-            const FlatNode& where = b[static_cast<std::size_t>(a[static_cast<std::size_t>(parent)].partner)];
-            add(Finding::Change::Removed, true, x.path, false, where.path, "removed " + nodeText(x),
-                nodeJson(x), nullptr);
+            if (x.parent == none || a[x.parent].partner == none) return;
+            add(Finding::Change::Removed, true, a.path(i), false, b.path(a[x.parent].partner),
+                "removed " + nodeText(x), nodeJson(a, i), nullptr);
             return;
         }
-        const FlatNode& y = b[static_cast<std::size_t>(x.partner)];
-        if (i != 0 &&
-            (y.parent == none || a[static_cast<std::size_t>(parent)].partner != y.parent || x.reordered))
-            add(Finding::Change::Moved, true, x.path, true, y.path, "moved " + nodeLabel(*x.node),
-                nodeJson(x), nodeJson(y));
-        compareProperties(x, y);
-        compareMessages(x, y);
-        for (std::size_t c : y.children) {
+        const std::uint32_t j = x.partner;
+        const FlatNode& y = b[j];
+        if (i != 0 && (y.parent == none || a[x.parent].partner != y.parent || x.reordered))
+            add(Finding::Change::Moved, true, a.path(i), true, b.path(j), "moved " + nodeLabel(*x.node),
+                nodeJson(a, i), nodeJson(b, j));
+        if (x.kind != y.kind)
+            add(Finding::Change::Changed, true, a.path(i), true, b.path(j),
+                std::string("changed kind ") + kindName(x.kind) + arrow + kindName(y.kind),
+                cJSON_CreateString(kindName(x.kind)), cJSON_CreateString(kindName(y.kind)));
+        compareProperties(i, j);
+        compareMessages(i, j);
+        for (std::uint32_t c = y.firstChild; c < y.firstChild + y.childCount; ++c) {
             if (b[c].partner != none) continue;
-            add(Finding::Change::Added, false, x.path, true, b[c].path, "added " + nodeText(b[c]), nullptr,
-                nodeJson(b[c]));
+            add(Finding::Change::Added, false, a.path(i), true, b.path(c), "added " + nodeText(b[c]), nullptr,
+                nodeJson(b, c));
         }
     }
 
-    struct PropertyEntry {
-        const Property* property;
-        std::string path;
-        long partner = none;
-    };
-
-    // The properties of a node keyed by section, identifier and occurrence, with their paths.
-    std::vector<PropertyEntry> propertiesOf(const FlatNode& node, std::vector<std::string>& entryKeys) const {
-        std::vector<PropertyEntry> entries;
-        std::unordered_map<std::string, int> count, seen;
+    // The properties a node's comparison looks at: its GUIDs only when nodes are matched by them, and
+    // "type" (with "role" where it gives the dimension) only when the kind is the same on both sides,
+    // as a changed kind is one finding of its own.
+    std::vector<Entry> entriesOf(const FlatNode& node, bool kindChanged) const {
         const int n = node.node->numberOfProperties();
-        std::vector<std::string> base(static_cast<std::size_t>(n));
-        std::vector<std::pair<std::string, std::string>> names(static_cast<std::size_t>(n));
+        std::vector<Entry> entries;
+        entries.reserve(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) {
+            const Property* property = node.node->getProperty(k);
             UTF8String section, id;
-            node.node->getProperty(k)->getSection(section);
-            node.node->getProperty(k)->getID(id);
-            names[static_cast<std::size_t>(k)] = {text(section), text(id)};
-            base[static_cast<std::size_t>(k)] = text(section) + '\x1f' + text(id);
-            ++count[base[static_cast<std::size_t>(k)]];
+            property->getSection(section);
+            property->getID(id);
+            if (section == Property::sInternal) {
+                if (!summary.byGuid && id == "guid") continue;
+                if (kindChanged && (id == "type" || (id == "role" && roleIsKind(node.kind)))) continue;
+            }
+            Hasher key, values;
+            key.add(section.value(), section.length());
+            key.add(id.value(), id.length());
+            addValues(values, *property);
+            entries.push_back({property, key.value(), values.value()});
         }
-        for (int k = 0; k < n; ++k) {
-            const auto at = static_cast<std::size_t>(k);
-            const auto& [section, id] = names[at];
-            if (!byGuid && section == "internal" && id == "guid") continue;
-            const int occurrence = ++seen[base[at]];
-            const int shown = count[base[at]] > 1 ? occurrence : 0;
-            const std::string path =
-                section == "internal"
-                    ? memberPath(node.path, id, shown)
-                    : memberPath(memberPath(memberPath(node.path, "properties"), section), id, shown);
-            entries.push_back({node.node->getProperty(k), path});
-            entryKeys.push_back(base[at] + '\x1f' + std::to_string(occurrence));
+        // Occurrences among equal section and identifier, group by group.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+        order.reserve(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k) order.emplace_back(entries[k].key, static_cast<std::uint32_t>(k));
+        std::sort(order.begin(), order.end());
+        for (std::size_t start = 0, end = 0; start < order.size(); start = end) {
+            while (end < order.size() && order[end].first == order[start].first) ++end;
+            const auto group = [&](std::size_t p) -> Entry& { return entries[order[p].second]; };
+            bool alike = true;
+            for (std::size_t p = start + 1; p < end && alike; ++p) alike = sameKey(group(start), group(p));
+            for (std::size_t p = start; p < end; ++p) {
+                if (alike) {
+                    group(p).occurrence = static_cast<int>(p - start + 1);
+                    group(p).count = static_cast<int>(end - start);
+                    continue;
+                }
+                // Two keys with one hash: counted the slow way, as that only happens by design.
+                for (std::size_t q = start; q < end; ++q)
+                    if (sameKey(group(p), group(q))) {
+                        ++group(p).count;
+                        group(p).occurrence += q <= p ? 1 : 0;
+                    }
+            }
         }
         return entries;
     }
 
-    void compareProperties(const FlatNode& x, const FlatNode& y) {
-        std::vector<std::string> keysX, keysY;
-        std::vector<PropertyEntry> left = propertiesOf(x, keysX), right = propertiesOf(y, keysY);
-        std::unordered_map<std::string, std::size_t> index;
-        for (std::size_t k = 0; k < right.size(); ++k) index.emplace(keysY[k], k);
+    // Pairs each entry of `left`, in order, with the first free one of `right` of the same section and
+    // identifier (and, with `byValue`, the same values).
+    static void pairEntries(std::vector<Entry>& left, std::vector<Entry>& right, bool byValue) {
+        const auto link = [&](std::size_t k, std::size_t l) {
+            left[k].partner = static_cast<std::uint32_t>(l);
+            right[l].partner = static_cast<std::uint32_t>(k);
+        };
+        if (left.size() <= smallList && right.size() <= smallList) {
+            for (std::size_t k = 0; k < left.size(); ++k)
+                for (std::size_t l = 0; l < right.size() && left[k].partner == none; ++l)
+                    if (right[l].partner == none && sameEntry(left[k], right[l], byValue)) link(k, l);
+            return;
+        }
+        const auto hashOf = [byValue](const Entry& e) { return byValue ? e.key ^ (e.values * 0x9e3779b97f4a7c15ULL) : e.key; };
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> free;
+        for (std::size_t l = 0; l < right.size(); ++l)
+            if (right[l].partner == none) free.emplace_back(hashOf(right[l]), static_cast<std::uint32_t>(l));
+        std::sort(free.begin(), free.end());
+        Untaken untaken(free.size());
         for (std::size_t k = 0; k < left.size(); ++k) {
-            const auto found = index.find(keysX[k]);
-            const Property& from = *left[k].property;
-            if (found == index.end()) {
-                JsonTree value(propertyJson(from));
+            if (left[k].partner != none) continue;
+            const std::uint64_t hash = hashOf(left[k]);
+            auto p = static_cast<std::size_t>(
+                std::lower_bound(free.begin(), free.end(), std::make_pair(hash, std::uint32_t{0})) - free.begin());
+            for (p = untaken.from(p); p < free.size() && free[p].first == hash; p = untaken.from(p + 1))
+                if (sameEntry(left[k], right[free[p].second], byValue)) {
+                    link(k, free[p].second);
+                    untaken.take(p);
+                    break;
+                }
+        }
+    }
+
+    std::string propertyPath(std::uint32_t node, const Side& side, const Entry& entry) const {
+        const int shown = entry.count > 1 ? entry.occurrence : 0;
+        const std::string path = side.path(node);
+        UTF8String section, id;
+        entry.property->getSection(section);
+        entry.property->getID(id);
+        return section == Property::sInternal
+                   ? memberPath(path, text(id), shown)
+                   : memberPath(memberPath(memberPath(path, "properties"), text(section)), text(id), shown);
+    }
+
+    // The common case: the same properties in the same order, GUIDs aside where they are not compared.
+    bool sameProperties(const DesignTreeNode& x, const DesignTreeNode& y) const {
+        const int n = x.numberOfProperties();
+        if (n != y.numberOfProperties()) return false;
+        UTF8String sectionX, sectionY, idX, idY;
+        for (int k = 0; k < n; ++k) {
+            const Property& p = *x.getProperty(k);
+            const Property& q = *y.getProperty(k);
+            p.getSection(sectionX);
+            q.getSection(sectionY);
+            p.getID(idX);
+            q.getID(idY);
+            if (!(sectionX == sectionY) || !(idX == idY)) return false;
+            if (!summary.byGuid && sectionX == Property::sInternal && idX == "guid") continue;
+            if (!sameValues(p, q)) return false;
+        }
+        return true;
+    }
+
+    void compareProperties(std::uint32_t i, std::uint32_t j) {
+        const bool kindChanged = a[i].kind != b[j].kind;
+        if (!kindChanged && sameProperties(*a[i].node, *b[j].node)) return;
+        std::vector<Entry> left = entriesOf(a[i], kindChanged), right = entriesOf(b[j], kindChanged);
+        // Every value of a repeated identifier counts: equal values pair first, the rest in order.
+        pairEntries(left, right, true);
+        pairEntries(left, right, false);
+        for (const Entry& from : left) {
+            if (from.partner == none) {
+                JsonTree value(propertyJson(*from.property));
                 const std::string shown = itemText(value.get());
-                add(Finding::Change::Removed, true, left[k].path, true, y.path, "removed " + shown,
+                add(Finding::Change::Removed, true, propertyPath(i, a, from), true, b.path(j), "removed " + shown,
                     value.release(), nullptr);
                 continue;
             }
-            PropertyEntry& match = right[found->second];
-            match.partner = static_cast<long>(k);
-            if (sameValues(from, *match.property)) continue;
-            cJSON* before = propertyJson(from);
-            cJSON* after = propertyJson(*match.property);
-            add(Finding::Change::Changed, true, left[k].path, true, match.path,
+            const Entry& to = right[from.partner];
+            if (from.values == to.values && sameValues(*from.property, *to.property)) continue;
+            cJSON* before = propertyJson(*from.property);
+            cJSON* after = propertyJson(*to.property);
+            add(Finding::Change::Changed, true, propertyPath(i, a, from), true, propertyPath(j, b, to),
                 "changed " + itemText(before) + arrow + itemText(after), before, after);
         }
-        for (PropertyEntry& entry : right) {
+        for (const Entry& entry : right) {
             if (entry.partner != none) continue;
             cJSON* value = propertyJson(*entry.property);
-            add(Finding::Change::Added, true, x.path, true, entry.path, "added " + itemText(value), nullptr,
-                value);
+            add(Finding::Change::Added, true, a.path(i), true, propertyPath(j, b, entry), "added " + itemText(value),
+                nullptr, value);
         }
     }
 
-    static std::vector<std::string> messagePaths(const FlatNode& node, std::size_t count) {
-        std::vector<std::string> paths;
-        const std::vector<KeptElement> kept = keptMessages(node.json, node.path);
-        for (std::size_t k = 0; k < count; ++k)
-            paths.push_back(kept.size() == count ? kept[k].path
-                                                 : elementPath(memberPath(node.path, "messages"), k));
-        return paths;
-    }
-
-    void compareMessages(const FlatNode& x, const FlatNode& y) {
-        const std::vector<Message> left = messagesOf(*x.node), right = messagesOf(*y.node);
-        if (left.empty() && right.empty()) return;
-        const auto fullKey = [this](const Message& m) {
-            return keys.of(std::to_string(static_cast<int>(m.type)) + '\x1f' + text(m.code) + '\x1f' +
-                           text(m.text) + '\x1f' + text(m.argument1) + '\x1f' + text(m.argument2));
-        };
+    void compareMessages(std::uint32_t i, std::uint32_t j) {
+        if (a[i].node->numberOfMessages() == 0 && b[j].node->numberOfMessages() == 0) return;
+        const std::vector<Message> left = messagesOf(*a[i].node), right = messagesOf(*b[j].node);
+        Keys messageKeys;
         std::vector<std::size_t> keysX, keysY;
-        for (const Message& m : left) keysX.push_back(fullKey(m));
-        for (const Message& m : right) keysY.push_back(fullKey(m));
-        const std::vector<std::string> pathsX = messagePaths(x, left.size());
-        const std::vector<std::string> pathsY = messagePaths(y, right.size());
-        std::vector<long> partnerX(left.size(), none), partnerY(right.size(), none);
-        std::vector<std::size_t> gapX(left.size()), gapY(right.size());
-        std::size_t gap = 0, p = 0, q = 0;
-        for (const auto& [s, t] : commonSubsequence(keysX, keysY)) {
-            for (; p < s; ++p) gapX[p] = gap;
-            for (; q < t; ++q) gapY[q] = gap;
-            partnerX[p++] = static_cast<long>(t);
-            partnerY[q++] = static_cast<long>(s);
-            ++gap;
+        for (const Message& m : left) keysX.push_back(messageKeys.of(messageKey(m)));
+        for (const Message& m : right) keysY.push_back(messageKeys.of(messageKey(m)));
+        std::vector<std::uint32_t> partnerX(left.size(), none), partnerY(right.size(), none);
+        for (const auto& [s, t] : align(keysX, keysY)) {
+            partnerX[s] = static_cast<std::uint32_t>(t);
+            partnerY[t] = static_cast<std::uint32_t>(s);
         }
-        for (; p < left.size(); ++p) gapX[p] = gap;
-        for (; q < right.size(); ++q) gapY[q] = gap;
-        // A message between the same neighbours with the same code changed rather than went.
-        std::unordered_map<std::string, std::vector<std::size_t>> byGapAndCode;
-        const auto gapCode = [](std::size_t g, const UTF8String& code) {
-            return std::to_string(g) + ":" + text(code);
-        };
+        const auto pathX = [&](std::size_t s) { return a.messagePath(i, s, left.size()); };
+        const auto pathY = [&](std::size_t t) { return b.messagePath(j, t, right.size()); };
+        // A message between the same neighbours with the same code changed rather than went; one found
+        // elsewhere as it was moved. Gaps are those of the in-order pairs.
+        const auto gapX = gapsOf(left.size(), [&](std::size_t s) { return partnerX[s] != none; });
+        const auto gapY = gapsOf(right.size(), [&](std::size_t t) { return partnerY[t] != none; });
+        std::unordered_map<std::size_t, std::vector<std::uint32_t>> sameElsewhere;
         for (std::size_t t = right.size(); t-- > 0;)
-            if (partnerY[t] == none) byGapAndCode[gapCode(gapY[t], right[t].code)].push_back(t);
+            if (partnerY[t] == none) sameElsewhere[keysY[t]].push_back(static_cast<std::uint32_t>(t));
+        std::vector<bool> moved(left.size(), false);
         for (std::size_t s = 0; s < left.size(); ++s) {
             if (partnerX[s] != none) continue;
-            const auto found = byGapAndCode.find(gapCode(gapX[s], left[s].code));
-            if (found == byGapAndCode.end() || found->second.empty()) {
-                add(Finding::Change::Removed, true, pathsX[s], true, y.path,
-                    "removed " + messageText(left[s]), messageJson(left[s]), nullptr);
+            const auto at = sameElsewhere.find(keysX[s]);
+            if (at == sameElsewhere.end() || at->second.empty()) continue;
+            partnerX[s] = at->second.back();
+            partnerY[at->second.back()] = static_cast<std::uint32_t>(s);
+            at->second.pop_back();
+            moved[s] = true;
+        }
+        std::unordered_map<std::string, std::vector<std::uint32_t>> byGapAndCode;
+        const auto gapCode = [](std::uint32_t gap, const UTF8String& code) {
+            return std::to_string(gap) + ":" + text(code);
+        };
+        for (std::size_t t = right.size(); t-- > 0;)
+            if (partnerY[t] == none) byGapAndCode[gapCode(gapY[t], right[t].code)].push_back(static_cast<std::uint32_t>(t));
+        for (std::size_t s = 0; s < left.size(); ++s) {
+            if (moved[s]) {
+                add(Finding::Change::Moved, true, pathX(s), true, pathY(partnerX[s]), "moved " + messageText(left[s]),
+                    messageJson(left[s]), messageJson(right[partnerX[s]]));
                 continue;
             }
-            const std::size_t t = found->second.back();
-            found->second.pop_back();
-            partnerY[t] = static_cast<long>(s);
-            add(Finding::Change::Changed, true, pathsX[s], true, pathsY[t],
+            if (partnerX[s] != none) continue;
+            const auto at = byGapAndCode.find(gapCode(gapX[s], left[s].code));
+            if (at == byGapAndCode.end() || at->second.empty()) {
+                add(Finding::Change::Removed, true, pathX(s), true, b.path(j), "removed " + messageText(left[s]),
+                    messageJson(left[s]), nullptr);
+                continue;
+            }
+            const std::uint32_t t = at->second.back();
+            at->second.pop_back();
+            partnerY[t] = static_cast<std::uint32_t>(s);
+            add(Finding::Change::Changed, true, pathX(s), true, pathY(t),
                 "changed " + messageText(left[s]) + arrow + messageText(right[t]), messageJson(left[s]),
                 messageJson(right[t]));
         }
         for (std::size_t t = 0; t < right.size(); ++t)
             if (partnerY[t] == none)
-                add(Finding::Change::Added, true, x.path, true, pathsY[t], "added " + messageText(right[t]),
-                    nullptr, messageJson(right[t]));
+                add(Finding::Change::Added, true, a.path(i), true, pathY(t), "added " + messageText(right[t]), nullptr,
+                    messageJson(right[t]));
     }
 
-    Keys keys;
-    std::vector<FlatNode> a, b;
-    bool byGuid = true;
-    std::vector<bool> done; // pairs whose children have been matched
-    std::vector<Finding> findings;
+    Side a, b;
+    const std::function<void(Finding&&)>& found;
+    DiffSummary summary;
 };
 
 } // namespace
 
+DocumentLayout layoutOf(const cJSON* json) {
+    DocumentLayout layout;
+    std::vector<const cJSON*> queue{json};
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const auto node = static_cast<std::uint32_t>(i);
+        layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
+        // Nothing is kept from a container that is not there.
+        const bool hasChildren = cJSON_GetObjectItemCaseSensitive(queue[i], "children") != nullptr;
+        const bool hasMessages = cJSON_GetObjectItemCaseSensitive(queue[i], "messages") != nullptr;
+        const std::vector<KeptElement> children = hasChildren ? keptChildren(queue[i], "") : std::vector<KeptElement>();
+        for (std::size_t k = 0; k < children.size(); ++k) {
+            if (children[k].path != elementPath("children", k))
+                layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), children[k].path);
+            queue.push_back(children[k].element);
+        }
+        const std::vector<KeptElement> messages = hasMessages ? keptMessages(queue[i], "") : std::vector<KeptElement>();
+        layout.messages.push_back(static_cast<std::uint32_t>(messages.size()));
+        for (std::size_t k = 0; k < messages.size(); ++k)
+            if (messages[k].path != elementPath("messages", k))
+                layout.messageParts.emplace(std::uint64_t{node} << 32 | k, messages[k].path);
+    }
+    layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
+    return layout;
+}
+
+bool prepareForDiff(InputDocument& document, DiffInput& input, std::string& error) {
+    input.name = document.name;
+    input.layout = layoutOf(document.json.get());
+    // The parse's blocks go back to the heap, where the library's reading takes them again.
+    document.json.reset();
+    input.tree = readThroughLibrary(document, error);
+    if (!input.tree) return false;
+    std::string().swap(document.bytes);
+    return true;
+}
+
+DiffSummary diffDocuments(const DesignTreeNode& a, const DocumentLayout& layoutA, const DesignTreeNode& b,
+                          const DocumentLayout& layoutB, bool ignoreGuids,
+                          const std::function<void(Finding&&)>& found) {
+    return Differ(a, layoutA, b, layoutB, ignoreGuids, found).run();
+}
+
 DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b,
                          const cJSON* jsonB, bool ignoreGuids) {
-    return Differ(a, jsonA, b, jsonB, ignoreGuids).result();
+    DiffResult result{{}, true};
+    const DiffSummary summary = diffDocuments(a, layoutOf(jsonA), b, layoutOf(jsonB), ignoreGuids,
+                                              [&result](Finding&& finding) { result.findings.push_back(std::move(finding)); });
+    result.byGuid = summary.byGuid;
+    result.boundedLists = summary.boundedLists;
+    return result;
 }
 
 } // namespace tavrel_inspect

@@ -5,10 +5,35 @@
 
 #include <tavrel/Tavrel.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrel_inspect {
+
+// Where the reader's child nodes and messages stand in a document's JSON text, taken from the parsed text
+// so that the parse can be let go before the trees are compared. Nodes are numbered breadth-first, as the
+// reader's rules keep them; a part is stored only where it is not the plain children[k] or messages[k].
+struct DocumentLayout {
+    std::vector<std::uint32_t> firstChild;                         // per node, and one past the last
+    std::vector<std::uint32_t> messages;                           // kept messages per node
+    std::unordered_map<std::uint32_t, std::string> childParts;     // by node
+    std::unordered_map<std::uint64_t, std::string> messageParts;   // by node << 32 | message
+};
+DocumentLayout layoutOf(const cJSON* json);
+
+// A document as the diff needs it: the library's tree and its text's layout. The parse is let go before
+// the library reads the text, and the bytes after, so that the comparison holds little more than the two
+// trees. `document` is as loadInputDocument gave it, and is emptied.
+struct DiffInput {
+    std::string name;
+    std::unique_ptr<veltrane::tessary::tavrel::Tavrel> tree;
+    DocumentLayout layout;
+};
+bool prepareForDiff(InputDocument& document, DiffInput& input, std::string& error);
 
 // One difference between two design documents, A and B.
 struct Finding {
@@ -22,17 +47,28 @@ struct Finding {
     JsonTree from, to;  // the same as JSON values (null when the side has nothing)
 };
 
-struct DiffResult {
-    std::vector<Finding> findings;
-    bool byGuid; // false when nodes were matched by kind and name only
+struct DiffSummary {
+    std::size_t findings = 0;
+    bool byGuid = true;           // false when nodes were matched by kind and name only
+    std::size_t boundedLists = 0; // lists of siblings or messages aligned by the bounded matching
 };
 
-// Compares the library's trees of two documents (`jsonA`, `jsonB` are their texts as parsed, for the
-// paths). Nodes are matched by GUID unless `ignoreGuids` is set or no GUID of A occurs in B; nodes left
-// over are matched under matched parents by kind and name in order (a longest common subsequence), then
-// by kind and name out of order (a move), then by kind alone between the same neighbours (a change of
-// name). Attributes, user properties (by section and identifier) and messages are compared within every
-// matched pair.
+// Compares the library's trees of two documents, handing each finding to `found` as it is made, in the
+// order of A's nodes. Nodes are matched by GUID unless `ignoreGuids` is set or no GUID of A occurs in B;
+// nodes left over are matched under matched parents: identical subtrees in order first, then kind and
+// name in order between them (a longest common subsequence), then kind and name out of order (a move),
+// then kind alone between the same neighbours (a change of name). Attributes, user properties (by
+// section, identifier and value) and messages are compared within every matched pair.
+DiffSummary diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const DocumentLayout& layoutA,
+                          const veltrane::tessary::tavrel::DesignTreeNode& b, const DocumentLayout& layoutB,
+                          bool ignoreGuids, const std::function<void(Finding&&)>& found);
+
+// The same findings all at once, for a caller that keeps both parsed texts anyway (`jsonA`, `jsonB`).
+struct DiffResult {
+    std::vector<Finding> findings;
+    bool byGuid;
+    std::size_t boundedLists = 0;
+};
 DiffResult diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const cJSON* jsonA,
                          const veltrane::tessary::tavrel::DesignTreeNode& b, const cJSON* jsonB,
                          bool ignoreGuids);

@@ -73,8 +73,8 @@ const char help[] =
     "                  the path of the node that would hold it). Nodes are matched by GUID; where GUIDs\n"
     "                  differ, children of matched nodes by kind and name in order, so an inserted node is\n"
     "                  one finding; then by kind and name out of order (moved), then by kind between the\n"
-    "                  same neighbours (a changed name). Attributes, user properties (by section and\n"
-    "                  identifier) and messages are compared within each matched pair.\n"
+    "                  same neighbours (a changed name). Attributes, user properties (by section,\n"
+    "                  identifier and value) and messages are compared within each matched pair.\n"
     "  --ignore-guids  with --diff: match by kind and name only and do not compare GUIDs, as for two\n"
     "                  runs of a translator (also chosen, with a note, when no GUID of A occurs in B)\n"
     "  --json          with --diff: the findings as a JSON array of {change, a, b, from, to}\n"
@@ -342,7 +342,15 @@ int htmlView(const Options& options, const InputDocument& input) {
     return writePage(page, options, found ? exitFound : exitClean);
 }
 
-int diff(const Options& options) {
+void noGuidNote(const std::string& a, const std::string& b) {
+    std::fprintf(stderr,
+                 "tavrel-inspect: no GUID of %s occurs in %s: nodes are matched by kind and name, "
+                 "and GUIDs are not compared (as with --ignore-guids)\n",
+                 a.c_str(), b.c_str());
+}
+
+// The page of a diff needs both whole documents and every finding at once; the text and JSON forms do not.
+int htmlDiff(const Options& options) {
     InputDocument a, b;
     std::string error;
     if (!loadInputDocument(options.files[0], a, error, options.maxSize) ||
@@ -353,19 +361,33 @@ int diff(const Options& options) {
     const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error);
     if (!treeB) return fail(error);
     const DiffResult result = diffDocuments(*treeA, a.json.get(), *treeB, b.json.get(), options.ignoreGuids);
-    if (!result.byGuid && !options.ignoreGuids)
+    if (!result.byGuid && !options.ignoreGuids) noGuidNote(a.name, b.name);
+    return writePage(htmlDiffPage(*treeA, a, *treeB, b, result), options,
+                     result.findings.empty() ? exitClean : exitFound);
+}
+
+int diff(const Options& options) {
+    if (options.html) return htmlDiff(options);
+    DiffInput a, b;
+    std::string error;
+    // One document at a time, and only its tree and layout kept.
+    const auto load = [&error, &options](const std::string& path, DiffInput& input) {
+        InputDocument document;
+        return loadInputDocument(path, document, error, options.maxSize) && prepareForDiff(document, input, error);
+    };
+    if (!load(options.files[0], a) || !load(options.files[1], b)) return fail(error);
+    FindingPrinter printer(options.json, colourWanted(options), stdout);
+    const DiffSummary result = diffDocuments(*a.tree, a.layout, *b.tree, b.layout, options.ignoreGuids,
+                                             [&printer](Finding&& finding) { printer.print(finding); });
+    printer.finish();
+    if (!result.byGuid && !options.ignoreGuids) noGuidNote(a.name, b.name);
+    if (result.boundedLists > 0)
         std::fprintf(stderr,
-                     "tavrel-inspect: no GUID of %s occurs in %s: nodes are matched by kind and name, "
-                     "and GUIDs are not compared (as with --ignore-guids)\n",
-                     a.name.c_str(), b.name.c_str());
-    if (options.html)
-        return writePage(htmlDiffPage(*treeA, a, *treeB, b, result), options,
-                         result.findings.empty() ? exitClean : exitFound);
-    if (options.json)
-        printFindingsJson(result, stdout);
-    else
-        printFindings(result, colourWanted(options), stdout);
-    return result.findings.empty() ? exitClean : exitFound;
+                     "tavrel-inspect: %zu list%s of siblings or messages repeat%s names too often to be "
+                     "aligned in full: there each occurrence was matched only with those near its place\n",
+                     result.boundedLists, result.boundedLists == 1 ? "" : "s",
+                     result.boundedLists == 1 ? "s" : "");
+    return result.findings == 0 ? exitClean : exitFound;
 }
 
 int run(const Options& options) {

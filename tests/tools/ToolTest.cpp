@@ -460,6 +460,105 @@ TEST(InspectTest, DiffOfFixturePairs) {
     EXPECT_NE(automatic.err.find("nodes are matched by kind and name"), std::string::npos) << automatic.err;
 }
 
+// Each case is one change that was reported as another (or not at all).
+TEST(InspectTest, DiffNamesEachChangeAsWhatItIs) {
+    const auto sheets = [](const std::vector<std::string>& names) {
+        std::string text = R"({"type":"design","children":[)";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            text += std::string(i ? "," : "") + R"({"type":"folder","name":")" + names[i].substr(1) +
+                    R"(","properties":{"custom":{"index":)" + names[i].substr(0, 1) + "}}}";
+        return text + "]}";
+    };
+    const auto messages = [](const std::string& codes) {
+        std::string text = R"({"type":"design","guid":"r","messages":[)";
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            text += std::string(i ? "," : "") + R"({"type":"info","code":")" + codes[i] +
+                    R"(","message":"text"})";
+        return text + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::string a, b;
+        std::string expected;
+        bool ignoreGuids = false;
+    };
+    const std::vector<Case> cases = {
+        {"every value of a repeated identifier is compared", R"({"type":"design","guid":"r","status":"x"})",
+         R"({"type":"design","guid":"r","status":5,"status":"x"})", ". | status#1: added 5\n"},
+        {"-0 is kept by the library, so it differs from 0",
+         R"({"type":"design","guid":"r","properties":{"custom":{"n":0}}})",
+         R"({"type":"design","guid":"r","properties":{"custom":{"n":-0}}})",
+         "properties.custom.n | properties.custom.n: changed 0 \xE2\x86\x92 -0\n"},
+        {"a kind changed under one GUID",
+         R"({"type":"design","guid":"r","children":[{"type":"folder","name":"F","guid":"g"}]})",
+         R"({"type":"design","guid":"r","children":[{"type":"geometry","role":"2d","name":"F","guid":"g"}]})",
+         "children[0] | children[0]: changed kind folder \xE2\x86\x92 geometry 2D\n"},
+        {"five folders of one name, the second removed and the fourth renamed",
+         sheets({"1Sheet", "2Sheet", "3Sheet", "4Sheet", "5Sheet"}), sheets({"1Sheet", "3Sheet", "4Summary", "5Sheet"}),
+         "children[1] | -: removed folder \"Sheet\"\n"
+         "children[3].name | children[2].name: changed \"Sheet\" \xE2\x86\x92 \"Summary\"\n", true},
+        {"the same folders without anything that tells them apart",
+         sheets({"0Sheet", "0Sheet", "0Sheet", "0Sheet", "0Sheet"}), sheets({"0Sheet", "0Sheet", "0Summary", "0Sheet"}),
+         "children[2].name | children[2].name: changed \"Sheet\" \xE2\x86\x92 \"Summary\"\n"
+         "children[3] | -: removed folder \"Sheet\"\n", true},
+        {"reordered messages", messages("ABC"), messages("CAB"),
+         "messages[2] | messages[0]: moved message info \"C\": \"text\"\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tavrel_test::writeFile(dir.file("a.json"), c.a);
+        tavrel_test::writeFile(dir.file("b.json"), c.b);
+        std::vector<std::string> arguments = {"--diff", dir.file("a.json"), dir.file("b.json")};
+        if (c.ignoreGuids) arguments.insert(arguments.begin() + 1, "--ignore-guids");
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, c.expected);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// The parse is let go before the trees are compared: paths still follow what the reader kept, past a
+// skipped element and message, a repeated "children" and one that is an object.
+TEST(InspectTest, DiffPathsFollowTheReaderWithoutTheParse) {
+    TempDir dir;
+    tavrel_test::writeFile(dir.file("a.json"),
+                           R"({"type":"design","guid":"r","children":[{"type":"folder","name":"F","guid":"f"}],)"
+                           R"("messages":[{"type":"info","code":"I","message":"x"}]})");
+    tavrel_test::writeFile(dir.file("b.json"),
+                           R"({"type":"design","guid":"r","children":[{"type":"unknown"},)"
+                           R"({"type":"folder","name":"G","guid":"f"}],)"
+                           R"("children":{"k":{"type":"folder","name":"H","guid":"h"}},)"
+                           R"("messages":[{"code":"skipped"},{"type":"info","code":"I","message":"y"}]})");
+    const ToolRun run = runTool({"--diff", dir.file("a.json"), dir.file("b.json")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "messages[0] | messages[1]: changed message info \"I\": \"x\" \xE2\x86\x92 message info "
+                       "\"I\": \"y\"\n"
+                       "- | children#2.k: added folder \"H\"\n"
+                       "children[0].name | children#1[1].name: changed \"F\" \xE2\x86\x92 \"G\"\n");
+}
+
+// Siblings of two names alternating, shifted by one: every pair of equal names is a candidate, far too
+// many to align in full. The bounded matching still finds the shift, and says that it was used.
+TEST(InspectTest, DiffOfLongRunsOfOneNameIsBoundedAndSaysSo) {
+    TempDir dir;
+    const auto alternating = [](int shift) {
+        std::string text = R"({"type":"design","children":[)";
+        for (int i = 0; i < 3000; ++i)
+            text += std::string(i ? "," : "") + R"({"type":"folder","name":")" + ((i + shift) % 2 ? "b" : "a") +
+                    R"("})";
+        return text + "]}";
+    };
+    tavrel_test::writeFile(dir.file("a.json"), alternating(0));
+    tavrel_test::writeFile(dir.file("b.json"), alternating(1));
+    const ToolRun run = runTool({"--diff", "--ignore-guids", dir.file("a.json"), dir.file("b.json")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "children[0] | children[2999]: moved folder \"a\"\n");
+    EXPECT_NE(run.err.find("1 list of siblings or messages repeats names too often to be aligned in full"),
+              std::string::npos)
+        << run.err;
+}
+
 // Two runs of a translator: the same calls, so the same design with fresh GUIDs.
 TEST(InspectTest, DiffOfTheSameDesignWrittenTwiceIsEmptyWithIgnoreGuids) {
     TempDir dir;

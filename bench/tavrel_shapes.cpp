@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// tavrel-shapes: the documents of bench/ShapeGenerator.h and the library's operations on them, one per
+// process, so that bench/shapes.py can take each operation's time and peak memory from outside.
+//
+//   tavrel-shapes list                       the shapes, one a line: name, tab, what it is
+//   tavrel-shapes make SHAPE BYTES a|b OUT   writes side A or B of SHAPE at about BYTES
+//   tavrel-shapes OPERATION FILE [FILE]      read, read-report, close-report, tojson-report, read-both
+//   tavrel-shapes measure SECONDS COMMAND...  runs COMMAND and prints its CPU seconds and peak RSS in
+//                                            bytes, or "timeout"; from this small process the peak is
+//                                            the command's own, not its launcher's (its output goes
+//                                            to /dev/null)
+
+#include "DocumentGenerator.h"
+#include "ShapeGenerator.h"
+
+#include <tavrel/DocumentReport.h>
+#include <tavrel/Tavrel.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tv = veltrane::tessary::tavrel;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: tavrel-shapes list | make SHAPE BYTES a|b OUT | "
+                         "read|read-report|close-report|tojson-report FILE | read-both FILE FILE\n");
+    return 2;
+}
+
+std::unique_ptr<tv::Tavrel> read(const char* path, tv::DocumentReport* report) {
+    auto document = std::make_unique<tv::Tavrel>("", path);
+    document->setReport(report);
+    if (!document->openForRead()) {
+        std::fprintf(stderr, "tavrel-shapes: cannot read %s\n", path);
+        std::exit(1);
+    }
+    return document;
+}
+
+pid_t child = 0;
+
+void stopChild(int) {
+    if (child > 0) ::kill(child, SIGKILL);
+}
+
+int measure(int argc, char** argv) {
+    const unsigned seconds = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    child = ::fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        // Its output is not measured: only what it costs to make.
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execvp(argv[3], argv + 3);
+        _exit(127);
+    }
+    std::signal(SIGALRM, stopChild);
+    ::alarm(seconds);
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    ::alarm(0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        std::printf("timeout %ld\n", usage.ru_maxrss * 1024L);
+        return 0;
+    }
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%.6f %ld %d\n", cpu, usage.ru_maxrss * 1024L, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+    (void)argc;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string command = argv[1];
+    if (command == "list") {
+        for (const tavrel_bench::Shape& shape : tavrel_bench::shapes()) std::printf("%s\t%s\n", shape.name, shape.what);
+        return 0;
+    }
+    if (command == "measure") {
+        if (argc < 4) return usage();
+        return measure(argc, argv);
+    }
+    if (command == "make") {
+        if (argc != 6) return usage();
+        const std::size_t units = tavrel_bench::shapeUnitsFor(argv[2], std::strtoull(argv[3], nullptr, 10));
+        const std::string text = tavrel_bench::shapeText(argv[2], units, std::strcmp(argv[4], "b") == 0, 1);
+        if (text.empty() || !tavrel_bench::writeFile(argv[5], text)) {
+            std::fprintf(stderr, "tavrel-shapes: cannot make %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("%zu %zu\n", units, text.size());
+        return 0;
+    }
+    if (argc != 3 && !(command == "read-both" && argc == 4)) return usage();
+    tv::DocumentReport report;
+    if (command == "read") {
+        read(argv[2], nullptr);
+    } else if (command == "read-report") {
+        read(argv[2], &report);
+    } else if (command == "read-both") {
+        const auto a = read(argv[2], nullptr);
+        const auto b = read(argv[3], nullptr);
+    } else if (command == "tojson-report") {
+        const auto document = read(argv[2], nullptr);
+        document->setReport(&report);
+        tv::UTF8String text;
+        document->toJSON(text);
+    } else if (command == "close-report") {
+        // Written beside the input, so that the input stays as it is.
+        const std::string out = std::string(argv[2]) + ".written.json";
+        tv::Tavrel document("", out.c_str());
+        document.setJSON(tavrel_bench::readFile(argv[2]).c_str());
+        document.openForRead();
+        document.openForWrite();
+        document.setReport(&report);
+        const bool saved = document.close();
+        std::remove(out.c_str());
+        if (!saved) return 1;
+    } else {
+        return usage();
+    }
+    std::printf("%d findings\n", report.numberOfFindings());
+    return 0;
+}
