@@ -3,12 +3,17 @@
 
 #include "document/DocumentReportImp.h"
 
+#include "document/NumberText.h"
 #include "platform/NumericLocale.h"
+
+#include <cjson/cJSON.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace veltrane::tessary::tavrel {
 
@@ -58,30 +63,50 @@ std::string quotedText(const char* text, std::size_t length) {
     return out + "\"";
 }
 
-std::string memberPath(const std::string& path, const char* key, std::size_t keyLength, int occurrence) {
-    std::string result = path;
+std::string memberPart(const char* key, std::size_t keyLength, int occurrence) {
+    std::string part;
     if (isPlainKey(key, keyLength)) {
-        if (!result.empty()) result += '.';
-        result.append(key, keyLength);
+        part.reserve(keyLength + 1);
+        part += '.';
+        part.append(key, keyLength);
     } else {
-        result += "[" + quotedText(key, keyLength) + "]";
+        part = "[" + quotedText(key, keyLength) + "]";
     }
-    if (occurrence > 0) result += "#" + std::to_string(occurrence);
-    return result;
+    if (occurrence > 0) part += "#" + std::to_string(occurrence);
+    return part;
 }
 
-std::string elementPath(const std::string& path, std::size_t index) {
-    return path + "[" + std::to_string(index) + "]";
+std::string elementPart(std::size_t index) { return "[" + std::to_string(index) + "]"; }
+
+std::string memberPath(const std::string& path, const char* key, std::size_t keyLength, int occurrence) {
+    const std::string part = memberPart(key, keyLength, occurrence);
+    return path.empty() && part[0] == '.' ? part.substr(1) : path + part;
 }
 
 std::string numberText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    NumericLocaleScope numbersWithPoint;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    if (std::strtod(buffer, nullptr) != value) std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    return DocumentReport::writtenNumber(value).toStdString();
+}
+
+std::string DocumentReportImp::path(std::int32_t at) const {
+    std::vector<const std::string*> parts;
+    std::size_t length = 0;
+    for (; at >= 0; at = steps[static_cast<std::size_t>(at)].parent) {
+        parts.push_back(&steps[static_cast<std::size_t>(at)].part);
+        length += parts.back()->size();
+    }
+    std::string text;
+    text.reserve(length);
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) text += **part;
+    if (!text.empty() && text[0] == '.') text.erase(0, 1);
+    return text;
+}
+
+void DocumentReportImp::clear() {
+    findings.clear();
+    steps.clear();
+    nodes.clear();
 }
 
 DocumentReport::DocumentReport() : imp(new DocumentReportImp) {}
@@ -92,7 +117,7 @@ int DocumentReport::numberOfFindings() const { return static_cast<int>(imp->find
 bool DocumentReport::getFinding(int index, UTF8String& path, ReportReason& reason, UTF8String& text) const {
     if (index < 0 || static_cast<std::size_t>(index) >= imp->findings.size()) return false;
     const ReportFinding& finding = imp->findings[static_cast<std::size_t>(index)];
-    path = finding.path;
+    path = UTF8String(imp->path(finding.step));
     reason = finding.reason;
     text = finding.text;
     return true;
@@ -104,7 +129,42 @@ bool DocumentReport::contains(ReportReason reason) const {
     return false;
 }
 
-void DocumentReport::clear() { imp->findings.clear(); }
+void DocumentReport::clear() { imp->clear(); }
+
+const DesignTreeNode* DocumentReport::getFindingNode(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= imp->findings.size()) return nullptr;
+    return imp->findings[static_cast<std::size_t>(index)].node;
+}
+
+bool DocumentReport::getNodePath(const DesignTreeNode& node, UTF8String& path) const {
+    const auto found = imp->nodes.find(&node);
+    if (found == imp->nodes.end()) return false;
+    path = UTF8String(imp->path(found->second));
+    return true;
+}
+
+UTF8String DocumentReport::memberPath(const UTF8String& path, const UTF8String& key, int occurrence) {
+    return UTF8String(tavrel::memberPath(path.toStdString(), key.value(), key.length(), occurrence));
+}
+
+UTF8String DocumentReport::elementPath(const UTF8String& path, int index) {
+    return UTF8String(path.toStdString() + elementPart(static_cast<std::size_t>(index < 0 ? 0 : index)));
+}
+
+UTF8String DocumentReport::quoted(const UTF8String& text) {
+    return UTF8String(quotedText(text.value(), text.length()));
+}
+
+UTF8String DocumentReport::writtenNumber(double value) {
+    if (!std::isfinite(value)) return UTF8String("null");
+    NumericLocaleScope numbersWithPoint;
+    std::unique_ptr<cJSON, void (*)(cJSON*)> item(createExactNumber(value), cJSON_Delete);
+    char* printed = item ? cJSON_PrintUnformatted(item.get()) : nullptr;
+    if (!printed) throw std::bad_alloc();
+    UTF8String text(printed);
+    cJSON_free(printed);
+    return text;
+}
 
 const char* DocumentReport::reasonName(ReportReason reason) {
     switch (reason) {
@@ -144,6 +204,8 @@ const char* DocumentReport::reasonName(ReportReason reason) {
         return "same-identifier";
     case ReportReason::EmptyArrayKind:
         return "empty-array-kind";
+    case ReportReason::CutAtZeroByte:
+        return "cut-at-zero-byte";
     }
     return "?";
 }

@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <tavrel/DesignTreeNode.h>
+
 struct cJSON;
 
 namespace veltrane::tessary::tavrel {
 
 class DesignTreeNodeImp;
+class PropertyImpl;
+
+// The writer's own decisions, for its report (src/document/WriteCheck.cpp): whether a property is left out
+// of its node's object, and the word a message type is written with (null: the message is left out).
+bool isLeftOut(const PropertyImpl& property);
+const char* messageWord(DesignTreeNode::MessageType type);
 
 // The design document of the tree under `root`, built and printed at construction. The items refer to the
 // tree's texts: the tree must not change while the object exists.

@@ -229,6 +229,30 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
     }
 }
 
+namespace {
+
+// Whether a "properties" member stores into the property "guid": a member of that key in any section whose
+// value makes a string property finds it by the find-or-create rule.
+bool storesIntoGuid(const cJSON* properties) {
+    for (const cJSON* section = properties->child; section; section = section->next)
+        for (const cJSON* member = section->child; member; member = member->next)
+            if (hasKey(member, keys::guid) && storedKind(member) == Property::String) return true;
+    return false;
+}
+
+// The GUID a new child can be made with at once: its element's first "guid" member, when that is a string
+// and no member before it stores into the "guid" property. Applying the members in order to a fresh GUID
+// then gives the same values; otherwise the child starts with a fresh one like any node made by calls.
+const char* ownGuid(const cJSON* element) {
+    for (const cJSON* member = element->child; member; member = member->next) {
+        if (hasKey(member, keys::guid)) return stringOf(member);
+        if (hasKey(member, keys::properties) && storesIntoGuid(member)) return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
     for (const cJSON* element = firstElement; element; element = element->next) {
         prefetchItems(element);
@@ -241,7 +265,7 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
             const UTF8String name(nameText ? nameText : "");
             // A node that names its GUID gets it at once: the "guid" member then finds it already stored,
             // and no GUID is made only to be replaced.
-            const char* guidText = stringOf(firstMember(element, keys::guid));
+            const char* guidText = ownGuid(element);
             const UTF8String guid(guidText ? guidText : "");
             child = createChild(static_cast<Type>(kind), name, guidText ? &guid : nullptr);
         }
@@ -250,12 +274,14 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
             if (child) of(child)->nodeFromJSON(element->child, nullptr);
             continue;
         }
-        const ReadTrail here = trail->at(element);
-        if (child)
+        if (child) {
+            trail->recorder->placeNode(child, element);
+            const ReadTrail here{trail->recorder, element, child};
             of(child)->nodeFromJSON(element->child, &here);
-        else
-            trail->recorder->record(here, ReportReason::UnknownNodeKind,
+        } else {
+            trail->recorder->record(trail->at(element), ReportReason::UnknownNodeKind,
                                     "dropped: " + whyNoNode(element) + ": " + itemText(element));
+        }
     }
 }
 
@@ -283,85 +309,105 @@ void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection, const Read
 
 namespace {
 
-// Why a message element is skipped; null when it is usable. `used` gets how many parts of an array
-// "message" the reader takes.
-const char* whyNoMessage(const cJSON* element, std::size_t& used) {
-    const char* type = stringOf(firstMember(element, keys::messageType));
-    const char* code = stringOf(firstMember(element, keys::messageCode));
-    const cJSON* message = firstMember(element, keys::messageText);
-    used = 0;
-    if (kindOf(element) != cJSON_Object) return "not a message object";
-    if (!type) return "no string \"type\"";
-    if (!code) return "no string \"code\"";
-    if (!message) return "no \"message\"";
-    if (stringOf(message)) return nullptr;
-    if (kindOf(message) != cJSON_Array || !stringOf(message->child))
-        return "its \"message\" is not a string or an array led by one";
-    used = 1;
-    if (const cJSON* second = message->child->next) {
-        if (!stringOf(second)) return "the second part of its \"message\" is not a string";
-        used = 2;
-        if (second->next && stringOf(second->next)) used = 3;
+// What the reader takes of a message element: its first "type", "code" and "message" members, found in
+// one pass, and the parts of the message it uses. `why` is null for a usable message.
+struct MessageParts {
+    const cJSON* type = nullptr;
+    const cJSON* code = nullptr;
+    const cJSON* message = nullptr;
+    const char* why = nullptr;
+    const char* text = nullptr;
+    const char* argument1 = "";
+    const char* argument2 = "";
+    std::size_t used = 0; // elements of an array "message" that are read
+};
+
+MessageParts messageParts(const cJSON* element) {
+    MessageParts parts;
+    if (kindOf(element) != cJSON_Object) {
+        parts.why = "not a message object";
+        return parts;
     }
-    return nullptr;
+    for (const cJSON* member = element->child; member; member = member->next) {
+        if (!parts.type && hasKey(member, keys::messageType)) parts.type = member;
+        if (!parts.code && hasKey(member, keys::messageCode)) parts.code = member;
+        if (!parts.message && hasKey(member, keys::messageText)) parts.message = member;
+    }
+    const cJSON* message = parts.message;
+    if (!stringOf(parts.type)) {
+        parts.why = "no string \"type\"";
+    } else if (!stringOf(parts.code)) {
+        parts.why = "no string \"code\"";
+    } else if (!message) {
+        parts.why = "no \"message\"";
+    } else if ((parts.text = stringOf(message))) {
+        parts.used = 0;
+    } else if (kindOf(message) != cJSON_Array || !stringOf(message->child)) {
+        parts.why = "its \"message\" is not a string or an array led by one";
+    } else {
+        parts.text = stringOf(message->child);
+        parts.used = 1;
+        if (const cJSON* second = message->child->next) {
+            parts.argument1 = stringOf(second);
+            if (!parts.argument1) {
+                parts.why = "the second part of its \"message\" is not a string";
+            } else {
+                parts.used = 2;
+                if (const char* third = stringOf(second->next)) {
+                    parts.argument2 = third;
+                    parts.used = 3;
+                }
+            }
+        }
+    }
+    return parts;
+}
+
+DesignTreeNode::MessageType messageKind(const char* word) {
+    if (std::strcmp(word, keys::warning) == 0) return DesignTreeNode::Warning;
+    if (std::strcmp(word, keys::error) == 0) return DesignTreeNode::Error;
+    return DesignTreeNode::Info;
+}
+
+// The parts of a usable message that the reader does not take as they are.
+void recordMessageParts(const ReadTrail& here, const MessageParts& parts) {
+    ReadRecorder& recorder = *here.recorder;
+    for (const cJSON* member = here.item->child; member; member = member->next) {
+        const ReadTrail part = here.at(member);
+        if (member == parts.type) {
+            const char* word = stringOf(member);
+            if (std::strcmp(word, keys::info) != 0 && messageKind(word) == DesignTreeNode::Info)
+                recorder.record(part, ReportReason::MessageTypeChanged,
+                                "changed: was " + itemText(member) + ", now \"" + keys::info + "\"");
+        } else if (member == parts.message) {
+            std::size_t index = 0;
+            for (const cJSON* e = member->child; kindOf(member) == cJSON_Array && e; e = e->next, ++index)
+                if (index >= parts.used)
+                    recorder.record(part.at(e), ReportReason::MessagePartIgnored,
+                                    "dropped: not read by the library: " + itemText(e));
+        } else if (member != parts.code) {
+            recorder.record(part, ReportReason::MessagePartIgnored,
+                            "dropped: not read by the library: " + itemText(member));
+        }
+    }
 }
 
 } // namespace
 
 void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
     for (const cJSON* element = firstElement; element; element = element->next) {
-        const char* type = stringOf(firstMember(element, keys::messageType));
-        const char* code = stringOf(firstMember(element, keys::messageCode));
-        const cJSON* message = firstMember(element, keys::messageText);
+        const MessageParts parts = messageParts(element);
         if (trail) {
-            // Recorded before the checks below skip the element; the checks themselves are unchanged.
             const ReadTrail here = trail->at(element);
-            std::size_t used = 0;
-            if (const char* why = whyNoMessage(element, used)) {
+            if (parts.why)
                 trail->recorder->record(here, ReportReason::MessageSkipped,
-                                        "dropped: " + std::string(why) + ": " + itemText(element));
-            } else {
-                for (const cJSON* member = element->child; member; member = member->next) {
-                    const ReadTrail part = here.at(member);
-                    if (member == firstMember(element, keys::messageType)) {
-                        if (std::strcmp(type, keys::info) != 0 && std::strcmp(type, keys::warning) != 0 &&
-                            std::strcmp(type, keys::error) != 0)
-                            trail->recorder->record(part, ReportReason::MessageTypeChanged,
-                                                    "changed: was " + itemText(member) + ", now \"" +
-                                                        keys::info + "\"");
-                    } else if (member == message) {
-                        std::size_t index = 0;
-                        for (const cJSON* e = message->child; kindOf(message) == cJSON_Array && e;
-                             e = e->next, ++index)
-                            if (index >= used)
-                                trail->recorder->record(part.at(e), ReportReason::MessagePartIgnored,
-                                                        "dropped: not read by the library: " + itemText(e));
-                    } else if (member != firstMember(element, keys::messageCode)) {
-                        trail->recorder->record(part, ReportReason::MessagePartIgnored,
-                                                "dropped: not read by the library: " + itemText(member));
-                    }
-                }
-            }
+                                        "dropped: " + std::string(parts.why) + ": " + itemText(element));
+            else
+                recordMessageParts(here, parts);
         }
-        if (!type || !code || !message) continue;
-        const char* text = stringOf(message);
-        const char* argument1 = "";
-        const char* argument2 = "";
-        if (!text && kindOf(message) == cJSON_Array) {
-            const cJSON* first = message->child;
-            text = stringOf(first);
-            if (!text) continue;
-            if (const cJSON* second = first->next) {
-                argument1 = stringOf(second);
-                if (!argument1) continue;
-                if (const char* third = second->next ? stringOf(second->next) : nullptr) argument2 = third;
-            }
-        }
-        if (!text) continue;
-        DesignTreeNode::MessageType kind = DesignTreeNode::Info;
-        if (std::strcmp(type, keys::warning) == 0) kind = DesignTreeNode::Warning;
-        if (std::strcmp(type, keys::error) == 0) kind = DesignTreeNode::Error;
-        addMessage(kind, text, code, argument1, argument2);
+        if (parts.why) continue;
+        addMessage(messageKind(stringOf(parts.type)), parts.text, stringOf(parts.code), parts.argument1,
+                   parts.argument2);
     }
 }
 
@@ -381,7 +427,7 @@ void recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
     // The earlier member's value is gone: that finding belongs to the earlier member. A null replaces
     // nothing.
     if (replaces && kind != Property::Null && origin != recorder.origins.end())
-        recorder.record(origin->second, ReportReason::ValueReplaced,
+        recorder.record(origin->second, trail.node, ReportReason::ValueReplaced,
                         "changed: was " + valueText(*existing) + ", now " + itemText(member));
     if (!replaces || found.section != section) {
         const std::string into = origin != recorder.origins.end()

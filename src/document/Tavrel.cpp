@@ -121,7 +121,7 @@ bool TavrelImp::toJSON(UTF8String& json) const {
             return fail(DocumentError::TooDeep,
                         source() + ": the tree nests deeper than the JSON library reads");
         json = UTF8String(document.text());
-        if (report) checkWrittenTree(*this, DocumentReportImp::of(*report));
+        if (report) checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
         return true;
     } catch (const std::bad_alloc&) {
         fail(DocumentError::OutOfMemory, source() + ": out of memory");
@@ -184,9 +184,10 @@ bool TavrelImp::readDocument() {
     if (!report) {
         nodeFromJSON(document->child);
     } else {
-        ReadRecorder recorder(DocumentReportImp::of(*report), document.get());
-        const ReadTrail top = recorder.start();
+        ReadRecorder recorder(DocumentReportImp::of(*report), document.get(), text, length);
+        const ReadTrail top = recorder.start(handle);
         nodeFromJSON(document->child, &top);
+        recorder.recordCutStrings();
     }
     giveBackUnused();
     return true;
@@ -199,7 +200,7 @@ bool TavrelImp::writeDocument(bool recording) const {
     if (!document.text())
         return fail(DocumentError::TooDeep,
                     source() + ": not written: the tree nests deeper than the JSON library reads");
-    if (recording && report) checkWrittenTree(*this, DocumentReportImp::of(*report));
+    if (recording && report) checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
     const WideString path = widePath(filePath);
     FileDataWriteStream stream(path.value(), streamBufferSize);
     // The stream keeps the errno of its first failure when it answers false.
@@ -226,8 +227,12 @@ TavrelImp* document(DesignTreeNodeImp* imp) { return static_cast<TavrelImp*>(imp
 } // namespace
 
 Tavrel::Tavrel(const UTF8String& name, const UTF8String& filePath)
-    : DesignTreeNode(new TavrelImp(name, filePath, UTF8String())) {}
-Tavrel::Tavrel(const UTF8String& json) : DesignTreeNode(new TavrelImp(UTF8String(), UTF8String(), json)) {}
+    : DesignTreeNode(new TavrelImp(name, filePath, UTF8String())) {
+    document(imp)->handle = this;
+}
+Tavrel::Tavrel(const UTF8String& json) : DesignTreeNode(new TavrelImp(UTF8String(), UTF8String(), json)) {
+    document(imp)->handle = this;
+}
 Tavrel::~Tavrel() = default;
 bool Tavrel::openForRead() { return document(imp)->openForRead(); }
 bool Tavrel::openForWrite() { return document(imp)->openForWrite(); }

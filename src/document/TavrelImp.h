@@ -55,6 +55,11 @@ private:
     mutable std::int64_t errorOffset = -1;
     DocumentReport* report = nullptr; // the caller's, not owned
 
+public:
+    const DesignTreeNode* handle = nullptr; // the Tavrel, for the report's nodes
+
+private:
+
     DocumentState state = Closed;
     UTF8String filePath;
     UTF8String jsonText;
