@@ -23,13 +23,6 @@ const cJSON* firstMember(const cJSON* object, const char* key) {
 
 const char* stringOf(const cJSON* item) { return cJSON_IsString(item) ? item->valuestring : nullptr; }
 
-bool isPlainKey(const std::string& key) {
-    if (key.empty() || std::isdigit(static_cast<unsigned char>(key[0]))) return false;
-    return std::all_of(key.begin(), key.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '-';
-    });
-}
-
 bool makesNode(const cJSON* element) {
     const char* type = stringOf(firstMember(element, "type"));
     if (!type) return false;
@@ -85,14 +78,11 @@ std::vector<KeptElement> kept(const cJSON* node, const std::string& path, const 
 } // namespace
 
 std::string memberPath(const std::string& path, const std::string& key, int occurrence) {
-    std::string result = isPlainKey(key) ? (path.empty() ? key : path + "." + key)
-                                         : path + "[" + quoted(key.data(), key.size()) + "]";
-    if (occurrence > 0) result += "#" + std::to_string(occurrence);
-    return result;
+    return DocumentReport::memberPath(UTF8String(path), UTF8String(key), occurrence).toStdString();
 }
 
 std::string elementPath(const std::string& path, std::size_t index) {
-    return path + "[" + std::to_string(index) + "]";
+    return DocumentReport::elementPath(UTF8String(path), static_cast<int>(index)).toStdString();
 }
 
 std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path) {
@@ -103,36 +93,161 @@ std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path
     return kept(node, path, "messages", makesMessage);
 }
 
-const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, const std::string& path,
-                                 const cJSON*& element, std::string& error) {
-    const DesignTreeNode* node = &root;
-    std::string reached;
-    // Each step is one child: the path reached so far plus the next child's part must be `path`'s start.
-    while (reached.size() < path.size()) {
-        const std::vector<KeptElement> children = keptChildren(json, reached);
-        if (static_cast<int>(children.size()) != node->numberOfChildren()) {
-            error = "--path " + path + ": the document's children at " +
-                    (reached.empty() ? "the top" : reached) + " do not follow the library's reading";
-            return nullptr;
+namespace {
+
+struct Step {
+    bool element;
+    std::string key;
+    int occurrence;
+    std::size_t index;
+};
+
+// A key written ["like this"]: the library's quoting undone.
+bool unquote(const std::string& path, std::size_t& i, std::string& key) {
+    for (++i; i < path.size() && path[i] != '"'; ++i) {
+        if (path[i] != '\\') {
+            key += path[i];
+            continue;
         }
-        bool found = false;
-        for (std::size_t i = 0; i < children.size() && !found; ++i) {
-            const std::string& next = children[i].path;
-            if (path.compare(0, next.size(), next) != 0) continue;
-            if (path.size() != next.size() && path[next.size()] != '.') continue;
-            json = children[i].element;
-            node = node->getChild(static_cast<int>(i));
-            reached = next;
-            found = true;
+        if (++i >= path.size()) return false;
+        switch (path[i]) {
+        case 'n':
+            key += '\n';
+            break;
+        case 'r':
+            key += '\r';
+            break;
+        case 't':
+            key += '\t';
+            break;
+        case 'u': {
+            if (i + 4 >= path.size()) return false;
+            const std::string digits = path.substr(i + 1, 4);
+            if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+            key += static_cast<char>(std::stoi(digits, nullptr, 16));
+            i += 4;
+            break;
         }
-        if (!found) {
-            error = "--path " + path + ": no child node there (the library's reader keeps " +
-                    std::to_string(children.size()) + " child" + (children.size() == 1 ? "" : "ren") +
-                    " at " + (reached.empty() ? "the top" : reached) + ")";
-            return nullptr;
+        default:
+            key += path[i];
         }
     }
+    return i < path.size() && path[i] == '"';
+}
+
+bool number(const std::string& path, std::size_t& i, std::size_t& value) {
+    const std::size_t start = i;
+    while (i < path.size() && std::isdigit(static_cast<unsigned char>(path[i]))) ++i;
+    if (i == start || i - start > 9) return false;
+    value = std::stoul(path.substr(start, i - start));
+    return true;
+}
+
+// The steps of a path in the form the library prints; false for any other text. The text must be the one
+// the library prints for its steps, so that one part has one path.
+bool parsePath(const std::string& path, std::vector<Step>& steps) {
+    std::string rebuilt;
+    for (std::size_t i = 0; i < path.size();) {
+        Step step{false, std::string(), 0, 0};
+        if (path[i] == '[' && i + 1 < path.size() && path[i + 1] == '"') {
+            ++i;
+            if (!unquote(path, i, step.key) || ++i >= path.size() || path[i] != ']') return false;
+            ++i;
+        } else if (path[i] == '[') {
+            ++i;
+            step.element = true;
+            if (!number(path, i, step.index) || i >= path.size() || path[i] != ']') return false;
+            ++i;
+        } else {
+            if (!steps.empty()) {
+                if (path[i] != '.') return false;
+                ++i;
+            }
+            const std::size_t start = i;
+            while (i < path.size() && path[i] != '.' && path[i] != '[' && path[i] != '#') ++i;
+            step.key = path.substr(start, i - start);
+            if (step.key.empty()) return false;
+        }
+        if (!step.element && i < path.size() && path[i] == '#') {
+            std::size_t occurrence = 0;
+            ++i;
+            if (!number(path, i, occurrence) || occurrence == 0) return false;
+            step.occurrence = static_cast<int>(occurrence);
+        }
+        rebuilt = step.element ? elementPath(rebuilt, step.index) : memberPath(rebuilt, step.key, step.occurrence);
+        steps.push_back(step);
+    }
+    return rebuilt == path;
+}
+
+// The item a step leads to inside `item`: the member of that key (its occurrence, from 1) or the element
+// of that index (an object's members count as elements, as the reader walks them); null when none.
+const cJSON* follow(const cJSON* item, const Step& step) {
+    if (!item || (!cJSON_IsArray(item) && !cJSON_IsObject(item))) return nullptr;
+    std::size_t index = 0;
+    int seen = 0;
+    for (const cJSON* part = item->child; part; part = part->next, ++index) {
+        if (step.element) {
+            if (index == step.index) return part;
+        } else if (part->string && step.key == part->string) {
+            if (++seen == (step.occurrence ? step.occurrence : 1)) return part;
+        }
+    }
+    return nullptr;
+}
+
+bool atStepStart(const std::string& path, std::size_t at) {
+    return at == path.size() || path[at] == '.' || path[at] == '[' || at == 0;
+}
+
+} // namespace
+
+const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout,
+                                 const std::string& given, const cJSON*& element, std::string& error,
+                                 bool& notAPath) {
+    const std::string path = given == "." ? std::string() : given;
+    std::vector<Step> steps;
+    notAPath = !parsePath(path, steps);
+    if (notAPath) {
+        error = "--path " + given + ": not a path (paths look like children[3].properties.custom.x; \".\" is "
+                "the top node)";
+        return nullptr;
+    }
+    // Down the tree: the child whose element's path (the library's reading of the input) starts the path.
+    const DesignTreeNode* node = &root;
+    std::string reached;
+    for (bool deeper = true; deeper && reached.size() < path.size();) {
+        deeper = false;
+        for (int i = 0; i < node->numberOfChildren() && !deeper; ++i) {
+            UTF8String at;
+            if (!layout.getNodePath(*node->getChild(i), at)) continue;
+            const std::string next = at.toStdString();
+            if (next.size() <= reached.size() || path.compare(0, next.size(), next) != 0 ||
+                !atStepStart(path, next.size()))
+                continue;
+            node = node->getChild(i);
+            reached = next;
+            deeper = true;
+        }
+    }
+    // A "children" element that made no node names no node.
+    std::string restText = path.substr(reached.size());
+    if (!restText.empty() && restText[0] == '.') restText.erase(0, 1);
+    std::vector<Step> rest;
+    parsePath(restText, rest);
+    if (rest.size() >= 2 && !rest[0].element && rest[0].key == "children") {
+        const std::size_t kept = static_cast<std::size_t>(node->numberOfChildren());
+        error = "--path " + given + ": no child node there (the library's reader keeps " + std::to_string(kept) +
+                " child" + (kept == 1 ? "" : "ren") + " at " + (reached.empty() ? "the top" : reached) + ")";
+        return nullptr;
+    }
+    // The rest names a part of the node's element.
     element = json;
+    for (const Step& step : steps) element = follow(element, step);
+    if (!element) {
+        error = "--path " + given + ": no such part in the document";
+        return nullptr;
+    }
     return node;
 }
 

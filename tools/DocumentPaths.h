@@ -24,11 +24,14 @@ struct KeptElement {
 std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path);
 std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path);
 
-// The node at `path` (children[3].children[0]; "" is the root), found in the document `json` and followed
-// down the library's tree `root`; `element` is its object in `json`. Null, with `error` set, when the path
-// names no node or the reader skips the element it names.
+// The node at `path` (children[3].children[0]; "" or "." is the root), or the node that holds the part
+// `path` names (children[3].messages[1]); `element` is the item at `path` in `json`. The children are
+// those of the library's reading, `layout` the report of that reading, so that the numbers count the
+// file's own elements. Null, with `error` set, when the path names nothing, names a "children" element that
+// the reader skips, or is no path at all (`notAPath`).
 const veltrane::tessary::tavrel::DesignTreeNode*
-nodeAtPath(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root, const std::string& path,
-           const cJSON*& element, std::string& error);
+nodeAtPath(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root,
+           const veltrane::tessary::tavrel::DocumentReport& layout, const std::string& path, const cJSON*& element,
+           std::string& error, bool& notAPath);
 
 } // namespace tavrel_inspect

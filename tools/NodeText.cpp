@@ -84,7 +84,7 @@ cJSON* valueJson(const Property& property, int index) {
         return cJSON_CreateString(value.value());
     }
     case Property::Number:
-        return cJSON_CreateNumber(static_cast<const NumberProperty&>(property).getValue(index));
+        return numberItem(static_cast<const NumberProperty&>(property).getValue(index));
     case Property::Boolean:
         return cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(index));
     case Property::Null:

@@ -48,8 +48,10 @@ const char help[] =
     "                  values, its messages and its children\n"
     "  --depth N       the first N levels only (1: the top node); a cut node says how many nodes are\n"
     "                  below it\n"
-    "  --path PATH     the subtree at PATH only, e.g. children[3].children[0] (the paths --check and\n"
-    "                  --diff print); with the tree view, --json and --summary\n"
+    "  --path PATH     the subtree at PATH only, e.g. children[3].children[0]: any path --check and\n"
+    "                  --diff print (a part of a node shows that node; --json shows the part), \".\" for\n"
+    "                  the top node; numbers count the file's own elements; with the tree view, --json\n"
+    "                  and --summary\n"
     "  --json FILE     the document re-indented for reading\n"
     "  --summary FILE  nodes by kind, sections with their property counts, messages by type, and the\n"
     "                  largest subtrees with their paths\n"
@@ -218,7 +220,15 @@ int parse(int argc, char** argv, Options& options) {
 }
 
 int showJson(const cJSON* json) {
-    char* text = cJSON_Print(json);
+    // Numbers as the library writes them, on a copy: cJSON's own printing loses digits of some.
+    std::unique_ptr<cJSON, void (*)(cJSON*)> copy(cJSON_Duplicate(json, 1), cJSON_Delete);
+    if (!copy) return fail("out of memory");
+    if (cJSON_IsNumber(copy.get())) {
+        std::printf("%s\n", numberText(json->valuedouble).c_str());
+        return exitClean;
+    }
+    writeNumbersAsTheLibrary(copy.get());
+    char* text = cJSON_Print(copy.get());
     if (!text) return fail("out of memory");
     std::printf("%s\n", text);
     cJSON_free(text);
@@ -248,14 +258,31 @@ int check(const InputDocument& input, bool strict) {
         std::printf("%d part%s dropped or changed by the library's reader\n", dropped, plural(dropped));
     if (!strict) return dropped ? exitFound : exitClean;
 
-    // The writer's findings for the tree as read: what a save of it would not read back as it is.
+    // The writer's findings for the tree as read: what a save of it would not read back as it is. Their
+    // paths count the text the writer makes; each is shown by the input's numbering instead: its node's
+    // path in the read, then the rest of the writer's path after its node's.
     DocumentReport written;
     document->setReport(&written);
     UTF8String text;
     const bool printed = document->toJSON(text);
     document->setReport(nullptr);
     if (!printed) return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
-    const int lost = printFindings(written);
+    UTF8String path, line;
+    ReportReason reason;
+    for (int i = 0; written.getFinding(i, path, reason, line); ++i) {
+        const DesignTreeNode* node = written.getFindingNode(i);
+        UTF8String writtenPath, readPath;
+        std::string shown = path.toStdString();
+        if (node && written.getNodePath(*node, writtenPath) && read.getNodePath(*node, readPath) &&
+            shown.compare(0, writtenPath.length(), writtenPath.value()) == 0) {
+            std::string rest = shown.substr(writtenPath.length());
+            if (readPath.isEmpty() && !rest.empty() && rest[0] == '.') rest.erase(0, 1);
+            if (!readPath.isEmpty() && !rest.empty() && rest[0] != '.' && rest[0] != '[') rest = "." + rest;
+            shown = readPath.toStdString() + rest;
+        }
+        std::printf("%s: %s\n", shown.c_str(), line.value());
+    }
+    const int lost = written.numberOfFindings();
     if (lost == 0)
         std::printf("nothing lost: the tree as read writes back as it is\n");
     else
@@ -295,19 +322,23 @@ int run(const Options& options) {
     if (options.mode == Mode::Check) return check(input, options.strict);
     if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
 
-    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error);
+    // The report of the reading says which element made which node: paths count the file's elements.
+    DocumentReport layout;
+    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, &layout);
     if (!document) return fail(error);
     const DesignTreeNode* node = document.get();
     const cJSON* element = input.json.get();
     if (options.pathGiven) {
-        node = nodeAtPath(input.json.get(), *document, options.path, element, error);
+        bool notAPath = false;
+        node = nodeAtPath(input.json.get(), *document, layout, options.path, element, error, notAPath);
+        if (notAPath) return usageError(error);
         if (!node) return fail(input.name + ": " + error);
     }
     switch (options.mode) {
     case Mode::Json:
         return showJson(element);
     case Mode::Summary:
-        printSummary(*node, element, options.pathGiven ? options.path : "", stdout);
+        printSummary(*node, layout, stdout);
         return exitClean;
     default:
         printTree(*node, colourWanted(options), options.depth, stdout);
