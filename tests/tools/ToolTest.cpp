@@ -554,11 +554,11 @@ TEST(InspectTest, CheckDiffAndPathShareOnePathLanguage) {
                                      R"({"type":"info","code":"c","message":"m"}]}]})");
     const ToolRun check = runTool({"--check", "--strict", document});
     EXPECT_EQ(check.exitCode, 1);
-    EXPECT_NE(check.out.find("children[2].status: changed: was Infinity, now null\n"), std::string::npos)
-        << check.out;
-    EXPECT_NE(check.out.find("children[2].status: changed: was Infinity, now null: "), std::string::npos)
-        << "the writer's finding by the input's numbering:\n"
-        << check.out;
+    // The reader's line and the writer's, both by the input's numbering.
+    const std::string line = "children[2].status: changed: was Infinity, now null\n";
+    const std::size_t first = check.out.find(line);
+    ASSERT_NE(first, std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(line, first + 1), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("children[1].status"), std::string::npos) << check.out;
     for (const char* path : {"children[2]", "children[2].status", "children[2].messages[1]"})
         EXPECT_EQ(runTool({"--path", path, document}).out.substr(0, 10), "folder \"B\"") << path;
@@ -579,7 +579,7 @@ TEST(InspectTest, NumbersAreTheLibrarysOwnText) {
     EXPECT_EQ(runTool({"--json", a}).out, "{\n\t\"a\":\t0.30000000000000004\n}\n");
     const ToolRun diff = runTool({"--diff", "--json", a, b});
     EXPECT_EQ(diff.exitCode, 1);
-    EXPECT_NE(diff.out.find("\"from\":0.30000000000000004,\"to\":0.3"), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("\"from\":\t0.30000000000000004,\n\t\t\"to\":\t0.3\n"), std::string::npos) << diff.out;
     EXPECT_NE(runTool({a}).out.find("a = 0.30000000000000004"), std::string::npos);
 }
 
