@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace veltrane::tessary::tavrel {
 
@@ -413,31 +414,54 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTr
 
 namespace {
 
+// Whether a property of one value holds the value of a single member of its kind.
+bool holdsValue(const Property& property, const cJSON* member) {
+    const PropertyImpl& imp = *DesignTreeNodeImp::of(&property);
+    switch (imp.type) {
+    case Property::String:
+        return static_cast<const StringPropertyImpl&>(imp)[0] == stringOf(member);
+    case Property::Number: {
+        const double a = static_cast<const NumberPropertyImpl&>(imp)[0], b = member->valuedouble;
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    case Property::Boolean:
+        return static_cast<const BooleanPropertyImpl&>(imp)[0] == (kindOf(member) == cJSON_True);
+    default:
+        return true;
+    }
+}
+
 // Before a member is stored: what the find-or-create rule will do with it, against the property an
-// earlier member or the constructor made.
-void recordMerge(const ReadTrail& trail, const Property* existing, const UTF8String& section,
+// earlier member or the constructor made. True when the member sets the value that property holds already,
+// in its section: the earlier members lose their value only when a later one changes it.
+bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8String& section,
                  const cJSON* member) {
     const int kind = storedKind(member);
-    if (!existing || kind < 0 || existing->getType() != kind) return; // a new property is made
+    if (!existing || kind < 0 || existing->getType() != kind) return false; // a new property is made
     const PropertyImpl& found = *DesignTreeNodeImp::of(existing);
     const bool single = kindOf(member) != cJSON_Array;
     const bool replaces = single && (kind == Property::Null || existing->size() == 1);
     ReadRecorder& recorder = *trail.recorder;
     const auto origin = recorder.origins.find(existing);
-    // The earlier member's value is gone: that finding belongs to the earlier member. A null replaces
-    // nothing.
-    if (replaces && kind != Property::Null && origin != recorder.origins.end())
-        recorder.record(origin->second, trail.node, ReportReason::ValueReplaced,
-                        "changed: was " + valueText(*existing) + ", now " + itemText(member));
+    const bool known = origin != recorder.origins.end();
+    // The earlier members' value is gone: those findings belong to the earlier members. A null replaces
+    // nothing, and neither does an equal value.
+    const bool same = replaces && (kind == Property::Null || holdsValue(*existing, member));
+    if (replaces && !same && known) {
+        for (const cJSON* earlier : origin->second)
+            recorder.record(earlier, trail.node, ReportReason::ValueReplaced,
+                            "changed: was " + valueText(*existing) + ", now " + itemText(member));
+    }
     if (!replaces || found.section != section) {
-        const std::string into = origin != recorder.origins.end()
-                                     ? recorder.path(origin->second)
-                                     : "the \"" + std::string(found.id.value()) + "\" attribute";
+        const std::string into = known ? recorder.path(origin->second.back())
+                                       : "the \"" + std::string(found.id.value()) + "\" attribute";
         recorder.record(trail, ReportReason::ValuesMerged,
                         std::string("changed: ") + (replaces ? "stored as the value of " : "appended to ") +
                             into + " in the section " +
                             quotedText(found.section.value(), found.section.length()));
+        return false;
     }
+    return same && known;
 }
 
 } // namespace
@@ -445,8 +469,9 @@ void recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
 void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member,
                                          const ReadTrail* trail) {
     const UTF8String id(member->string);
+    bool joins = false;
     if (trail) {
-        recordMerge(*trail, firstProperty(id), section, member);
+        joins = recordMerge(*trail, firstProperty(id), section, member);
         if (kindOf(member) == cJSON_Object)
             trail->recorder->record(*trail, ReportReason::ObjectValue,
                                     "dropped: an object value: " + itemText(member));
@@ -456,7 +481,10 @@ void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON*
     }
     Property* stored = kindOf(member) == cJSON_Array ? arrayFromJSON(id, section, member->child, trail)
                                                      : storeFromJSON(id, member, section);
-    if (trail && stored) trail->recorder->origins[stored] = member;
+    if (!trail || !stored) return;
+    std::vector<const cJSON*>& origins = trail->recorder->origins[stored];
+    if (!joins) origins.clear();
+    origins.push_back(member);
 }
 
 Property* DesignTreeNodeImp::storeFromJSON(const UTF8String& id, const cJSON* member,

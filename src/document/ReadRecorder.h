@@ -61,8 +61,9 @@ public:
     // Records the keys and strings that an escaped zero byte cut, when the text holds one.
     void recordCutStrings();
 
-    // The member that last stored into each property, for a later member that replaces its value.
-    std::unordered_map<const Property*, const cJSON*> origins;
+    // The members whose value each property holds (several when they set the same value), for a later
+    // member that replaces it.
+    std::unordered_map<const Property*, std::vector<const cJSON*>> origins;
 
 private:
     void mapPlaces();
