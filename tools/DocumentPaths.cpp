@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavrel_inspect {
 
@@ -14,32 +15,13 @@ using namespace veltrane::tessary::tavrel;
 
 namespace {
 
-// The reader takes the first member of a key.
-const cJSON* firstMember(const cJSON* object, const char* key) {
-    for (const cJSON* member = object->child; member; member = member->next)
-        if (member->string && std::strcmp(member->string, key) == 0) return member;
-    return nullptr;
+// The elements the library's reader made a node or a message of (learnLayout).
+std::unordered_set<const cJSON*>& madeElements() {
+    static std::unordered_set<const cJSON*> made;
+    return made;
 }
 
-const char* stringOf(const cJSON* item) { return cJSON_IsString(item) ? item->valuestring : nullptr; }
-
-bool makesNode(const cJSON* element) {
-    const char* type = stringOf(firstMember(element, "type"));
-    if (!type) return false;
-    if (std::strcmp(type, "folder") == 0 || std::strcmp(type, "resource") == 0) return true;
-    if (std::strcmp(type, "geometry") != 0 && std::strcmp(type, "view") != 0) return false;
-    const char* role = stringOf(firstMember(element, "role"));
-    return role && (std::strcmp(role, "2d") == 0 || std::strcmp(role, "3d") == 0);
-}
-
-bool makesMessage(const cJSON* element) {
-    if (!stringOf(firstMember(element, "type")) || !stringOf(firstMember(element, "code"))) return false;
-    const cJSON* text = firstMember(element, "message");
-    if (!text) return false;
-    if (cJSON_IsString(text)) return true;
-    if (!cJSON_IsArray(text) || !cJSON_IsString(text->child)) return false;
-    return !text->child->next || cJSON_IsString(text->child->next);
-}
+bool made(const cJSON* element) { return madeElements().count(element) > 0; }
 
 // The elements of every member `key` of a node object (an object's members count as elements, as the
 // reader walks them), in document order, that `keep` accepts.
@@ -86,11 +68,11 @@ std::string elementPath(const std::string& path, std::size_t index) {
 }
 
 std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path) {
-    return kept(node, path, "children", makesNode);
+    return kept(node, path, "children", made);
 }
 
 std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path) {
-    return kept(node, path, "messages", makesMessage);
+    return kept(node, path, "messages", made);
 }
 
 namespace {
@@ -249,6 +231,29 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
         return nullptr;
     }
     return node;
+}
+
+void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
+    const auto elementAt = [json](const UTF8String& path) {
+        std::vector<Step> steps;
+        const cJSON* at = parsePath(path.toStdString(), steps) ? json : nullptr;
+        for (const Step& step : steps) at = follow(at, step);
+        return at;
+    };
+    std::vector<const DesignTreeNode*> pending{&root};
+    while (!pending.empty()) {
+        const DesignTreeNode* node = pending.back();
+        pending.pop_back();
+        UTF8String path;
+        for (int i = 0; layout.getMessagePath(*node, i, path); ++i)
+            if (const cJSON* element = elementAt(path)) madeElements().insert(element);
+        for (int i = 0; i < node->numberOfChildren(); ++i) {
+            const DesignTreeNode* child = node->getChild(i);
+            if (layout.getNodePath(*child, path))
+                if (const cJSON* element = elementAt(path)) madeElements().insert(element);
+            pending.push_back(child);
+        }
+    }
 }
 
 } // namespace tavrel_inspect

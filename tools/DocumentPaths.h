@@ -16,13 +16,18 @@ std::string memberPath(const std::string& path, const std::string& key, int occu
 std::string elementPath(const std::string& path, std::size_t index);
 
 // An element of a node object that the library's reader turns into a child node or a message, with its
-// path. The lists follow the reader's rules, so entry i is the library's child (or message) i.
+// path. The lists are those of the library's reading (learnLayout), so entry i is the library's child (or
+// message) i.
 struct KeptElement {
     const cJSON* element;
     std::string path;
 };
 std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path);
 std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path);
+// Learns from `layout`, the report of the library's reading of `json` into `root`, which elements of `json`
+// became nodes and messages, for keptChildren and keptMessages.
+void learnLayout(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root,
+                 const veltrane::tessary::tavrel::DocumentReport& layout);
 
 // The node at `path` (children[3].children[0]; "" or "." is the root), or the node that holds the part
 // `path` names (children[3].messages[1]); `element` is the item at `path` in `json`. The children are

@@ -296,10 +296,14 @@ int diff(const Options& options) {
     std::string error;
     if (!loadInputDocument(options.files[0], a, error) || !loadInputDocument(options.files[1], b, error))
         return fail(error);
-    const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error);
+    // The reports of the readings say which elements made nodes and messages, for the paths.
+    DocumentReport layoutA, layoutB;
+    const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error, &layoutA);
     if (!treeA) return fail(error);
-    const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error);
+    const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error, &layoutB);
     if (!treeB) return fail(error);
+    learnLayout(a.json.get(), *treeA, layoutA);
+    learnLayout(b.json.get(), *treeB, layoutB);
     const DiffResult result = diffDocuments(*treeA, a.json.get(), *treeB, b.json.get(), options.ignoreGuids);
     if (!result.byGuid && !options.ignoreGuids)
         std::fprintf(stderr,

@@ -77,6 +77,10 @@ public:
     /// (openForRead) or the object it is written as (close, toJSON); "" for the root. False, leaving `path`
     /// untouched, for a node the report has not met. Since 1.2.0.
     bool getNodePath(const DesignTreeNode& node, UTF8String& path) const;
+    /// The path of message `index` of `node` in the same text: the element it was read from, or the object
+    /// it is written as. False, leaving `path` untouched, for a message the report has not met (a message
+    /// whose type the writer does not write has none in the writer's report). Since 1.2.0.
+    bool getMessagePath(const DesignTreeNode& node, int index, UTF8String& path) const;
     /// True when some finding has `reason`.
     bool contains(ReportReason reason) const;
     /// Removes every finding.

@@ -107,6 +107,7 @@ void DocumentReportImp::clear() {
     findings.clear();
     steps.clear();
     nodes.clear();
+    messages.clear();
 }
 
 DocumentReport::DocumentReport() : imp(new DocumentReportImp) {}
@@ -140,6 +141,16 @@ bool DocumentReport::getNodePath(const DesignTreeNode& node, UTF8String& path) c
     const auto found = imp->nodes.find(&node);
     if (found == imp->nodes.end()) return false;
     path = UTF8String(imp->path(found->second));
+    return true;
+}
+
+bool DocumentReport::getMessagePath(const DesignTreeNode& node, int index, UTF8String& path) const {
+    const auto found = imp->messages.find(&node);
+    if (found == imp->messages.end() || index < 0 || static_cast<std::size_t>(index) >= found->second.size())
+        return false;
+    const std::int32_t step = found->second[static_cast<std::size_t>(index)];
+    if (step == -2) return false;
+    path = UTF8String(imp->path(step));
     return true;
 }
 

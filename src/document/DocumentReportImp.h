@@ -43,12 +43,15 @@ public:
         findings.push_back({at, reason, UTF8String(text), node});
     }
     void placeNode(const DesignTreeNode* node, std::int32_t at) { nodes[node] = at; }
+    // The next message of `node` with a path (-2: one without).
+    void placeMessage(const DesignTreeNode* node, std::int32_t at) { messages[node].push_back(at); }
     std::string path(std::int32_t at) const;
     void clear();
 
     std::vector<PathStep> steps;
     std::vector<ReportFinding> findings;
     std::unordered_map<const DesignTreeNode*, std::int32_t, NodeHash> nodes;
+    std::unordered_map<const DesignTreeNode*, std::vector<std::int32_t>, NodeHash> messages;
 };
 
 // Path parts as the findings show them: a plain key after a ".", any other key as ["…"], a repeated key

@@ -409,6 +409,7 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTr
         if (parts.why) continue;
         addMessage(messageKind(stringOf(parts.type)), parts.text, stringOf(parts.code), parts.argument1,
                    parts.argument2);
+        if (trail) trail->recorder->placeMessage(trail->node, element);
     }
 }
 
@@ -453,8 +454,11 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
                             "changed: was " + valueText(*existing) + ", now " + itemText(member));
     }
     if (!replaces || found.section != section) {
-        const std::string into = known ? recorder.path(origin->second.back())
-                                       : "the \"" + std::string(found.id.value()) + "\" attribute";
+        // Every member whose value the property holds: "a", "a and b", "a, b and c".
+        std::string into = known ? std::string() : "the \"" + std::string(found.id.value()) + "\" attribute";
+        if (known)
+            for (std::size_t i = 0, n = origin->second.size(); i < n; ++i)
+                into += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + recorder.path(origin->second[i]);
         recorder.record(trail, ReportReason::ValuesMerged,
                         std::string("changed: ") + (replaces ? "stored as the value of " : "appended to ") +
                             into + " in the section " +

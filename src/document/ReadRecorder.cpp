@@ -124,6 +124,10 @@ void ReadRecorder::placeNode(const DesignTreeNode* node, const cJSON* element) {
     made[element] = node;
 }
 
+void ReadRecorder::placeMessage(const DesignTreeNode* node, const cJSON* element) {
+    report.placeMessage(node, stepOf(element));
+}
+
 const DesignTreeNode* ReadRecorder::nodeHolding(const cJSON* item) {
     if (places.empty() && top->child) mapPlaces();
     for (const cJSON* at = item; at && at != top;) {

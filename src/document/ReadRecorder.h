@@ -56,6 +56,8 @@ public:
     void record(const cJSON* item, const DesignTreeNode* node, ReportReason reason, const std::string& text);
     // The node `element` made, for the report's node paths.
     void placeNode(const DesignTreeNode* node, const cJSON* element);
+    // The next message of `node`, read from `element`.
+    void placeMessage(const DesignTreeNode* node, const cJSON* element);
     // The JSON path of `item`, as a finding shows it.
     std::string path(const cJSON* item);
     // Records the keys and strings that an escaped zero byte cut, when the text holds one.

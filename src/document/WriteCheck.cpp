@@ -301,6 +301,7 @@ private:
             const DesignTreeMessage& message = node.messages[i];
             Place at = base.element(written);
             if (!messageWord(message.type)) {
+                report.placeMessage(current, -2);
                 add(at, ReportReason::MessageNotWritten,
                     "dropped: message " + std::to_string(i) + " has the type " +
                         std::to_string(static_cast<long>(message.type)) +
@@ -308,6 +309,7 @@ private:
                 continue;
             }
             ++written;
+            report.placeMessage(current, at.step());
             if (writtenWhole(message.code) && writtenWhole(message.text) && writtenWhole(message.argument1) &&
                 writtenWhole(message.argument2))
                 continue;

@@ -259,6 +259,25 @@ inline bool within(const std::string& inner, const std::string& outer) {
     return inner.size() == outer.size() || inner[outer.size()] == '.' || inner[outer.size()] == '[';
 }
 
+// A merge finding's text names the members merged into: "appended to a, b and c in the section …".
+inline bool names(const std::string& said, const std::string& part) {
+    const std::size_t into = said.find(" to ") != std::string::npos ? said.find(" to ") + 4 : said.find(" of ") + 4;
+    const std::size_t end = said.rfind(" in the section ");
+    if (into < 4 || end == std::string::npos || end < into) return false;
+    const std::string list = said.substr(into, end - into);
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t next = list.size();
+        for (const char* separator : {", ", " and "}) {
+            const std::size_t found = list.find(separator, at);
+            if (found != std::string::npos && found < next) next = found;
+        }
+        if (list.compare(at, next - at, part) == 0 && next - at == part.size()) return true;
+        if (next == list.size()) break;
+        at = next + (list.compare(next, 2, ", ") == 0 ? 2 : 5);
+    }
+    return false;
+}
+
 } // namespace report_oracle
 
 inline report_oracle::Check checkReport(const report_oracle::UTF8String& input) {
@@ -291,19 +310,14 @@ inline report_oracle::Check checkReport(const report_oracle::UTF8String& input) 
     }
     for (const std::string& part : oracle.lost) {
         bool covered = false;
-        for (const auto& [at, said] : findings)
-            covered = covered || within(at, part) || within(part, at) ||
-                      said.find("to " + part + " in the section") != std::string::npos ||
-                      said.find("value of " + part + " in the section") != std::string::npos;
+        for (const auto& [at, said] : findings) covered = covered || within(at, part) || within(part, at) || names(said, part);
         if (!covered) check.uncovered.push_back(part);
     }
     for (const auto& [at, said] : findings) {
         if (at.empty()) continue;
         bool founded = false;
         for (const std::string& part : oracle.lost)
-            founded = founded || within(at, part) || within(part, at) ||
-                      said.find("to " + part + " in the section") != std::string::npos ||
-                      said.find("value of " + part + " in the section") != std::string::npos;
+            founded = founded || within(at, part) || within(part, at) || names(said, part);
         if (!founded) check.unfounded.push_back(at + ": " + said);
     }
     return check;
