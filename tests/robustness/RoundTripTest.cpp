@@ -95,6 +95,7 @@ TEST(ReportOracle, FindingsAreExactlyWhatTheRoundTripLoses) {
         R"("message":["t"]},{"type":"info","code":"c","message":["t","",""]},5,{"code":"c"}]})",
         R"({"children":[{"type":"design"},{"type":"folder","guid":"g","x":{}},{"type":"view","role":"2D"}],)"
         R"("children":{"k":{"type":"resource","name":"N"}},"children":5})",
+        R"({"properties":{"s":{"k":2,"k":2},"t":{"k":[3]}},"g":"a","g":"a","g":"b"})",
         R"({"a":"\u0000x","children":[{"type":"folder","properties":{"s":{"guid":["x"]}},"guid":"y"}]})",
     };
     for (const char* folder : {TAVREL_FUZZ_SEEDS_DIR, TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR "/tool-output"})
