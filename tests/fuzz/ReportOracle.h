@@ -225,17 +225,26 @@ public:
         lost.push_back(path);
     }
 
-    // The object at a path of W: its node objects lie under "children" arrays only.
+    // The object at a path of W: its node objects lie under "children" arrays only, children#2 when an
+    // attribute named "children" comes first.
     const cJSON* find(const std::string& path) const {
         const cJSON* at = w;
         std::size_t i = 0;
         while (i < path.size()) {
-            const std::size_t open = path.find('[', i);
-            if (open == std::string::npos) return nullptr;
-            const std::size_t close = path.find(']', open);
-            const cJSON* list = cJSON_GetObjectItemCaseSensitive(at, "children");
-            if (!list) return nullptr;
-            at = cJSON_GetArrayItem(list, std::stoi(path.substr(open + 1, close - open - 1)));
+            if (path.compare(i, 8, "children") != 0) return nullptr;
+            i += 8;
+            int occurrence = 1;
+            if (i < path.size() && path[i] == '#') {
+                const std::size_t open = path.find('[', i);
+                occurrence = std::stoi(path.substr(i + 1, open - i - 1));
+                i = open;
+            }
+            const std::size_t close = path.find(']', i);
+            if (i >= path.size() || path[i] != '[' || close == std::string::npos) return nullptr;
+            const cJSON* list = nullptr;
+            for (const cJSON* m = at->child; m && occurrence > 0; m = m->next)
+                if (std::strcmp(m->string, "children") == 0 && --occurrence == 0) list = m;
+            at = list ? cJSON_GetArrayItem(list, std::stoi(path.substr(i + 1, close - i - 1))) : nullptr;
             if (!at) return nullptr;
             i = close + 1;
             if (i < path.size() && path[i] == '.') ++i;
