@@ -103,6 +103,7 @@ public:
         const DesignTreeNodeImp* node;
         const DesignTreeNode* handle;
         std::int32_t step;
+        bool quiet; // in a subtree readers skip: only the nodes' paths are placed
     };
     std::vector<Pending> pending;
 
@@ -140,7 +141,14 @@ public:
                          memberPart(name.data(), name.size(), totals[name] > 1 ? occurrence : 0));
         };
 
-        if (!root && !readsAsItself(node, internal, at.step)) return; // the subtree is skipped by readers
+        // A subtree readers skip has one finding, at its top; its nodes still have their paths.
+        const bool quiet = at.quiet || (!root && !readsAsItself(node, internal, at.step));
+        if (quiet) {
+            for (const Property* property : internal)
+                if (key(*property) == keys::children) memberAt(keys::children);
+            if (hasChildren) placeChildren(node, memberAt(keys::children).step(), true);
+            return;
+        }
 
         std::vector<ReadBack> read;
         std::unordered_map<std::string_view, std::size_t, ViewHash> firstRead;
@@ -178,13 +186,14 @@ public:
                 }
             }
         }
-        if (hasChildren) {
-            const std::int32_t base = memberAt(keys::children).step();
-            // On the stack in reverse, so that they come off in document order.
-            for (std::size_t i = node.children.size(); i-- > 0;) {
-                const DesignTreeNode* child = node.children[i];
-                pending.push_back({DesignTreeNodeImp::of(child), child, report.step(base, elementPart(i))});
-            }
+        if (hasChildren) placeChildren(node, memberAt(keys::children).step(), false);
+    }
+
+    // On the stack in reverse, so that they come off in document order.
+    void placeChildren(const DesignTreeNodeImp& node, std::int32_t base, bool quiet) {
+        for (std::size_t i = node.children.size(); i-- > 0;) {
+            const DesignTreeNode* child = node.children[i];
+            pending.push_back({DesignTreeNodeImp::of(child), child, report.step(base, elementPart(i)), quiet});
         }
     }
 
@@ -358,7 +367,7 @@ private:
 
 void checkWrittenTree(const DesignTreeNodeImp& root, const DesignTreeNode* handle, DocumentReportImp& report) {
     Checker checker(report);
-    checker.node({&root, handle, -1}, true);
+    checker.node({&root, handle, -1, false}, true);
     while (!checker.pending.empty()) {
         const Checker::Pending next = checker.pending.back();
         checker.pending.pop_back();

@@ -98,6 +98,8 @@ TEST(ReportOracle, FindingsAreExactlyWhatTheRoundTripLoses) {
         R"({"properties":{"s":{"k":2,"k":2},"t":{"k":[3]}},"g":"a","g":"a","g":"b"})",
         // An attribute named "children" is written before the children: their paths are children#2[i].
         R"({"properties":{"internal":{"children":"x"}},"children":[{"type":"folder","name":"f"}]})",
+        // A node whose written "type" readers would skip: its children are still in W.
+        R"({"children":[{"type":"folder","type":"error","children":[{"type":"folder","name":"A"}]}]})",
         R"({"a":"\u0000x","children":[{"type":"folder","properties":{"s":{"guid":["x"]}},"guid":"y"}]})",
     };
     for (const char* folder : {TAVREL_FUZZ_SEEDS_DIR, TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR "/tool-output"})
