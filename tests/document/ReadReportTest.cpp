@@ -106,6 +106,9 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
          {{"messages[0].message[2]", ReportReason::MessagePartIgnored}}},
         {R"({"messages":[{"type":"error","type":"info","code":"c","message":"t"}]})",
          {{"messages[0].type#2", ReportReason::MessagePartIgnored}}},
+        // Only the three words are kept as they are; any other, in any case, is read as info.
+        {R"({"messages":[{"type":"info","code":"c","message":"t"},{"type":"WARNING","code":"c","message":"t"}]})",
+         {{"messages[1].type", ReportReason::MessageTypeChanged}}},
         {R"({"properties":{"s":{"n":[1,1e999]}}})", {{"properties.s.n[1]", ReportReason::NotFinite}}},
         // An escaped zero byte cuts a text or a key where the JSON library copies it.
         {R"({"a":"\u0000x","b\u0000c":1,"ok":"\\u0000","children":[{"type":"folder","n":["y\u0000"]}]})",

@@ -602,3 +602,17 @@ TEST(InspectTest, AZeroByteFailsEveryModeAlike) {
         EXPECT_EQ(run.err, "tavrel-inspect: " + reason + "\n");
     }
 }
+
+// --diff names nodes by the file's own elements, past those the reader skips.
+TEST(InspectTest, DiffPathsCountTheFilesElements) {
+    TempDir dir;
+    const std::string a = dir.file("a.json"), b = dir.file("b.json");
+    tavrel_test::writeFile(a, R"({"children":[{"type":"design"},{"type":"folder","name":"F","guid":"g",)"
+                              R"("status":"a","messages":[5,{"type":"info","code":"c","message":"m"}]}]})");
+    tavrel_test::writeFile(b, R"({"children":[{"type":"folder","name":"F","guid":"g","status":"b",)"
+                              R"("messages":[{"type":"info","code":"c","message":"n"}]}]})");
+    const ToolRun run = runTool({"--diff", "--no-color", a, b});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.out.find("children[1].status | children[0].status: changed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("children[1].messages[1] | children[0].messages[0]"), std::string::npos) << run.out;
+}
