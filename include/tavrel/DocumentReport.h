@@ -25,7 +25,7 @@ enum class ReportReason : std::int32_t {
     MessageTypeChanged = 5, ///< A message type word other than "info", "warning" or "error"; read as info.
     MessagePartIgnored = 6, ///< A member or element of a message that the reader does not use.
     NotAContainer = 7,      ///< "children", "messages", "properties" or a section that holds nothing usable.
-    ValueReplaced = 8,      ///< A single value replaced by a later member with the same identifier.
+    ValueReplaced = 8,      ///< A single value replaced by a later member, and not set again by another.
     ValuesMerged = 9,       ///< Values stored into an earlier property with the same identifier.
     NotFinite = 10,         ///< A number that is NaN or infinite: JSON has none; written as null.
     // Found by the writer.

@@ -449,9 +449,11 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
     // nothing, and neither does an equal value.
     const bool same = replaces && (kind == Property::Null || holdsValue(*existing, member));
     if (replaces && !same && known) {
-        for (const cJSON* earlier : origin->second)
+        for (const cJSON* earlier : origin->second) {
+            recorder.replaced.push_back({recorder.findingsSoFar(), existing, earlier});
             recorder.record(earlier, trail.node, ReportReason::ValueReplaced,
                             "changed: was " + valueText(*existing) + ", now " + itemText(member));
+        }
     }
     if (!replaces || found.section != section) {
         // Every member whose value the property holds: "a", "a and b", "a, b and c".
@@ -469,6 +471,13 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
 }
 
 } // namespace
+
+void settleReplacedValues(ReadRecorder& recorder) {
+    std::vector<std::size_t> settled;
+    for (const ReadRecorder::Replaced& r : recorder.replaced)
+        if (r.property->size() == 1 && holdsValue(*r.property, r.member)) settled.push_back(r.finding);
+    recorder.withdraw(settled);
+}
 
 void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member,
                                          const ReadTrail* trail) {

@@ -124,6 +124,18 @@ void ReadRecorder::placeNode(const DesignTreeNode* node, const cJSON* element) {
     made[element] = node;
 }
 
+std::size_t ReadRecorder::findingsSoFar() const { return report.findings.size(); }
+
+void ReadRecorder::withdraw(const std::vector<std::size_t>& findings) {
+    if (findings.empty()) return;
+    std::vector<bool> gone(report.findings.size(), false);
+    for (const std::size_t index : findings) gone[index] = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < report.findings.size(); ++i)
+        if (!gone[i]) report.findings[kept++] = std::move(report.findings[i]);
+    report.findings.resize(kept);
+}
+
 void ReadRecorder::placeMessage(const DesignTreeNode* node, const cJSON* element) {
     report.placeMessage(node, stepOf(element));
 }

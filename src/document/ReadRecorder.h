@@ -63,6 +63,17 @@ public:
     // Records the keys and strings that an escaped zero byte cut, when the text holds one.
     void recordCutStrings();
 
+    // A value replaced by a later member: its finding stands only if the property does not end with that
+    // value again (settleReplacedValues, after the read).
+    struct Replaced {
+        std::size_t finding;
+        const Property* property;
+        const cJSON* member;
+    };
+    std::vector<Replaced> replaced;
+    std::size_t findingsSoFar() const;
+    void withdraw(const std::vector<std::size_t>& findings);
+
     // The members whose value each property holds (several when they set the same value), for a later
     // member that replaces it.
     std::unordered_map<const Property*, std::vector<const cJSON*>> origins;
@@ -82,6 +93,9 @@ private:
     std::unordered_map<const cJSON*, const DesignTreeNode*, ItemHash> made;
     const DesignTreeNode* root = nullptr;
 };
+
+// Withdraws the findings of replaced values that the read ended with after all (src/document/JsonReader.cpp).
+void settleReplacedValues(ReadRecorder& recorder);
 
 // A JSON item as compact JSON, cut after about 72 bytes ("..." marks a cut); numbers by numberText.
 std::string itemText(const cJSON* item);

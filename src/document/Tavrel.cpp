@@ -187,6 +187,7 @@ bool TavrelImp::readDocument() {
         ReadRecorder recorder(DocumentReportImp::of(*report), document.get(), text, length);
         const ReadTrail top = recorder.start(handle);
         nodeFromJSON(document->child, &top);
+        settleReplacedValues(recorder);
         recorder.recordCutStrings();
     }
     giveBackUnused();

@@ -83,6 +83,10 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         // Two members of one key and kind: the earlier value is replaced, and the finding is the earlier's.
         {R"({"properties":{"custom":{"x":1,"x":2}}})",
          {{"properties.custom.x#1", ReportReason::ValueReplaced}}},
+        // A value set again by a later member is not lost, nor one that an equal value joins.
+        {R"({"x":"a","x":"b","x":"a","y":1,"y":1,"y":2})",
+         {{"x#2", ReportReason::ValueReplaced}, {"y#1", ReportReason::ValueReplaced},
+          {"y#2", ReportReason::ValueReplaced}}},
         // Another kind under the same key makes a second property: nothing is lost.
         {R"({"properties":{"custom":{"x":1,"x":"one"}}})", {}},
         // Arrays of one identifier go into the first property, wherever it is.
