@@ -179,19 +179,23 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
     std::size_t newProperties = 0;
     std::size_t newChildren = 0;
     std::size_t newMessages = 0;
+    int childLists = 0, messageLists = 0; // members "children" and "messages", for their paths
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (hasKey(member, keys::properties)) {
             for (const cJSON* section = member->child; section; section = section->next)
                 for (const cJSON* item = section->child; item; item = item->next) ++newProperties;
         } else if (hasKey(member, keys::children)) {
+            ++childLists;
             for (const cJSON* item = member->child; item; item = item->next) ++newChildren;
         } else if (hasKey(member, keys::messages)) {
+            ++messageLists;
             for (const cJSON* item = member->child; item; item = item->next) ++newMessages;
         } else {
             ++newProperties;
         }
     }
     reserve(newProperties, newChildren, newMessages);
+    int childList = 0, messageList = 0;
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
         if (!trail) {
@@ -205,11 +209,17 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
                 propertyFromJSON(internalSection(), member, nullptr);
             continue;
         }
-        const ReadTrail here = trail->at(member);
+        ReadTrail here = trail->at(member);
         const bool children = hasKey(member, keys::children);
         const bool properties = hasKey(member, keys::properties);
         const bool messages = hasKey(member, keys::messages);
         if (children || messages) {
+            // Only structure has these keys: their occurrences are those of the lists.
+            const int lists = children ? childLists : messageLists;
+            const int list = ++(children ? childList : messageList);
+            here.step = trail->recorder->stepBelow(trail->step, member,
+                                                   memberPart(member->string, std::strlen(member->string),
+                                                              lists > 1 ? list : 0));
             if (!isContainer(member))
                 trail->recorder->record(here, ReportReason::NotAContainer,
                                         "dropped: " + std::string(kindName(member)) +
@@ -231,6 +241,13 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
 }
 
 namespace {
+
+// The step of element `index` of the list `trail` is at: made from the list's step in an array; in an
+// object, whose keys may repeat, from the map of places.
+std::int32_t elementStep(const ReadTrail& trail, const cJSON* element, std::size_t index) {
+    const bool array = kindOf(trail.item) == cJSON_Array;
+    return trail.recorder->stepBelow(array ? trail.step : -2, element, array ? elementPart(index) : std::string());
+}
 
 // Whether a "properties" member stores into the property "guid": a member of that key in any section whose
 // value makes a string property finds it by the find-or-create rule.
@@ -255,7 +272,8 @@ const char* ownGuid(const cJSON* element) {
 } // namespace
 
 void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
-    for (const cJSON* element = firstElement; element; element = element->next) {
+    std::size_t index = 0;
+    for (const cJSON* element = firstElement; element; element = element->next, ++index) {
         prefetchItems(element);
         const char* type = stringOf(firstMember(element, keys::type));
         const char* role = typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
@@ -276,8 +294,8 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
             continue;
         }
         if (child) {
-            trail->recorder->placeNode(child, element);
-            const ReadTrail here{trail->recorder, element, child};
+            const ReadTrail here{trail->recorder, element, child, elementStep(*trail, element, index)};
+            trail->recorder->placeNode(child, element, here.step);
             of(child)->nodeFromJSON(element->child, &here);
         } else {
             trail->recorder->record(trail->at(element), ReportReason::UnknownNodeKind,
@@ -396,7 +414,8 @@ void recordMessageParts(const ReadTrail& here, const MessageParts& parts) {
 } // namespace
 
 void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
-    for (const cJSON* element = firstElement; element; element = element->next) {
+    std::size_t index = 0;
+    for (const cJSON* element = firstElement; element; element = element->next, ++index) {
         const MessageParts parts = messageParts(element);
         if (trail) {
             const ReadTrail here = trail->at(element);
@@ -409,7 +428,7 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTr
         if (parts.why) continue;
         addMessage(messageKind(stringOf(parts.type)), parts.text, stringOf(parts.code), parts.argument1,
                    parts.argument2);
-        if (trail) trail->recorder->placeMessage(trail->node, element);
+        if (trail) trail->recorder->placeMessage(trail->node, elementStep(*trail, element, index));
     }
 }
 
@@ -443,13 +462,13 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
     const bool single = kindOf(member) != cJSON_Array;
     const bool replaces = single && (kind == Property::Null || existing->size() == 1);
     ReadRecorder& recorder = *trail.recorder;
-    const auto origin = recorder.origins.find(existing);
-    const bool known = origin != recorder.origins.end();
+    const std::vector<const cJSON*> earlierMembers = recorder.originsOf(existing);
+    const bool known = !earlierMembers.empty();
     // The earlier members' value is gone: those findings belong to the earlier members. A null replaces
     // nothing, and neither does an equal value.
     const bool same = replaces && (kind == Property::Null || holdsValue(*existing, member));
     if (replaces && !same && known) {
-        for (const cJSON* earlier : origin->second) {
+        for (const cJSON* earlier : earlierMembers) {
             recorder.replaced.push_back({recorder.findingsSoFar(), existing, earlier});
             recorder.record(earlier, trail.node, ReportReason::ValueReplaced,
                             "changed: was " + valueText(*existing) + ", now " + itemText(member));
@@ -459,8 +478,8 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
         // Every member whose value the property holds: "a", "a and b", "a, b and c".
         std::string into = known ? std::string() : "the \"" + std::string(found.id.value()) + "\" attribute";
         if (known)
-            for (std::size_t i = 0, n = origin->second.size(); i < n; ++i)
-                into += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + recorder.path(origin->second[i]);
+            for (std::size_t i = 0, n = earlierMembers.size(); i < n; ++i)
+                into += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + recorder.path(earlierMembers[i]);
         recorder.record(trail, ReportReason::ValuesMerged,
                         std::string("changed: ") + (replaces ? "stored as the value of " : "appended to ") +
                             into + " in the section " +
@@ -495,9 +514,7 @@ void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON*
     Property* stored = kindOf(member) == cJSON_Array ? arrayFromJSON(id, section, member->child, trail)
                                                      : storeFromJSON(id, member, section);
     if (!trail || !stored) return;
-    std::vector<const cJSON*>& origins = trail->recorder->origins[stored];
-    if (!joins) origins.clear();
-    origins.push_back(member);
+    trail->recorder->storedBy(stored, member, joins);
 }
 
 Property* DesignTreeNodeImp::storeFromJSON(const UTF8String& id, const cJSON* member,

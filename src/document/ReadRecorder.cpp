@@ -119,9 +119,35 @@ void ReadRecorder::record(const cJSON* item, const DesignTreeNode* node, ReportR
     report.add(stepOf(item), reason, text, node);
 }
 
-void ReadRecorder::placeNode(const DesignTreeNode* node, const cJSON* element) {
-    report.placeNode(node, element == top ? -1 : stepOf(element));
+std::int32_t ReadRecorder::stepBelow(std::int32_t parent, const cJSON* part, std::string text) {
+    return parent == -2 ? stepOf(part) : report.step(parent, std::move(text));
+}
+
+void ReadRecorder::placeNode(const DesignTreeNode* node, const cJSON* element, std::int32_t step) {
+    report.placeNode(node, step);
     made[element] = node;
+}
+
+void ReadRecorder::placeMessage(const DesignTreeNode* node, std::int32_t step) { report.placeMessage(node, step); }
+
+std::vector<const cJSON*> ReadRecorder::originsOf(const Property* property) const {
+    std::vector<const cJSON*> members;
+    const auto last = lastOrigin.find(property);
+    if (last == lastOrigin.end()) return members;
+    const auto joined = joinedOrigins.find(property);
+    if (joined != joinedOrigins.end()) members = joined->second;
+    members.push_back(last->second);
+    return members;
+}
+
+void ReadRecorder::storedBy(const Property* property, const cJSON* member, bool joins) {
+    const cJSON*& last = lastOrigin[property];
+    if (joins && last) {
+        joinedOrigins[property].push_back(last);
+    } else if (!joins && !joinedOrigins.empty()) {
+        joinedOrigins.erase(property);
+    }
+    last = member;
 }
 
 std::size_t ReadRecorder::findingsSoFar() const { return report.findings.size(); }
@@ -134,10 +160,6 @@ void ReadRecorder::withdraw(const std::vector<std::size_t>& findings) {
     for (std::size_t i = 0; i < report.findings.size(); ++i)
         if (!gone[i]) report.findings[kept++] = std::move(report.findings[i]);
     report.findings.resize(kept);
-}
-
-void ReadRecorder::placeMessage(const DesignTreeNode* node, const cJSON* element) {
-    report.placeMessage(node, stepOf(element));
 }
 
 const DesignTreeNode* ReadRecorder::nodeHolding(const cJSON* item) {

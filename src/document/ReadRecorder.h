@@ -23,8 +23,9 @@ struct ReadTrail {
     ReadRecorder* recorder;
     const cJSON* item;
     const DesignTreeNode* node;
+    std::int32_t step; // the report's step of `item` where the walk made it; unknown (-2) elsewhere
 
-    ReadTrail at(const cJSON* part) const { return {recorder, part, node}; }
+    ReadTrail at(const cJSON* part) const { return {recorder, part, node, -2}; }
 };
 
 // Where an item lies: its container, its index there and the occurrence of its key.
@@ -48,16 +49,18 @@ public:
 
     ReadTrail start(const DesignTreeNode* node) {
         root = node;
-        placeNode(node, top);
-        return {this, top, node};
+        placeNode(node, top, -1);
+        return {this, top, node, -1};
     }
 
     void record(const ReadTrail& at, ReportReason reason, const std::string& text);
     void record(const cJSON* item, const DesignTreeNode* node, ReportReason reason, const std::string& text);
-    // The node `element` made, for the report's node paths.
-    void placeNode(const DesignTreeNode* node, const cJSON* element);
-    // The next message of `node`, read from `element`.
-    void placeMessage(const DesignTreeNode* node, const cJSON* element);
+    // The step of `part` below the step `parent` (unknown: -2, then worked out from the map of places).
+    std::int32_t stepBelow(std::int32_t parent, const cJSON* part, std::string text);
+    // The node `element` made, for the report's node paths, and the next message of `node`. The walk
+    // gives the steps of elements in arrays, so that a read that finds nothing builds no map of places.
+    void placeNode(const DesignTreeNode* node, const cJSON* element, std::int32_t step);
+    void placeMessage(const DesignTreeNode* node, std::int32_t step);
     // The JSON path of `item`, as a finding shows it.
     std::string path(const cJSON* item);
     // Records the keys and strings that an escaped zero byte cut, when the text holds one.
@@ -75,8 +78,10 @@ public:
     void withdraw(const std::vector<std::size_t>& findings);
 
     // The members whose value each property holds (several when they set the same value), for a later
-    // member that replaces it.
-    std::unordered_map<const Property*, std::vector<const cJSON*>> origins;
+    // member that replaces it: the last one per property, the earlier ones of a join apart, as joins are
+    // rare.
+    std::vector<const cJSON*> originsOf(const Property* property) const;
+    void storedBy(const Property* property, const cJSON* member, bool joins);
 
 private:
     void mapPlaces();
@@ -91,6 +96,11 @@ private:
     std::unordered_map<const cJSON*, ItemPlace, ItemHash> places;
     std::unordered_map<const cJSON*, std::int32_t, ItemHash> steps;
     std::unordered_map<const cJSON*, const DesignTreeNode*, ItemHash> made;
+    struct PropertyHash {
+        std::size_t operator()(const Property* property) const { return std::hash<const void*>()(property); }
+    };
+    std::unordered_map<const Property*, const cJSON*, PropertyHash> lastOrigin;
+    std::unordered_map<const Property*, std::vector<const cJSON*>, PropertyHash> joinedOrigins;
     const DesignTreeNode* root = nullptr;
 };
 
