@@ -229,7 +229,8 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
             else
                 messagesFromJSON(member->child, &here);
         } else if (properties) {
-            if (kindOf(member) != cJSON_Object)
+            // An empty array holds nothing to lose.
+            if (kindOf(member) != cJSON_Object && (kindOf(member) != cJSON_Array || member->child))
                 trail->recorder->record(here, ReportReason::NotAContainer,
                                         "dropped: " + std::string(kindName(member)) +
                                             ", not an object of sections: " + itemText(member));
@@ -314,7 +315,7 @@ void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection, const Read
             continue;
         }
         const ReadTrail here = trail->at(section);
-        if (kindOf(section) != cJSON_Object)
+        if (kindOf(section) != cJSON_Object && (kindOf(section) != cJSON_Array || section->child))
             trail->recorder->record(here, ReportReason::NotAContainer,
                                     "dropped: " + std::string(kindName(section)) +
                                         ", not a section object: " + itemText(section));

@@ -99,6 +99,8 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         // A child's repeated "type": the first decides the kind, the last is what the tree keeps.
         {R"({"children":[{"type":"folder","type":"resource"}]})",
          {{"children[0].type#1", ReportReason::ValueReplaced}}},
+        // Empty lists of any kind hold nothing to lose.
+        {R"({"children":{},"messages":[],"properties":[],"properties":{"s":[],"t":{}}})", {}},
         {R"({"children":5,"messages":"m","properties":[1]})",
          {{"children", ReportReason::NotAContainer},
           {"messages", ReportReason::NotAContainer},
