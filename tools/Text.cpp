@@ -11,8 +11,11 @@ namespace tavrel_inspect {
 using veltrane::tessary::tavrel::DocumentReport;
 using veltrane::tessary::tavrel::UTF8String;
 
-std::string quoted(const char* text, std::size_t length) {
-    return DocumentReport::quoted(UTF8String(text, length)).toStdString();
+std::string quoted(const char* text, std::size_t length) { return quoted(UTF8String(text, length)); }
+
+std::string quoted(const UTF8String& text) {
+    const UTF8String shown = DocumentReport::quoted(text);
+    return std::string(shown.value(), shown.length());
 }
 
 std::string plain(const char* text, std::size_t length) {

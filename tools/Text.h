@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <tavrel/UTF8String.h>
+
 #include <cjson/cJSON.h>
 
 #include <string>
@@ -10,6 +12,7 @@ namespace tavrel_inspect {
 // `text` between quotation marks, escaped as in JSON; control characters are always escaped, so a document
 // cannot send escape sequences to the terminal.
 std::string quoted(const char* text, std::size_t length);
+std::string quoted(const veltrane::tessary::core::string::UTF8String& text);
 // `text` without quotation marks, control characters escaped.
 std::string plain(const char* text, std::size_t length);
 // A number as the library's writer gives it; NaN and ±Infinity by name.

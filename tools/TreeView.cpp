@@ -13,7 +13,6 @@ using namespace veltrane::tessary::tavrel;
 
 namespace {
 
-std::string quoted(const UTF8String& text) { return tavrel_inspect::quoted(text.value(), text.length()); }
 std::string plain(const UTF8String& text) { return tavrel_inspect::plain(text.value(), text.length()); }
 
 class TreePrinter {

@@ -219,16 +219,15 @@ int parse(int argc, char** argv, Options& options) {
     return -1;
 }
 
-int showJson(const cJSON* json) {
-    // Numbers as the library writes them, on a copy: cJSON's own printing loses digits of some.
-    std::unique_ptr<cJSON, void (*)(cJSON*)> copy(cJSON_Duplicate(json, 1), cJSON_Delete);
-    if (!copy) return fail("out of memory");
-    if (cJSON_IsNumber(copy.get())) {
+// `json` is the tool's own parse, used no more after this.
+int showJson(cJSON* json) {
+    // Numbers as the library writes them: cJSON's own printing loses digits of some.
+    if (cJSON_IsNumber(json)) {
         std::printf("%s\n", numberText(json->valuedouble).c_str());
         return exitClean;
     }
-    writeNumbersAsTheLibrary(copy.get());
-    char* text = cJSON_Print(copy.get());
+    writeNumbersAsTheLibrary(json);
+    char* text = cJSON_Print(json);
     if (!text) return fail("out of memory");
     std::printf("%s\n", text);
     cJSON_free(text);
@@ -327,8 +326,10 @@ int run(const Options& options) {
     if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
 
     // The report of the reading says which element made which node: paths count the file's elements.
+    // Only a path and the summary need it: reading without one costs less.
     DocumentReport layout;
-    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, &layout);
+    const bool laidOut = options.pathGiven || options.mode == Mode::Summary;
+    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, laidOut ? &layout : nullptr);
     if (!document) return fail(error);
     const DesignTreeNode* node = document.get();
     const cJSON* element = input.json.get();
@@ -340,7 +341,7 @@ int run(const Options& options) {
     }
     switch (options.mode) {
     case Mode::Json:
-        return showJson(element);
+        return showJson(const_cast<cJSON*>(element));
     case Mode::Summary:
         printSummary(*node, layout, stdout);
         return exitClean;

@@ -9,6 +9,8 @@
 #include <cjson/cJSON.h>
 
 #include <cctype>
+#include <clocale>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,13 +170,21 @@ UTF8String DocumentReport::quoted(const UTF8String& text) {
 
 UTF8String DocumentReport::writtenNumber(double value) {
     if (!std::isfinite(value)) return UTF8String("null");
-    NumericLocaleScope numbersWithPoint;
-    std::unique_ptr<cJSON, void (*)(cJSON*)> item(createExactNumber(value), cJSON_Delete);
-    char* printed = item ? cJSON_PrintUnformatted(item.get()) : nullptr;
-    if (!printed) throw std::bad_alloc();
-    UTF8String text(printed);
-    cJSON_free(printed);
-    return text;
+    // The exact text reads numbers back, which needs "." as the decimal point; cJSON's own print puts "."
+    // in whatever the locale. Most programs run in the "C" locale: no switch then.
+    const lconv* numbers = std::localeconv();
+    std::unique_ptr<NumericLocaleScope> numbersWithPoint;
+    if (!numbers || std::strcmp(numbers->decimal_point, ".") != 0)
+        numbersWithPoint = std::make_unique<NumericLocaleScope>();
+    char exact[numberTextSize];
+    if (exactNumberText(value, exact)) return UTF8String(exact);
+    // cJSON's own text, as the writer's item prints it, into a buffer of this call's.
+    cJSON item{};
+    item.type = cJSON_Number;
+    cJSON_SetNumberValue(&item, value);
+    char printed[64];
+    if (!cJSON_PrintPreallocated(&item, printed, sizeof printed, false)) throw std::bad_alloc();
+    return UTF8String(printed);
 }
 
 const char* DocumentReport::reasonName(ReportReason reason) {
