@@ -475,6 +475,8 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
                             "changed: was " + valueText(*existing) + ", now " + itemText(member));
         }
     }
+    // An empty array appended to a property without values, in its section, joins it: nothing changes.
+    if (!single && !member->child && existing->size() == 0 && found.section == section) return known;
     if (!replaces || found.section != section) {
         // Every member whose value the property holds: "a", "a and b", "a, b and c".
         std::string into = known ? std::string() : "the \"" + std::string(found.id.value()) + "\" attribute";

@@ -99,6 +99,9 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         // A child's repeated "type": the first decides the kind, the last is what the tree keeps.
         {R"({"children":[{"type":"folder","type":"resource"}]})",
          {{"children[0].type#1", ReportReason::ValueReplaced}}},
+        // An empty array added to one without values changes nothing; values added to it do.
+        {R"({"e":[],"e":[],"f":[],"f":[],"f":["x"]})",
+         {{"f#3", ReportReason::ValuesMerged}}},
         // Empty lists of any kind hold nothing to lose.
         {R"({"children":{},"messages":[],"properties":[],"properties":{"s":[],"t":{}}})", {}},
         {R"({"children":5,"messages":"m","properties":[1]})",

@@ -96,6 +96,7 @@ TEST(ReportOracle, FindingsAreExactlyWhatTheRoundTripLoses) {
         R"({"children":[{"type":"design"},{"type":"folder","guid":"g","x":{}},{"type":"view","role":"2D"}],)"
         R"("children":{"k":{"type":"resource","name":"N"}},"children":5})",
         R"({"properties":{"s":{"k":2,"k":2},"t":{"k":[3]}},"g":"a","g":"a","g":"b"})",
+        R"({"e":[],"e":[],"f":[],"f":[],"f":["x"],"x":"a","x":"b","x":"a"})",
         // An attribute named "children" is written before the children: their paths are children#2[i].
         R"({"properties":{"internal":{"children":"x"}},"children":[{"type":"folder","name":"f"}]})",
         // A node whose written "type" readers would skip: its children are still in W.
