@@ -63,24 +63,6 @@ std::string excerpt(const std::string& text, std::size_t lineStart, std::size_t 
     return "\n    " + line + "\n    " + caret + "^";
 }
 
-const char* kindWord(const cJSON* item) {
-    switch (item->type & 0xFF) {
-    case cJSON_False:
-    case cJSON_True:
-        return "a boolean";
-    case cJSON_NULL:
-        return "null";
-    case cJSON_Number:
-        return "a number";
-    case cJSON_String:
-        return "a string";
-    case cJSON_Array:
-        return "an array";
-    default:
-        return "not a JSON value";
-    }
-}
-
 } // namespace
 
 namespace {
@@ -113,15 +95,10 @@ bool loadInputDocument(const std::string& path, InputDocument& document, std::st
     const std::string& text = document.bytes;
     // Parsed as the library parses it, up to a zero byte, so that both take or refuse the same texts.
     document.json.reset(cJSON_Parse(text.c_str()));
-    if (!document.json) {
+    if (!document.json || !cJSON_IsObject(document.json.get())) {
         Tavrel probe(UTF8String(text.data(), text.size()));
         probe.openForRead();
         error = libraryError(probe, name, text);
-        return false;
-    }
-    if (!cJSON_IsObject(document.json.get())) {
-        error = name + ": not a design document: the top-level value is " + kindWord(document.json.get()) +
-                ", not an object";
         return false;
     }
     return true;

@@ -42,5 +42,7 @@ cJSON* parseDocument(const char* text);
 // The same; when the text is not JSON (or nests too deeply), `stop` is where parsing stopped, inside the
 // text; it stays null when the text parsed but is not an object.
 cJSON* parseDocument(const char* text, const char*& stop);
+// The same; `topKind` names the kind of a top-level value that is not an object ("an array", …).
+cJSON* parseDocument(const char* text, const char*& stop, const char*& topKind);
 
 } // namespace veltrane::tessary::tavrel

@@ -136,6 +136,11 @@ cJSON* parseDocument(const char* text) {
 }
 
 cJSON* parseDocument(const char* text, const char*& stop) {
+    const char* kind = nullptr;
+    return parseDocument(text, stop, kind);
+}
+
+cJSON* parseDocument(const char* text, const char*& stop, const char*& topKind) {
     cJSON* document;
     stop = nullptr;
     {
@@ -147,6 +152,7 @@ cJSON* parseDocument(const char* text, const char*& stop) {
         if (!document) stop = end ? end : text;
     }
     if (document && kindOf(document) != cJSON_Object) {
+        topKind = kindName(document);
         cJSON_Delete(document);
         return nullptr;
     }

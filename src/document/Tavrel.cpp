@@ -169,11 +169,12 @@ bool TavrelImp::readDocument() {
     const std::size_t length = given ? jsonText.length() : fileText.length();
     if (!text) text = "";
     const char* stop = nullptr;
-    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(text, stop), cJSON_Delete);
+    const char* topKind = "not JSON";
+    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(text, stop, topKind), cJSON_Delete);
     if (!document) {
         if (!stop)
-            return fail(DocumentError::NotAnObject,
-                        source() + ": not a design document: the top-level value is not an object");
+            return fail(DocumentError::NotAnObject, source() + ": not a design document: the top-level value is " +
+                                                        topKind + ", not an object");
         const ParseFailure failure = describeParseFailure(text, length, stop);
         errorLine = failure.line;
         errorColumn = failure.column;

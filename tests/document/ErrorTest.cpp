@@ -80,7 +80,7 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
              return (d = new Tavrel("", fixtures + "top-level-array.json"))->openForRead();
          },
          DocumentError::NotAnObject,
-         fixtures + "top-level-array.json: not a design document: the top-level value is not an object"},
+         fixtures + "top-level-array.json: not a design document: the top-level value is an array, not an object"},
         {"text nested too deeply",
          [&](Tavrel*& d, const TempDir&) { return (d = new Tavrel(bytes(deep)))->openForRead(); },
          DocumentError::TooDeep,
