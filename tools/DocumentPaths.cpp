@@ -233,6 +233,60 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
     return node;
 }
 
+namespace {
+
+// A path without the occurrences of repeated keys ("#2"), which the input and the written text count
+// apart; keys in quotes are kept as they are.
+std::string withoutOccurrences(const std::string& path) {
+    std::string shape;
+    bool quoted = false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (quoted) {
+            shape += c;
+            if (c == '\\' && i + 1 < path.size()) shape += path[++i];
+            else if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+            shape += c;
+        } else if (c == '#') {
+            while (i + 1 < path.size() && std::isdigit(static_cast<unsigned char>(path[i + 1]))) ++i;
+        } else {
+            shape += c;
+        }
+    }
+    return shape;
+}
+
+} // namespace
+
+InputNumbering::InputNumbering(const DocumentReport& read, const DocumentReport& written)
+    : read(read), written(written) {
+    UTF8String path, text;
+    ReportReason reason;
+    for (int i = 0; read.getFinding(i, path, reason, text); ++i)
+        readByShape[withoutOccurrences(path.toStdString())] = path.toStdString();
+}
+
+std::string InputNumbering::pathOf(int finding) const {
+    UTF8String path, text, writtenPath, readPath;
+    ReportReason reason;
+    if (!written.getFinding(finding, path, reason, text)) return std::string();
+    std::string shown = path.toStdString();
+    const DesignTreeNode* node = written.getFindingNode(finding);
+    if (!node || !written.getNodePath(*node, writtenPath) || !read.getNodePath(*node, readPath) ||
+        shown.compare(0, writtenPath.length(), writtenPath.value()) != 0)
+        return shown;
+    // The node's path in the input, then the rest of the writer's path after the node's.
+    std::string rest = shown.substr(writtenPath.length());
+    if (readPath.isEmpty() && !rest.empty() && rest[0] == '.') rest.erase(0, 1);
+    shown = readPath.toStdString() + rest;
+    // Inside the node the writer counts repeated keys in its own text; where the reader named the same
+    // member, its path is the input's (the last such member: the one whose value the tree holds).
+    const auto same = readByShape.find(withoutOccurrences(shown));
+    return same != readByShape.end() ? same->second : shown;
+}
+
 void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
     const auto elementAt = [json](const UTF8String& path) {
         std::vector<Step> steps;

@@ -6,6 +6,7 @@
 #include <cjson/cJSON.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrel_inspect {
@@ -38,5 +39,20 @@ const veltrane::tessary::tavrel::DesignTreeNode*
 nodeAtPath(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root,
            const veltrane::tessary::tavrel::DocumentReport& layout, const std::string& path, const cJSON*& element,
            std::string& error, bool& notAPath);
+
+// The writer's findings named by the input's numbering: a finding's node's path in the read report, then the
+// rest of the writer's path after the node's path in the writer's report; where the reader has a finding of
+// the same member (the same path but for the occurrences of repeated keys), that finding's path.
+class InputNumbering {
+public:
+    InputNumbering(const veltrane::tessary::tavrel::DocumentReport& read,
+                   const veltrane::tessary::tavrel::DocumentReport& written);
+    std::string pathOf(int writtenFinding) const;
+
+private:
+    const veltrane::tessary::tavrel::DocumentReport& read;
+    const veltrane::tessary::tavrel::DocumentReport& written;
+    std::unordered_map<std::string, std::string> readByShape;
+};
 
 } // namespace tavrel_inspect

@@ -258,29 +258,18 @@ int check(const InputDocument& input, bool strict) {
     if (!strict) return dropped ? exitFound : exitClean;
 
     // The writer's findings for the tree as read: what a save of it would not read back as it is. Their
-    // paths count the text the writer makes; each is shown by the input's numbering instead: its node's
-    // path in the read, then the rest of the writer's path after its node's.
+    // paths count the text the writer makes; each is shown by the input's numbering instead.
     DocumentReport written;
     document->setReport(&written);
     UTF8String text;
     const bool printed = document->toJSON(text);
     document->setReport(nullptr);
     if (!printed) return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
+    const InputNumbering numbering(read, written);
     UTF8String path, line;
     ReportReason reason;
-    for (int i = 0; written.getFinding(i, path, reason, line); ++i) {
-        const DesignTreeNode* node = written.getFindingNode(i);
-        UTF8String writtenPath, readPath;
-        std::string shown = path.toStdString();
-        if (node && written.getNodePath(*node, writtenPath) && read.getNodePath(*node, readPath) &&
-            shown.compare(0, writtenPath.length(), writtenPath.value()) == 0) {
-            std::string rest = shown.substr(writtenPath.length());
-            if (readPath.isEmpty() && !rest.empty() && rest[0] == '.') rest.erase(0, 1);
-            if (!readPath.isEmpty() && !rest.empty() && rest[0] != '.' && rest[0] != '[') rest = "." + rest;
-            shown = readPath.toStdString() + rest;
-        }
-        std::printf("%s: %s\n", shown.c_str(), line.value());
-    }
+    for (int i = 0; written.getFinding(i, path, reason, line); ++i)
+        std::printf("%s: %s\n", numbering.pathOf(i).c_str(), line.value());
     const int lost = written.numberOfFindings();
     if (lost == 0)
         std::printf("nothing lost: the tree as read writes back as it is\n");

@@ -560,6 +560,13 @@ TEST(InspectTest, CheckDiffAndPathShareOnePathLanguage) {
     ASSERT_NE(first, std::string::npos) << check.out;
     EXPECT_NE(check.out.find(line, first + 1), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("children[1].status"), std::string::npos) << check.out;
+    // Inside a node too: the writer counts one "properties" member where the file has two.
+    const std::string twice = dir.file("twice.json");
+    tavrel_test::writeFile(twice, R"({"properties":{"s":{"x":1e999}},"properties":{"t":{"y":1}}})");
+    const ToolRun inside = runTool({"--check", "--strict", twice});
+    const std::string member = "properties#1.s.x: changed: was Infinity, now null\n";
+    ASSERT_NE(inside.out.find(member), std::string::npos) << inside.out;
+    EXPECT_NE(inside.out.find(member, inside.out.find(member) + 1), std::string::npos) << inside.out;
     for (const char* path : {"children[2]", "children[2].status", "children[2].messages[1]"})
         EXPECT_EQ(runTool({"--path", path, document}).out.substr(0, 10), "folder \"B\"") << path;
     EXPECT_EQ(runTool({"--json", "--path", "children[2].messages[1].code", document}).out, "\"c\"\n");
