@@ -469,13 +469,12 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
     const bool single = kindOf(member) != cJSON_Array;
     const bool replaces = single && (kind == Property::Null || existing->size() == 1);
     ReadRecorder& recorder = *trail.recorder;
-    const std::vector<const cJSON*> earlierMembers = recorder.originsOf(existing);
-    const bool known = !earlierMembers.empty();
+    const bool known = recorder.hasOrigin(existing);
     // The earlier members' value is gone: those findings belong to the earlier members. A null replaces
     // nothing, and neither does an equal value.
     const bool same = replaces && (kind == Property::Null || holdsValue(*existing, member));
     if (replaces && !same && known) {
-        for (const cJSON* earlier : earlierMembers) {
+        for (const cJSON* earlier : recorder.originsOf(existing)) {
             recorder.replaced.push_back({recorder.findingsSoFar(), existing, earlier});
             recorder.record(earlier, trail.node, ReportReason::ValueReplaced,
                             "changed: was " + valueText(*existing) + ", now " + itemText(member));
@@ -486,6 +485,8 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
     if (!replaces || found.section != section) {
         // Every member whose value the property holds: "a", "a and b", "a, b and c".
         std::string into = known ? std::string() : "the \"" + std::string(found.id.value()) + "\" attribute";
+        const std::vector<const cJSON*> earlierMembers =
+            known ? recorder.originsOf(existing) : std::vector<const cJSON*>();
         if (known)
             for (std::size_t i = 0, n = earlierMembers.size(); i < n; ++i)
                 into += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + recorder.path(earlierMembers[i]);
