@@ -129,6 +129,17 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(readFindings(c.json), c.expected);
     }
+    // Members that set one value lose it together, to the value that changes it.
+    Tavrel doc(bytes(R"({"y":1,"y":1,"y":2})"));
+    DocumentReport report;
+    doc.setReport(&report);
+    ASSERT_TRUE(doc.openForRead());
+    for (int i = 0; i < 2; ++i) {
+        UTF8String path, line;
+        ReportReason reason;
+        ASSERT_TRUE(report.getFinding(i, path, reason, line));
+        EXPECT_EQ(text(line), "changed: was 1, now 2") << text(path);
+    }
 }
 
 // Which input made which node, and which node each finding is in: what a client needs to name a writer's
