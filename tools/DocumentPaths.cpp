@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavrel_inspect {
 
@@ -14,39 +15,13 @@ using namespace veltrane::tessary::tavrel;
 
 namespace {
 
-// The reader takes the first member of a key.
-const cJSON* firstMember(const cJSON* object, const char* key) {
-    for (const cJSON* member = object->child; member; member = member->next)
-        if (member->string && std::strcmp(member->string, key) == 0) return member;
-    return nullptr;
+// The elements the library's reader made a node or a message of (learnLayout).
+std::unordered_set<const cJSON*>& madeElements() {
+    static std::unordered_set<const cJSON*> made;
+    return made;
 }
 
-const char* stringOf(const cJSON* item) { return cJSON_IsString(item) ? item->valuestring : nullptr; }
-
-bool isPlainKey(const std::string& key) {
-    if (key.empty() || std::isdigit(static_cast<unsigned char>(key[0]))) return false;
-    return std::all_of(key.begin(), key.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '-';
-    });
-}
-
-bool makesNode(const cJSON* element) {
-    const char* type = stringOf(firstMember(element, "type"));
-    if (!type) return false;
-    if (std::strcmp(type, "folder") == 0 || std::strcmp(type, "resource") == 0) return true;
-    if (std::strcmp(type, "geometry") != 0 && std::strcmp(type, "view") != 0) return false;
-    const char* role = stringOf(firstMember(element, "role"));
-    return role && (std::strcmp(role, "2d") == 0 || std::strcmp(role, "3d") == 0);
-}
-
-bool makesMessage(const cJSON* element) {
-    if (!stringOf(firstMember(element, "type")) || !stringOf(firstMember(element, "code"))) return false;
-    const cJSON* text = firstMember(element, "message");
-    if (!text) return false;
-    if (cJSON_IsString(text)) return true;
-    if (!cJSON_IsArray(text) || !cJSON_IsString(text->child)) return false;
-    return !text->child->next || cJSON_IsString(text->child->next);
-}
+bool made(const cJSON* element) { return madeElements().count(element) > 0; }
 
 // The elements of every member `key` of a node object (an object's members count as elements, as the
 // reader walks them), in document order, that `keep` accepts.
@@ -85,55 +60,254 @@ std::vector<KeptElement> kept(const cJSON* node, const std::string& path, const 
 } // namespace
 
 std::string memberPath(const std::string& path, const std::string& key, int occurrence) {
-    std::string result = isPlainKey(key) ? (path.empty() ? key : path + "." + key)
-                                         : path + "[" + quoted(key.data(), key.size()) + "]";
-    if (occurrence > 0) result += "#" + std::to_string(occurrence);
-    return result;
+    return DocumentReport::memberPath(UTF8String(path), UTF8String(key), occurrence).toStdString();
 }
 
 std::string elementPath(const std::string& path, std::size_t index) {
-    return path + "[" + std::to_string(index) + "]";
+    return DocumentReport::elementPath(UTF8String(path), static_cast<int>(index)).toStdString();
 }
 
 std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path) {
-    return kept(node, path, "children", makesNode);
+    return kept(node, path, "children", made);
 }
 
 std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path) {
-    return kept(node, path, "messages", makesMessage);
+    return kept(node, path, "messages", made);
 }
 
-const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, const std::string& path,
-                                 const cJSON*& element, std::string& error) {
-    const DesignTreeNode* node = &root;
-    std::string reached;
-    // Each step is one child: the path reached so far plus the next child's part must be `path`'s start.
-    while (reached.size() < path.size()) {
-        const std::vector<KeptElement> children = keptChildren(json, reached);
-        if (static_cast<int>(children.size()) != node->numberOfChildren()) {
-            error = "--path " + path + ": the document's children at " +
-                    (reached.empty() ? "the top" : reached) + " do not follow the library's reading";
-            return nullptr;
+namespace {
+
+struct Step {
+    bool element;
+    std::string key;
+    int occurrence;
+    std::size_t index;
+};
+
+// A key written ["like this"]: the library's quoting undone.
+bool unquote(const std::string& path, std::size_t& i, std::string& key) {
+    for (++i; i < path.size() && path[i] != '"'; ++i) {
+        if (path[i] != '\\') {
+            key += path[i];
+            continue;
         }
-        bool found = false;
-        for (std::size_t i = 0; i < children.size() && !found; ++i) {
-            const std::string& next = children[i].path;
-            if (path.compare(0, next.size(), next) != 0) continue;
-            if (path.size() != next.size() && path[next.size()] != '.') continue;
-            json = children[i].element;
-            node = node->getChild(static_cast<int>(i));
-            reached = next;
-            found = true;
+        if (++i >= path.size()) return false;
+        switch (path[i]) {
+        case 'n':
+            key += '\n';
+            break;
+        case 'r':
+            key += '\r';
+            break;
+        case 't':
+            key += '\t';
+            break;
+        case 'u': {
+            if (i + 4 >= path.size()) return false;
+            const std::string digits = path.substr(i + 1, 4);
+            if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+            key += static_cast<char>(std::stoi(digits, nullptr, 16));
+            i += 4;
+            break;
         }
-        if (!found) {
-            error = "--path " + path + ": no child node there (the library's reader keeps " +
-                    std::to_string(children.size()) + " child" + (children.size() == 1 ? "" : "ren") +
-                    " at " + (reached.empty() ? "the top" : reached) + ")";
-            return nullptr;
+        default:
+            key += path[i];
         }
     }
+    return i < path.size() && path[i] == '"';
+}
+
+bool number(const std::string& path, std::size_t& i, std::size_t& value) {
+    const std::size_t start = i;
+    while (i < path.size() && std::isdigit(static_cast<unsigned char>(path[i]))) ++i;
+    if (i == start || i - start > 9) return false;
+    value = std::stoul(path.substr(start, i - start));
+    return true;
+}
+
+// The steps of a path in the form the library prints; false for any other text. The text must be the one
+// the library prints for its steps, so that one part has one path.
+bool parsePath(const std::string& path, std::vector<Step>& steps) {
+    std::string rebuilt;
+    for (std::size_t i = 0; i < path.size();) {
+        Step step{false, std::string(), 0, 0};
+        if (path[i] == '[' && i + 1 < path.size() && path[i + 1] == '"') {
+            ++i;
+            if (!unquote(path, i, step.key) || ++i >= path.size() || path[i] != ']') return false;
+            ++i;
+        } else if (path[i] == '[') {
+            ++i;
+            step.element = true;
+            if (!number(path, i, step.index) || i >= path.size() || path[i] != ']') return false;
+            ++i;
+        } else {
+            if (!steps.empty()) {
+                if (path[i] != '.') return false;
+                ++i;
+            }
+            const std::size_t start = i;
+            while (i < path.size() && path[i] != '.' && path[i] != '[' && path[i] != '#') ++i;
+            step.key = path.substr(start, i - start);
+            if (step.key.empty()) return false;
+        }
+        if (!step.element && i < path.size() && path[i] == '#') {
+            std::size_t occurrence = 0;
+            ++i;
+            if (!number(path, i, occurrence) || occurrence == 0) return false;
+            step.occurrence = static_cast<int>(occurrence);
+        }
+        rebuilt = step.element ? elementPath(rebuilt, step.index) : memberPath(rebuilt, step.key, step.occurrence);
+        steps.push_back(step);
+    }
+    return rebuilt == path;
+}
+
+// The item a step leads to inside `item`: the member of that key (its occurrence, from 1) or the element
+// of that index (an object's members count as elements, as the reader walks them); null when none.
+const cJSON* follow(const cJSON* item, const Step& step) {
+    if (!item || (!cJSON_IsArray(item) && !cJSON_IsObject(item))) return nullptr;
+    std::size_t index = 0;
+    int seen = 0;
+    for (const cJSON* part = item->child; part; part = part->next, ++index) {
+        if (step.element) {
+            if (index == step.index) return part;
+        } else if (part->string && step.key == part->string) {
+            if (++seen == (step.occurrence ? step.occurrence : 1)) return part;
+        }
+    }
+    return nullptr;
+}
+
+bool atStepStart(const std::string& path, std::size_t at) {
+    return at == path.size() || path[at] == '.' || path[at] == '[' || at == 0;
+}
+
+} // namespace
+
+const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout,
+                                 const std::string& given, const cJSON*& element, std::string& error,
+                                 bool& notAPath) {
+    const std::string path = given == "." ? std::string() : given;
+    std::vector<Step> steps;
+    notAPath = !parsePath(path, steps);
+    if (notAPath) {
+        error = "--path " + given + ": not a path (paths look like children[3].properties.custom.x; \".\" is "
+                "the top node)";
+        return nullptr;
+    }
+    // Down the tree: the child whose element's path (the library's reading of the input) starts the path.
+    const DesignTreeNode* node = &root;
+    std::string reached;
+    for (bool deeper = true; deeper && reached.size() < path.size();) {
+        deeper = false;
+        for (int i = 0; i < node->numberOfChildren() && !deeper; ++i) {
+            UTF8String at;
+            if (!layout.getNodePath(*node->getChild(i), at)) continue;
+            const std::string next = at.toStdString();
+            if (next.size() <= reached.size() || path.compare(0, next.size(), next) != 0 ||
+                !atStepStart(path, next.size()))
+                continue;
+            node = node->getChild(i);
+            reached = next;
+            deeper = true;
+        }
+    }
+    // A "children" element that made no node names no node.
+    std::string restText = path.substr(reached.size());
+    if (!restText.empty() && restText[0] == '.') restText.erase(0, 1);
+    std::vector<Step> rest;
+    parsePath(restText, rest);
+    if (rest.size() >= 2 && !rest[0].element && rest[0].key == "children") {
+        const std::size_t kept = static_cast<std::size_t>(node->numberOfChildren());
+        error = "--path " + given + ": no child node there (the library's reader keeps " + std::to_string(kept) +
+                " child" + (kept == 1 ? "" : "ren") + " at " + (reached.empty() ? "the top" : reached) + ")";
+        return nullptr;
+    }
+    // The rest names a part of the node's element.
     element = json;
+    for (const Step& step : steps) element = follow(element, step);
+    if (!element) {
+        error = "--path " + given + ": no such part in the document";
+        return nullptr;
+    }
     return node;
+}
+
+namespace {
+
+// A path without the occurrences of repeated keys ("#2"), which the input and the written text count
+// apart; keys in quotes are kept as they are.
+std::string withoutOccurrences(const std::string& path) {
+    std::string shape;
+    bool quoted = false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (quoted) {
+            shape += c;
+            if (c == '\\' && i + 1 < path.size()) shape += path[++i];
+            else if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+            shape += c;
+        } else if (c == '#') {
+            while (i + 1 < path.size() && std::isdigit(static_cast<unsigned char>(path[i + 1]))) ++i;
+        } else {
+            shape += c;
+        }
+    }
+    return shape;
+}
+
+} // namespace
+
+InputNumbering::InputNumbering(const DocumentReport& read, const DocumentReport& written)
+    : read(read), written(written) {
+    UTF8String path, text;
+    ReportReason reason;
+    for (int i = 0; read.getFinding(i, path, reason, text); ++i)
+        readByShape[withoutOccurrences(path.toStdString())] = path.toStdString();
+}
+
+std::string InputNumbering::pathOf(int finding) const {
+    UTF8String path, text, writtenPath, readPath;
+    ReportReason reason;
+    if (!written.getFinding(finding, path, reason, text)) return std::string();
+    std::string shown = path.toStdString();
+    const DesignTreeNode* node = written.getFindingNode(finding);
+    if (!node || !written.getNodePath(*node, writtenPath) || !read.getNodePath(*node, readPath) ||
+        shown.compare(0, writtenPath.length(), writtenPath.value()) != 0)
+        return shown;
+    // The node's path in the input, then the rest of the writer's path after the node's.
+    std::string rest = shown.substr(writtenPath.length());
+    if (readPath.isEmpty() && !rest.empty() && rest[0] == '.') rest.erase(0, 1);
+    shown = readPath.toStdString() + rest;
+    // Inside the node the writer counts repeated keys in its own text; where the reader named the same
+    // member, its path is the input's (the last such member: the one whose value the tree holds).
+    const auto same = readByShape.find(withoutOccurrences(shown));
+    return same != readByShape.end() ? same->second : shown;
+}
+
+void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
+    const auto elementAt = [json](const UTF8String& path) {
+        std::vector<Step> steps;
+        const cJSON* at = parsePath(path.toStdString(), steps) ? json : nullptr;
+        for (const Step& step : steps) at = follow(at, step);
+        return at;
+    };
+    std::vector<const DesignTreeNode*> pending{&root};
+    while (!pending.empty()) {
+        const DesignTreeNode* node = pending.back();
+        pending.pop_back();
+        UTF8String path;
+        for (int i = 0; layout.getMessagePath(*node, i, path); ++i)
+            if (const cJSON* element = elementAt(path)) madeElements().insert(element);
+        for (int i = 0; i < node->numberOfChildren(); ++i) {
+            const DesignTreeNode* child = node->getChild(i);
+            if (layout.getNodePath(*child, path))
+                if (const cJSON* element = elementAt(path)) madeElements().insert(element);
+            pending.push_back(child);
+        }
+    }
 }
 
 } // namespace tavrel_inspect

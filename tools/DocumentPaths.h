@@ -6,6 +6,7 @@
 #include <cjson/cJSON.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrel_inspect {
@@ -16,19 +17,42 @@ std::string memberPath(const std::string& path, const std::string& key, int occu
 std::string elementPath(const std::string& path, std::size_t index);
 
 // An element of a node object that the library's reader turns into a child node or a message, with its
-// path. The lists follow the reader's rules, so entry i is the library's child (or message) i.
+// path. The lists are those of the library's reading (learnLayout), so entry i is the library's child (or
+// message) i.
 struct KeptElement {
     const cJSON* element;
     std::string path;
 };
 std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path);
 std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path);
+// Learns from `layout`, the report of the library's reading of `json` into `root`, which elements of `json`
+// became nodes and messages, for keptChildren and keptMessages.
+void learnLayout(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root,
+                 const veltrane::tessary::tavrel::DocumentReport& layout);
 
-// The node at `path` (children[3].children[0]; "" is the root), found in the document `json` and followed
-// down the library's tree `root`; `element` is its object in `json`. Null, with `error` set, when the path
-// names no node or the reader skips the element it names.
+// The node at `path` (children[3].children[0]; "" or "." is the root), or the node that holds the part
+// `path` names (children[3].messages[1]); `element` is the item at `path` in `json`. The children are
+// those of the library's reading, `layout` the report of that reading, so that the numbers count the
+// file's own elements. Null, with `error` set, when the path names nothing, names a "children" element that
+// the reader skips, or is no path at all (`notAPath`).
 const veltrane::tessary::tavrel::DesignTreeNode*
-nodeAtPath(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root, const std::string& path,
-           const cJSON*& element, std::string& error);
+nodeAtPath(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root,
+           const veltrane::tessary::tavrel::DocumentReport& layout, const std::string& path, const cJSON*& element,
+           std::string& error, bool& notAPath);
+
+// The writer's findings named by the input's numbering: a finding's node's path in the read report, then the
+// rest of the writer's path after the node's path in the writer's report; where the reader has a finding of
+// the same member (the same path but for the occurrences of repeated keys), that finding's path.
+class InputNumbering {
+public:
+    InputNumbering(const veltrane::tessary::tavrel::DocumentReport& read,
+                   const veltrane::tessary::tavrel::DocumentReport& written);
+    std::string pathOf(int writtenFinding) const;
+
+private:
+    const veltrane::tessary::tavrel::DocumentReport& read;
+    const veltrane::tessary::tavrel::DocumentReport& written;
+    std::unordered_map<std::string, std::string> readByShape;
+};
 
 } // namespace tavrel_inspect

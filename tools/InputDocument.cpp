@@ -70,22 +70,25 @@ std::string excerpt(const std::string& text, std::size_t lineStart, std::size_t 
     return "\n    " + line + "\n    " + caret + "^";
 }
 
-const char* kindWord(const cJSON* item) {
-    switch (item->type & 0xFF) {
-    case cJSON_False:
-    case cJSON_True:
-        return "a boolean";
-    case cJSON_NULL:
-        return "null";
-    case cJSON_Number:
-        return "a number";
-    case cJSON_String:
-        return "a string";
-    case cJSON_Array:
-        return "an array";
-    default:
-        return "not a JSON value";
+} // namespace
+
+namespace {
+
+// The library's message for a text it could not read, named by the file: one reason in every mode.
+std::string libraryError(const Tavrel& tree, const std::string& name, const std::string& text) {
+    UTF8String message;
+    if (!tree.getErrorMessage(message)) return name + ": the library could not read the document";
+    std::string said = message.toStdString();
+    const std::string source = "JSON text";
+    if (said.compare(0, source.size(), source) == 0) said = name + said.substr(source.size());
+    std::int64_t line = 1, column = 1, at = 0;
+    if (tree.getError() == DocumentError::NotJSON && tree.getErrorPosition(line, column, at)) {
+        const std::size_t offset = std::min(static_cast<std::size_t>(at < 0 ? 0 : at), text.size());
+        // rfind finds no line break on the first line: npos + 1 is 0.
+        const std::size_t lineStart = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;
+        said += excerpt(text, lineStart, offset);
     }
+    return said;
 }
 
 } // namespace
@@ -98,33 +101,12 @@ bool loadInputDocument(const std::string& path, InputDocument& document, std::st
     // The library drops a byte-order mark at the start; so does the tool, so positions agree with it.
     if (document.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) document.bytes.erase(0, 3);
     const std::string& text = document.bytes;
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        error = name + ": not JSON: the file holds no JSON value";
-        return false;
-    }
-    document.json.reset(cJSON_ParseWithLength(text.data(), text.size()));
-    if (!document.json) {
-        // The library says where and why its own parse of the same bytes stopped.
+    // Parsed as the library parses it, up to a zero byte, so that both take or refuse the same texts.
+    document.json.reset(cJSON_Parse(text.c_str()));
+    if (!document.json || !cJSON_IsObject(document.json.get())) {
         Tavrel probe(UTF8String(text.data(), text.size()));
         probe.openForRead();
-        std::int64_t line = 1, column = 1, at = 0;
-        probe.getErrorPosition(line, column, at);
-        const std::size_t offset = std::min(static_cast<std::size_t>(at < 0 ? 0 : at), text.size());
-        // rfind finds no line break on the first line: npos + 1 is 0.
-        const std::size_t lineStart = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;
-        const std::string where = name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
-        if (probe.getError() == DocumentError::TooDeep)
-            error = where + "nested deeper than " + std::to_string(CJSON_NESTING_LIMIT) +
-                    " levels, more than the JSON library reads; parsing stopped at line " +
-                    std::to_string(line) + ", column " + std::to_string(column);
-        else
-            error = where + "not JSON: parsing stopped at line " + std::to_string(line) + ", column " +
-                    std::to_string(column) + excerpt(text, lineStart, offset);
-        return false;
-    }
-    if (!cJSON_IsObject(document.json.get())) {
-        error = name + ": not a design document: the top-level value is " + kindWord(document.json.get()) +
-                ", not an object";
+        error = libraryError(probe, name, text);
         return false;
     }
     return true;
@@ -137,7 +119,7 @@ std::unique_ptr<Tavrel> readThroughLibrary(const InputDocument& document, std::s
     const bool read = tree->openForRead();
     tree->setReport(nullptr);
     if (!read) {
-        error = document.name + ": the library could not read the document";
+        error = libraryError(*tree, document.name, document.bytes);
         return nullptr;
     }
     return tree;

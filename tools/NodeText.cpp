@@ -55,7 +55,7 @@ std::string valuesText(const Property& property) {
         case Property::String: {
             UTF8String value;
             static_cast<const StringProperty&>(property).getValue(value, i);
-            values.push_back(quoted(value.value(), value.length()));
+            values.push_back(quoted(value));
             break;
         }
         case Property::Number:
@@ -84,7 +84,7 @@ cJSON* valueJson(const Property& property, int index) {
         return cJSON_CreateString(value.value());
     }
     case Property::Number:
-        return cJSON_CreateNumber(static_cast<const NumberProperty&>(property).getValue(index));
+        return numberItem(static_cast<const NumberProperty&>(property).getValue(index));
     case Property::Boolean:
         return cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(index));
     case Property::Null:
@@ -107,7 +107,7 @@ std::string nodeLabel(const DesignTreeNode& node) {
     UTF8String name;
     node.getName(name);
     std::string label = kindName(node.getType());
-    if (!name.isEmpty()) label += " " + quoted(name.value(), name.length());
+    if (!name.isEmpty()) label += " " + quoted(name);
     return label;
 }
 

@@ -1,75 +1,74 @@
 // SPDX-License-Identifier: MIT
 #include "Text.h"
 
+#include <tavrel/DocumentReport.h>
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace tavrel_inspect {
 
-namespace {
+using veltrane::tessary::tavrel::DocumentReport;
+using veltrane::tessary::tavrel::UTF8String;
 
-void appendEscaped(std::string& out, const char* text, std::size_t length, bool quotes) {
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        switch (byte) {
-        case '"':
-            out += quotes ? "\\\"" : "\"";
-            break;
-        case '\\':
-            out += quotes ? "\\\\" : "\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-                out += escape;
-            } else {
-                out += static_cast<char>(byte);
-            }
-        }
-    }
-}
+std::string quoted(const char* text, std::size_t length) { return quoted(UTF8String(text, length)); }
 
-} // namespace
-
-std::string quoted(const char* text, std::size_t length) {
-    std::string out = "\"";
-    appendEscaped(out, text, length, true);
-    out += '"';
-    return out;
+std::string quoted(const UTF8String& text) {
+    const UTF8String shown = DocumentReport::quoted(text);
+    return std::string(shown.value(), shown.length());
 }
 
 std::string plain(const char* text, std::size_t length) {
+    // The library's quoting without its quotation marks, and with the marks and backslashes of the text
+    // as they are.
     std::string out;
-    appendEscaped(out, text, length, false);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\\') {
+            out += c;
+        } else {
+            const std::string one = quoted(&c, 1);
+            out.append(one, 1, one.size() - 2);
+        }
+    }
     return out;
 }
 
 std::string numberText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    if (std::strtod(buffer, nullptr) != value) std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    return DocumentReport::writtenNumber(value).toStdString();
+}
+
+cJSON* numberItem(double value) {
+    return cJSON_CreateRaw(DocumentReport::writtenNumber(value).value());
+}
+
+void writeNumbersAsTheLibrary(cJSON* item) {
+    for (cJSON* part = item->child; part; part = part->next) {
+        if (cJSON_IsNumber(part)) {
+            // A raw item prints its text as it is: the library's text of the number.
+            const UTF8String text = DocumentReport::writtenNumber(part->valuedouble);
+            char* copy = static_cast<char*>(cJSON_malloc(text.length() + 1));
+            if (!copy) continue;
+            std::memcpy(copy, text.value(), text.length() + 1);
+            part->type = cJSON_Raw;
+            part->valuestring = copy;
+        } else if (part->child) {
+            writeNumbersAsTheLibrary(part);
+        }
+    }
 }
 
 std::string itemText(const cJSON* item, std::size_t limit) {
     if (!item) return "absent";
     // cJSON prints a number beyond the range of a double as null, which would hide the change.
     if (cJSON_IsNumber(item)) return numberText(item->valuedouble);
-    char* printed = cJSON_PrintUnformatted(item);
+    cJSON* copy = cJSON_Duplicate(item, 1);
+    if (!copy) return "?";
+    writeNumbersAsTheLibrary(copy);
+    char* printed = cJSON_PrintUnformatted(copy);
+    cJSON_Delete(copy);
     if (!printed) return "?";
     std::string text(printed);
     cJSON_free(printed);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "TreeSummary.h"
 
-#include "DocumentPaths.h"
 #include "NodeText.h"
 #include "Text.h"
 
@@ -31,7 +30,7 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 } // namespace
 
-void printSummary(const DesignTreeNode& root, const cJSON* json, const std::string& path, std::FILE* out) {
+void printSummary(const DesignTreeNode& root, const DocumentReport& layout, std::FILE* out) {
     std::vector<Counted> nodes;
     std::size_t byKind[7] = {};
     std::vector<std::string> sectionOrder;
@@ -41,17 +40,15 @@ void printSummary(const DesignTreeNode& root, const cJSON* json, const std::stri
 
     struct Pending {
         const DesignTreeNode* node;
-        const cJSON* json;
-        std::string path;
         long parent;
         int depth;
     };
-    std::vector<Pending> pending{{&root, json, path, -1, 1}};
+    std::vector<Pending> pending{{&root, -1, 1}};
     while (!pending.empty()) {
         Pending next = std::move(pending.back());
         pending.pop_back();
         const DesignTreeNode& node = *next.node;
-        nodes.push_back({&node, next.path, next.parent, 1, next.depth});
+        nodes.push_back({&node, std::string(), next.parent, 1, next.depth});
         deepest = std::max(deepest, next.depth);
         if (node.getType() >= 0 && node.getType() <= 6) ++byKind[node.getType()];
         std::vector<std::string> held;
@@ -76,16 +73,8 @@ void printSummary(const DesignTreeNode& root, const cJSON* json, const std::stri
             else
                 ++otherMessages;
         }
-        const std::vector<KeptElement> elements = keptChildren(next.json, next.path);
-        const bool followed = static_cast<int>(elements.size()) == node.numberOfChildren();
         const long index = static_cast<long>(nodes.size() - 1);
-        for (int i = node.numberOfChildren(); i-- > 0;) {
-            const auto at = static_cast<std::size_t>(i);
-            pending.push_back(
-                {node.getChild(i), followed ? elements[at].element : nullptr,
-                 followed ? elements[at].path : elementPath(memberPath(next.path, "children"), at), index,
-                 next.depth + 1});
-        }
+        for (int i = node.numberOfChildren(); i-- > 0;) pending.push_back({node.getChild(i), index, next.depth + 1});
     }
     // Parents come before their children: sizes add up from the back.
     for (std::size_t i = nodes.size(); i-- > 1;)
@@ -133,9 +122,12 @@ void printSummary(const DesignTreeNode& root, const cJSON* json, const std::stri
     }
     if (chosen.empty()) return;
     std::fprintf(out, "largest subtrees:\n");
-    for (std::size_t i : chosen)
-        std::fprintf(out, "  %-8zu %s  %s\n", nodes[i].size, nodes[i].path.c_str(),
-                     nodeLabel(*nodes[i].node).c_str());
+    for (std::size_t i : chosen) {
+        // The path of the element that made the node, by the library's reading of the input.
+        UTF8String path;
+        layout.getNodePath(*nodes[i].node, path);
+        std::fprintf(out, "  %-8zu %s  %s\n", nodes[i].size, path.value(), nodeLabel(*nodes[i].node).c_str());
+    }
 }
 
 } // namespace tavrel_inspect

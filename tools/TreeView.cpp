@@ -13,7 +13,6 @@ using namespace veltrane::tessary::tavrel;
 
 namespace {
 
-std::string quoted(const UTF8String& text) { return tavrel_inspect::quoted(text.value(), text.length()); }
 std::string plain(const UTF8String& text) { return tavrel_inspect::plain(text.value(), text.length()); }
 
 class TreePrinter {
@@ -65,11 +64,8 @@ private:
         UTF8String id;
         property.getID(id);
         if (id != "type" && id != "name" && id != "guid") return false;
-        for (int i = 0; i < index; ++i) {
-            UTF8String earlier;
-            node.getProperty(i)->getID(earlier);
-            if (earlier == id) return false;
-        }
+        // The first of its identifier, as the library's lookup finds it.
+        if (node.findProperty(id) != &property) return false;
         if (property.getType() != Property::String || property.size() != 1) return false;
         if (id != "type") return true;
         UTF8String word;

@@ -57,8 +57,10 @@ const char help[] =
     "                  values, its messages and its children\n"
     "  --depth N       the first N levels only (1: the top node); a cut node says how many nodes are\n"
     "                  below it\n"
-    "  --path PATH     the subtree at PATH only, e.g. children[3].children[0] (the paths --check and\n"
-    "                  --diff print); with the tree view, --json and --summary\n"
+    "  --path PATH     the subtree at PATH only, e.g. children[3].children[0]: any path --check and\n"
+    "                  --diff print (a part of a node shows that node; --json shows the part), \".\" for\n"
+    "                  the top node; numbers count the file's own elements; with the tree view, --json\n"
+    "                  and --summary\n"
     "  --json FILE     the document re-indented for reading\n"
     "  --summary FILE  nodes by kind, sections with their property counts, messages by type, and the\n"
     "                  largest subtrees with their paths\n"
@@ -260,7 +262,14 @@ int parse(int argc, char** argv, Options& options) {
     return -1;
 }
 
-int showJson(const cJSON* json) {
+// `json` is the tool's own parse, used no more after this.
+int showJson(cJSON* json) {
+    // Numbers as the library writes them: cJSON's own printing loses digits of some.
+    if (cJSON_IsNumber(json)) {
+        std::printf("%s\n", numberText(json->valuedouble).c_str());
+        return exitClean;
+    }
+    writeNumbersAsTheLibrary(json);
     char* text = cJSON_Print(json);
     if (!text) return fail("out of memory");
     std::printf("%s\n", text);
@@ -291,14 +300,20 @@ int check(const InputDocument& input, bool strict) {
         std::printf("%d part%s dropped or changed by the library's reader\n", dropped, plural(dropped));
     if (!strict) return dropped ? exitFound : exitClean;
 
-    // The writer's findings for the tree as read: what a save of it would not read back as it is.
+    // The writer's findings for the tree as read: what a save of it would not read back as it is. Their
+    // paths count the text the writer makes; each is shown by the input's numbering instead.
     DocumentReport written;
     document->setReport(&written);
     UTF8String text;
     const bool printed = document->toJSON(text);
     document->setReport(nullptr);
     if (!printed) return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
-    const int lost = printFindings(written);
+    const InputNumbering numbering(read, written);
+    UTF8String path, line;
+    ReportReason reason;
+    for (int i = 0; written.getFinding(i, path, reason, line); ++i)
+        std::printf("%s: %s\n", numbering.pathOf(i).c_str(), line.value());
+    const int lost = written.numberOfFindings();
     if (lost == 0)
         std::printf("nothing lost: the tree as read writes back as it is\n");
     else
@@ -356,10 +371,14 @@ int htmlDiff(const Options& options) {
     if (!loadInputDocument(options.files[0], a, error, options.maxSize) ||
         !loadInputDocument(options.files[1], b, error, options.maxSize))
         return fail(error);
-    const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error);
+    // The reports of the readings say which elements made nodes and messages, for the paths.
+    DocumentReport layoutA, layoutB;
+    const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error, &layoutA);
     if (!treeA) return fail(error);
-    const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error);
+    const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error, &layoutB);
     if (!treeB) return fail(error);
+    learnLayout(a.json.get(), *treeA, layoutA);
+    learnLayout(b.json.get(), *treeB, layoutB);
     const DiffResult result = diffDocuments(*treeA, a.json.get(), *treeB, b.json.get(), options.ignoreGuids);
     if (!result.byGuid && !options.ignoreGuids) noGuidNote(a.name, b.name);
     return writePage(htmlDiffPage(*treeA, a, *treeB, b, result), options,
@@ -400,19 +419,25 @@ int run(const Options& options) {
     if (options.mode == Mode::Check) return check(input, options.strict);
     if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
 
-    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error);
+    // The report of the reading says which element made which node: paths count the file's elements.
+    // Only a path and the summary need it: reading without one costs less.
+    DocumentReport layout;
+    const bool laidOut = options.pathGiven || options.mode == Mode::Summary;
+    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, laidOut ? &layout : nullptr);
     if (!document) return fail(error);
     const DesignTreeNode* node = document.get();
     const cJSON* element = input.json.get();
     if (options.pathGiven) {
-        node = nodeAtPath(input.json.get(), *document, options.path, element, error);
+        bool notAPath = false;
+        node = nodeAtPath(input.json.get(), *document, layout, options.path, element, error, notAPath);
+        if (notAPath) return usageError(error);
         if (!node) return fail(input.name + ": " + error);
     }
     switch (options.mode) {
     case Mode::Json:
-        return showJson(element);
+        return showJson(const_cast<cJSON*>(element));
     case Mode::Summary:
-        printSummary(*node, element, options.pathGiven ? options.path : "", stdout);
+        printSummary(*node, layout, stdout);
         return exitClean;
     default:
         printTree(*node, colourWanted(options), options.depth, stdout);

@@ -3,12 +3,19 @@
 
 #include "document/DocumentReportImp.h"
 
+#include "document/NumberText.h"
 #include "platform/NumericLocale.h"
 
+#include <cjson/cJSON.h>
+
 #include <cctype>
+#include <clocale>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace veltrane::tessary::tavrel {
 
@@ -58,30 +65,51 @@ std::string quotedText(const char* text, std::size_t length) {
     return out + "\"";
 }
 
-std::string memberPath(const std::string& path, const char* key, std::size_t keyLength, int occurrence) {
-    std::string result = path;
+std::string memberPart(const char* key, std::size_t keyLength, int occurrence) {
+    std::string part;
     if (isPlainKey(key, keyLength)) {
-        if (!result.empty()) result += '.';
-        result.append(key, keyLength);
+        part.reserve(keyLength + 1);
+        part += '.';
+        part.append(key, keyLength);
     } else {
-        result += "[" + quotedText(key, keyLength) + "]";
+        part = "[" + quotedText(key, keyLength) + "]";
     }
-    if (occurrence > 0) result += "#" + std::to_string(occurrence);
-    return result;
+    if (occurrence > 0) part += "#" + std::to_string(occurrence);
+    return part;
 }
 
-std::string elementPath(const std::string& path, std::size_t index) {
-    return path + "[" + std::to_string(index) + "]";
+std::string elementPart(std::size_t index) { return "[" + std::to_string(index) + "]"; }
+
+std::string memberPath(const std::string& path, const char* key, std::size_t keyLength, int occurrence) {
+    const std::string part = memberPart(key, keyLength, occurrence);
+    return path.empty() && part[0] == '.' ? part.substr(1) : path + part;
 }
 
 std::string numberText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    NumericLocaleScope numbersWithPoint;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    if (std::strtod(buffer, nullptr) != value) std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    return DocumentReport::writtenNumber(value).toStdString();
+}
+
+std::string DocumentReportImp::path(std::int32_t at) const {
+    std::vector<const std::string*> parts;
+    std::size_t length = 0;
+    for (; at >= 0; at = steps[static_cast<std::size_t>(at)].parent) {
+        parts.push_back(&steps[static_cast<std::size_t>(at)].part);
+        length += parts.back()->size();
+    }
+    std::string text;
+    text.reserve(length);
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) text += **part;
+    if (!text.empty() && text[0] == '.') text.erase(0, 1);
+    return text;
+}
+
+void DocumentReportImp::clear() {
+    findings.clear();
+    steps.clear();
+    nodes.clear();
+    messages.clear();
 }
 
 DocumentReport::DocumentReport() : imp(new DocumentReportImp) {}
@@ -92,7 +120,7 @@ int DocumentReport::numberOfFindings() const { return static_cast<int>(imp->find
 bool DocumentReport::getFinding(int index, UTF8String& path, ReportReason& reason, UTF8String& text) const {
     if (index < 0 || static_cast<std::size_t>(index) >= imp->findings.size()) return false;
     const ReportFinding& finding = imp->findings[static_cast<std::size_t>(index)];
-    path = finding.path;
+    path = UTF8String(imp->path(finding.step));
     reason = finding.reason;
     text = finding.text;
     return true;
@@ -104,7 +132,60 @@ bool DocumentReport::contains(ReportReason reason) const {
     return false;
 }
 
-void DocumentReport::clear() { imp->findings.clear(); }
+void DocumentReport::clear() { imp->clear(); }
+
+const DesignTreeNode* DocumentReport::getFindingNode(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= imp->findings.size()) return nullptr;
+    return imp->findings[static_cast<std::size_t>(index)].node;
+}
+
+bool DocumentReport::getNodePath(const DesignTreeNode& node, UTF8String& path) const {
+    const auto found = imp->nodes.find(&node);
+    if (found == imp->nodes.end()) return false;
+    path = UTF8String(imp->path(found->second));
+    return true;
+}
+
+bool DocumentReport::getMessagePath(const DesignTreeNode& node, int index, UTF8String& path) const {
+    const auto found = imp->messages.find(&node);
+    if (found == imp->messages.end() || index < 0 || static_cast<std::size_t>(index) >= found->second.size())
+        return false;
+    const std::int32_t step = found->second[static_cast<std::size_t>(index)];
+    if (step == -2) return false;
+    path = UTF8String(imp->path(step));
+    return true;
+}
+
+UTF8String DocumentReport::memberPath(const UTF8String& path, const UTF8String& key, int occurrence) {
+    return UTF8String(tavrel::memberPath(path.toStdString(), key.value(), key.length(), occurrence));
+}
+
+UTF8String DocumentReport::elementPath(const UTF8String& path, int index) {
+    return UTF8String(path.toStdString() + elementPart(static_cast<std::size_t>(index < 0 ? 0 : index)));
+}
+
+UTF8String DocumentReport::quoted(const UTF8String& text) {
+    return UTF8String(quotedText(text.value(), text.length()));
+}
+
+UTF8String DocumentReport::writtenNumber(double value) {
+    if (!std::isfinite(value)) return UTF8String("null");
+    // The exact text reads numbers back, which needs "." as the decimal point; cJSON's own print puts "."
+    // in whatever the locale. Most programs run in the "C" locale: no switch then.
+    const lconv* numbers = std::localeconv();
+    std::unique_ptr<NumericLocaleScope> numbersWithPoint;
+    if (!numbers || std::strcmp(numbers->decimal_point, ".") != 0)
+        numbersWithPoint = std::make_unique<NumericLocaleScope>();
+    char exact[numberTextSize];
+    if (exactNumberText(value, exact)) return UTF8String(exact);
+    // cJSON's own text, as the writer's item prints it, into a buffer of this call's.
+    cJSON item{};
+    item.type = cJSON_Number;
+    cJSON_SetNumberValue(&item, value);
+    char printed[64];
+    if (!cJSON_PrintPreallocated(&item, printed, sizeof printed, false)) throw std::bad_alloc();
+    return UTF8String(printed);
+}
 
 const char* DocumentReport::reasonName(ReportReason reason) {
     switch (reason) {
@@ -144,6 +225,8 @@ const char* DocumentReport::reasonName(ReportReason reason) {
         return "same-identifier";
     case ReportReason::EmptyArrayKind:
         return "empty-array-kind";
+    case ReportReason::CutAtZeroByte:
+        return "cut-at-zero-byte";
     }
     return "?";
 }

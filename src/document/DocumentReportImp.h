@@ -3,37 +3,66 @@
 
 #include <tavrel/DocumentReport.h>
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace veltrane::tessary::tavrel {
 
+// One part of a path and the place it hangs from: findings and nodes under one place share its parts, so
+// a path costs its own last part, and its text is made only when it is asked for.
+struct PathStep {
+    std::int32_t parent; // -1: the top-level object
+    std::string part;    // ".key", "[\"key\"]", "[3]", with "#2" after a repeated key
+};
+
 // One finding: where, why, and what happened.
 struct ReportFinding {
-    UTF8String path;
+    std::int32_t step; // -1: the top-level object
     ReportReason reason;
     UTF8String text;
+    const DesignTreeNode* node;
+};
+
+// A hash of this library's own, so that the map's code stays private to it (an instantiation on standard
+// types alone would be exported).
+struct NodeHash {
+    std::size_t operator()(const DesignTreeNode* node) const { return std::hash<const void*>()(node); }
 };
 
 class DocumentReportImp {
 public:
     static DocumentReportImp& of(DocumentReport& report) { return *report.imp; }
 
-    void add(const std::string& path, ReportReason reason, const std::string& text) {
-        findings.push_back({UTF8String(path), reason, UTF8String(text)});
+    std::int32_t step(std::int32_t parent, std::string part) {
+        steps.push_back({parent, std::move(part)});
+        return static_cast<std::int32_t>(steps.size() - 1);
     }
+    void add(std::int32_t at, ReportReason reason, const std::string& text, const DesignTreeNode* node) {
+        findings.push_back({at, reason, UTF8String(text), node});
+    }
+    void placeNode(const DesignTreeNode* node, std::int32_t at) { nodes[node] = at; }
+    // The next message of `node` with a path (-2: one without).
+    void placeMessage(const DesignTreeNode* node, std::int32_t at) { messages[node].push_back(at); }
+    std::string path(std::int32_t at) const;
+    void clear();
 
+    std::vector<PathStep> steps;
     std::vector<ReportFinding> findings;
+    std::unordered_map<const DesignTreeNode*, std::int32_t, NodeHash> nodes;
+    std::unordered_map<const DesignTreeNode*, std::vector<std::int32_t>, NodeHash> messages;
 };
 
-// Path parts as tavrel-inspect prints them: a plain key after a ".", any other key as ["…"], a repeated key
-// with its occurrence (from 1) after a "#", an element as [index].
+// Path parts as the findings show them: a plain key after a ".", any other key as ["…"], a repeated key
+// with its occurrence (from 1) after a "#", an element as [index]. The parts have no leading "." before
+// the first key: DocumentReportImp::path drops it.
+std::string memberPart(const char* key, std::size_t keyLength, int occurrence);
+std::string elementPart(std::size_t index);
 std::string memberPath(const std::string& path, const char* key, std::size_t keyLength, int occurrence);
-std::string elementPath(const std::string& path, std::size_t index);
 // A text in double quotes with JSON escapes for '"', '\\' and control bytes.
 std::string quotedText(const char* text, std::size_t length);
-// A number as a person reads it: NaN and ±Infinity by name, otherwise the shortest of 15 or 17 digits that
-// reads back.
+// A number as a finding shows it: the writer's text, with NaN and ±Infinity by name.
 std::string numberText(double value);
 
 } // namespace veltrane::tessary::tavrel

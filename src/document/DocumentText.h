@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <tavrel/DesignTreeNode.h>
+
 #include <cstddef>
 
 struct cJSON;
@@ -8,6 +10,12 @@ struct cJSON;
 namespace veltrane::tessary::tavrel {
 
 class DesignTreeNodeImp;
+class PropertyImpl;
+
+// The writer's own decisions, for its report (src/document/WriteCheck.cpp): whether a property is left out
+// of its node's object, and the word a message type is written with (null: the message is left out).
+bool isLeftOut(const PropertyImpl& property);
+const char* messageWord(DesignTreeNode::MessageType type);
 
 // The design document of the tree under `root`, built and printed at construction. The items refer to the
 // tree's texts while they are built; they are freed as soon as the text is printed, so that the caller's
@@ -36,5 +44,7 @@ cJSON* parseDocument(const char* text);
 // The same; when the text is not JSON (or nests too deeply), `stop` is where parsing stopped, inside the
 // text; it stays null when the text parsed but is not an object.
 cJSON* parseDocument(const char* text, const char*& stop);
+// The same; `topKind` names the kind of a top-level value that is not an object ("an array", …).
+cJSON* parseDocument(const char* text, const char*& stop, const char*& topKind);
 
 } // namespace veltrane::tessary::tavrel

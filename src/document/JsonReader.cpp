@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace veltrane::tessary::tavrel {
 
@@ -135,6 +136,11 @@ cJSON* parseDocument(const char* text) {
 }
 
 cJSON* parseDocument(const char* text, const char*& stop) {
+    const char* kind = nullptr;
+    return parseDocument(text, stop, kind);
+}
+
+cJSON* parseDocument(const char* text, const char*& stop, const char*& topKind) {
     cJSON* document;
     stop = nullptr;
     {
@@ -146,6 +152,7 @@ cJSON* parseDocument(const char* text, const char*& stop) {
         if (!document) stop = end ? end : text;
     }
     if (document && kindOf(document) != cJSON_Object) {
+        topKind = kindName(document);
         cJSON_Delete(document);
         return nullptr;
     }
@@ -178,19 +185,23 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
     std::size_t newProperties = 0;
     std::size_t newChildren = 0;
     std::size_t newMessages = 0;
+    int childLists = 0, messageLists = 0; // members "children" and "messages", for their paths
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (hasKey(member, keys::properties)) {
             for (const cJSON* section = member->child; section; section = section->next)
                 for (const cJSON* item = section->child; item; item = item->next) ++newProperties;
         } else if (hasKey(member, keys::children)) {
+            ++childLists;
             for (const cJSON* item = member->child; item; item = item->next) ++newChildren;
         } else if (hasKey(member, keys::messages)) {
+            ++messageLists;
             for (const cJSON* item = member->child; item; item = item->next) ++newMessages;
         } else {
             ++newProperties;
         }
     }
     reserve(newProperties, newChildren, newMessages);
+    int childList = 0, messageList = 0;
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
         if (!trail) {
@@ -204,11 +215,17 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
                 propertyFromJSON(internalSection(), member, nullptr);
             continue;
         }
-        const ReadTrail here = trail->at(member);
+        ReadTrail here = trail->at(member);
         const bool children = hasKey(member, keys::children);
         const bool properties = hasKey(member, keys::properties);
         const bool messages = hasKey(member, keys::messages);
         if (children || messages) {
+            // Only structure has these keys: their occurrences are those of the lists.
+            const int lists = children ? childLists : messageLists;
+            const int list = ++(children ? childList : messageList);
+            here.step = trail->recorder->stepBelow(trail->step, member,
+                                                   memberPart(member->string, std::strlen(member->string),
+                                                              lists > 1 ? list : 0));
             if (!isContainer(member))
                 trail->recorder->record(here, ReportReason::NotAContainer,
                                         "dropped: " + std::string(kindName(member)) +
@@ -218,7 +235,8 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
             else
                 messagesFromJSON(member->child, &here);
         } else if (properties) {
-            if (kindOf(member) != cJSON_Object)
+            // An empty array holds nothing to lose.
+            if (kindOf(member) != cJSON_Object && (kindOf(member) != cJSON_Array || member->child))
                 trail->recorder->record(here, ReportReason::NotAContainer,
                                         "dropped: " + std::string(kindName(member)) +
                                             ", not an object of sections: " + itemText(member));
@@ -229,8 +247,40 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
     }
 }
 
+namespace {
+
+// The step of element `index` of the list `trail` is at: made from the list's step in an array; in an
+// object, whose keys may repeat, from the map of places.
+std::int32_t elementStep(const ReadTrail& trail, const cJSON* element, std::size_t index) {
+    const bool array = kindOf(trail.item) == cJSON_Array;
+    return trail.recorder->stepBelow(array ? trail.step : -2, element, array ? elementPart(index) : std::string());
+}
+
+// Whether a "properties" member stores into the property "guid": a member of that key in any section whose
+// value makes a string property finds it by the find-or-create rule.
+bool storesIntoGuid(const cJSON* properties) {
+    for (const cJSON* section = properties->child; section; section = section->next)
+        for (const cJSON* member = section->child; member; member = member->next)
+            if (hasKey(member, keys::guid) && storedKind(member) == Property::String) return true;
+    return false;
+}
+
+// The GUID a new child can be made with at once: its element's first "guid" member, when that is a string
+// and no member before it stores into the "guid" property. Applying the members in order to a fresh GUID
+// then gives the same values; otherwise the child starts with a fresh one like any node made by calls.
+const char* ownGuid(const cJSON* element) {
+    for (const cJSON* member = element->child; member; member = member->next) {
+        if (hasKey(member, keys::guid)) return stringOf(member);
+        if (hasKey(member, keys::properties) && storesIntoGuid(member)) return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
-    for (const cJSON* element = firstElement; element; element = element->next) {
+    std::size_t index = 0;
+    for (const cJSON* element = firstElement; element; element = element->next, ++index) {
         prefetchItems(element);
         const char* type = stringOf(firstMember(element, keys::type));
         const char* role = typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
@@ -241,7 +291,7 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
             const UTF8String name(nameText ? nameText : "");
             // A node that names its GUID gets it at once: the "guid" member then finds it already stored,
             // and no GUID is made only to be replaced.
-            const char* guidText = stringOf(firstMember(element, keys::guid));
+            const char* guidText = ownGuid(element);
             const UTF8String guid(guidText ? guidText : "");
             child = createChild(static_cast<Type>(kind), name, guidText ? &guid : nullptr);
         }
@@ -250,12 +300,14 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
             if (child) of(child)->nodeFromJSON(element->child, nullptr);
             continue;
         }
-        const ReadTrail here = trail->at(element);
-        if (child)
+        if (child) {
+            const ReadTrail here{trail->recorder, element, child, elementStep(*trail, element, index)};
+            trail->recorder->placeNode(child, element, here.step);
             of(child)->nodeFromJSON(element->child, &here);
-        else
-            trail->recorder->record(here, ReportReason::UnknownNodeKind,
+        } else {
+            trail->recorder->record(trail->at(element), ReportReason::UnknownNodeKind,
                                     "dropped: " + whyNoNode(element) + ": " + itemText(element));
+        }
     }
 }
 
@@ -269,7 +321,7 @@ void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection, const Read
             continue;
         }
         const ReadTrail here = trail->at(section);
-        if (kindOf(section) != cJSON_Object)
+        if (kindOf(section) != cJSON_Object && (kindOf(section) != cJSON_Array || section->child))
             trail->recorder->record(here, ReportReason::NotAContainer,
                                     "dropped: " + std::string(kindName(section)) +
                                         ", not a section object: " + itemText(section));
@@ -283,124 +335,185 @@ void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection, const Read
 
 namespace {
 
-// Why a message element is skipped; null when it is usable. `used` gets how many parts of an array
-// "message" the reader takes.
-const char* whyNoMessage(const cJSON* element, std::size_t& used) {
-    const char* type = stringOf(firstMember(element, keys::messageType));
-    const char* code = stringOf(firstMember(element, keys::messageCode));
-    const cJSON* message = firstMember(element, keys::messageText);
-    used = 0;
-    if (kindOf(element) != cJSON_Object) return "not a message object";
-    if (!type) return "no string \"type\"";
-    if (!code) return "no string \"code\"";
-    if (!message) return "no \"message\"";
-    if (stringOf(message)) return nullptr;
-    if (kindOf(message) != cJSON_Array || !stringOf(message->child))
-        return "its \"message\" is not a string or an array led by one";
-    used = 1;
-    if (const cJSON* second = message->child->next) {
-        if (!stringOf(second)) return "the second part of its \"message\" is not a string";
-        used = 2;
-        if (second->next && stringOf(second->next)) used = 3;
+// What the reader takes of a message element: its first "type", "code" and "message" members, found in
+// one pass, and the parts of the message it uses. `why` is null for a usable message.
+struct MessageParts {
+    const cJSON* type = nullptr;
+    const cJSON* code = nullptr;
+    const cJSON* message = nullptr;
+    const char* why = nullptr;
+    const char* text = nullptr;
+    const char* argument1 = "";
+    const char* argument2 = "";
+    std::size_t used = 0; // elements of an array "message" that are read
+};
+
+MessageParts messageParts(const cJSON* element) {
+    MessageParts parts;
+    if (kindOf(element) != cJSON_Object) {
+        parts.why = "not a message object";
+        return parts;
     }
-    return nullptr;
+    for (const cJSON* member = element->child; member; member = member->next) {
+        if (!parts.type && hasKey(member, keys::messageType)) parts.type = member;
+        if (!parts.code && hasKey(member, keys::messageCode)) parts.code = member;
+        if (!parts.message && hasKey(member, keys::messageText)) parts.message = member;
+    }
+    const cJSON* message = parts.message;
+    if (!stringOf(parts.type)) {
+        parts.why = "no string \"type\"";
+    } else if (!stringOf(parts.code)) {
+        parts.why = "no string \"code\"";
+    } else if (!message) {
+        parts.why = "no \"message\"";
+    } else if ((parts.text = stringOf(message))) {
+        parts.used = 0;
+    } else if (kindOf(message) != cJSON_Array || !stringOf(message->child)) {
+        parts.why = "its \"message\" is not a string or an array led by one";
+    } else {
+        parts.text = stringOf(message->child);
+        parts.used = 1;
+        if (const cJSON* second = message->child->next) {
+            parts.argument1 = stringOf(second);
+            if (!parts.argument1) {
+                parts.why = "the second part of its \"message\" is not a string";
+            } else {
+                parts.used = 2;
+                if (const char* third = stringOf(second->next)) {
+                    parts.argument2 = third;
+                    parts.used = 3;
+                }
+            }
+        }
+    }
+    return parts;
+}
+
+DesignTreeNode::MessageType messageKind(const char* word) {
+    if (std::strcmp(word, keys::warning) == 0) return DesignTreeNode::Warning;
+    if (std::strcmp(word, keys::error) == 0) return DesignTreeNode::Error;
+    return DesignTreeNode::Info;
+}
+
+// The parts of a usable message that the reader does not take as they are.
+void recordMessageParts(const ReadTrail& here, const MessageParts& parts) {
+    ReadRecorder& recorder = *here.recorder;
+    for (const cJSON* member = here.item->child; member; member = member->next) {
+        const ReadTrail part = here.at(member);
+        if (member == parts.type) {
+            const char* word = stringOf(member);
+            if (std::strcmp(word, keys::info) != 0 && messageKind(word) == DesignTreeNode::Info)
+                recorder.record(part, ReportReason::MessageTypeChanged,
+                                "changed: was " + itemText(member) + ", now \"" + keys::info + "\"");
+        } else if (member == parts.message) {
+            std::size_t index = 0;
+            for (const cJSON* e = member->child; kindOf(member) == cJSON_Array && e; e = e->next, ++index)
+                if (index >= parts.used)
+                    recorder.record(part.at(e), ReportReason::MessagePartIgnored,
+                                    "dropped: not read by the library: " + itemText(e));
+        } else if (member != parts.code) {
+            recorder.record(part, ReportReason::MessagePartIgnored,
+                            "dropped: not read by the library: " + itemText(member));
+        }
+    }
 }
 
 } // namespace
 
 void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
-    for (const cJSON* element = firstElement; element; element = element->next) {
-        const char* type = stringOf(firstMember(element, keys::messageType));
-        const char* code = stringOf(firstMember(element, keys::messageCode));
-        const cJSON* message = firstMember(element, keys::messageText);
+    std::size_t index = 0;
+    for (const cJSON* element = firstElement; element; element = element->next, ++index) {
+        const MessageParts parts = messageParts(element);
         if (trail) {
-            // Recorded before the checks below skip the element; the checks themselves are unchanged.
             const ReadTrail here = trail->at(element);
-            std::size_t used = 0;
-            if (const char* why = whyNoMessage(element, used)) {
+            if (parts.why)
                 trail->recorder->record(here, ReportReason::MessageSkipped,
-                                        "dropped: " + std::string(why) + ": " + itemText(element));
-            } else {
-                for (const cJSON* member = element->child; member; member = member->next) {
-                    const ReadTrail part = here.at(member);
-                    if (member == firstMember(element, keys::messageType)) {
-                        if (std::strcmp(type, keys::info) != 0 && std::strcmp(type, keys::warning) != 0 &&
-                            std::strcmp(type, keys::error) != 0)
-                            trail->recorder->record(part, ReportReason::MessageTypeChanged,
-                                                    "changed: was " + itemText(member) + ", now \"" +
-                                                        keys::info + "\"");
-                    } else if (member == message) {
-                        std::size_t index = 0;
-                        for (const cJSON* e = message->child; kindOf(message) == cJSON_Array && e;
-                             e = e->next, ++index)
-                            if (index >= used)
-                                trail->recorder->record(part.at(e), ReportReason::MessagePartIgnored,
-                                                        "dropped: not read by the library: " + itemText(e));
-                    } else if (member != firstMember(element, keys::messageCode)) {
-                        trail->recorder->record(part, ReportReason::MessagePartIgnored,
-                                                "dropped: not read by the library: " + itemText(member));
-                    }
-                }
-            }
+                                        "dropped: " + std::string(parts.why) + ": " + itemText(element));
+            else
+                recordMessageParts(here, parts);
         }
-        if (!type || !code || !message) continue;
-        const char* text = stringOf(message);
-        const char* argument1 = "";
-        const char* argument2 = "";
-        if (!text && kindOf(message) == cJSON_Array) {
-            const cJSON* first = message->child;
-            text = stringOf(first);
-            if (!text) continue;
-            if (const cJSON* second = first->next) {
-                argument1 = stringOf(second);
-                if (!argument1) continue;
-                if (const char* third = second->next ? stringOf(second->next) : nullptr) argument2 = third;
-            }
-        }
-        if (!text) continue;
-        DesignTreeNode::MessageType kind = DesignTreeNode::Info;
-        if (std::strcmp(type, keys::warning) == 0) kind = DesignTreeNode::Warning;
-        if (std::strcmp(type, keys::error) == 0) kind = DesignTreeNode::Error;
-        addMessage(kind, text, code, argument1, argument2);
+        if (parts.why) continue;
+        addMessage(messageKind(stringOf(parts.type)), parts.text, stringOf(parts.code), parts.argument1,
+                   parts.argument2);
+        if (trail) trail->recorder->placeMessage(trail->node, elementStep(*trail, element, index));
     }
 }
 
 namespace {
 
+// Whether a property of one value holds the value of a single member of its kind.
+bool holdsValue(const Property& property, const cJSON* member) {
+    const PropertyImpl& imp = *DesignTreeNodeImp::of(&property);
+    switch (imp.type) {
+    case Property::String:
+        return static_cast<const StringPropertyImpl&>(imp)[0] == stringOf(member);
+    case Property::Number: {
+        const double a = static_cast<const NumberPropertyImpl&>(imp)[0], b = member->valuedouble;
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    case Property::Boolean:
+        return static_cast<const BooleanPropertyImpl&>(imp)[0] == (kindOf(member) == cJSON_True);
+    default:
+        return true;
+    }
+}
+
 // Before a member is stored: what the find-or-create rule will do with it, against the property an
-// earlier member or the constructor made.
-void recordMerge(const ReadTrail& trail, const Property* existing, const UTF8String& section,
+// earlier member or the constructor made. True when the member sets the value that property holds already,
+// in its section: the earlier members lose their value only when a later one changes it.
+bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8String& section,
                  const cJSON* member) {
     const int kind = storedKind(member);
-    if (!existing || kind < 0 || existing->getType() != kind) return; // a new property is made
+    if (!existing || kind < 0 || existing->getType() != kind) return false; // a new property is made
     const PropertyImpl& found = *DesignTreeNodeImp::of(existing);
     const bool single = kindOf(member) != cJSON_Array;
     const bool replaces = single && (kind == Property::Null || existing->size() == 1);
     ReadRecorder& recorder = *trail.recorder;
-    const auto origin = recorder.origins.find(existing);
-    // The earlier member's value is gone: that finding belongs to the earlier member. A null replaces
-    // nothing.
-    if (replaces && kind != Property::Null && origin != recorder.origins.end())
-        recorder.record(origin->second, ReportReason::ValueReplaced,
-                        "changed: was " + valueText(*existing) + ", now " + itemText(member));
+    const bool known = recorder.hasOrigin(existing);
+    // The earlier members' value is gone: those findings belong to the earlier members. A null replaces
+    // nothing, and neither does an equal value.
+    const bool same = replaces && (kind == Property::Null || holdsValue(*existing, member));
+    if (replaces && !same && known) {
+        for (const cJSON* earlier : recorder.originsOf(existing)) {
+            recorder.replaced.push_back({recorder.findingsSoFar(), existing, earlier});
+            recorder.record(earlier, trail.node, ReportReason::ValueReplaced,
+                            "changed: was " + valueText(*existing) + ", now " + itemText(member));
+        }
+    }
+    // An empty array appended to a property without values, in its section, joins it: nothing changes.
+    if (!single && !member->child && existing->size() == 0 && found.section == section) return known;
     if (!replaces || found.section != section) {
-        const std::string into = origin != recorder.origins.end()
-                                     ? recorder.path(origin->second)
-                                     : "the \"" + std::string(found.id.value()) + "\" attribute";
+        // Every member whose value the property holds: "a", "a and b", "a, b and c".
+        std::string into = known ? std::string() : "the \"" + std::string(found.id.value()) + "\" attribute";
+        const std::vector<const cJSON*> earlierMembers =
+            known ? recorder.originsOf(existing) : std::vector<const cJSON*>();
+        if (known)
+            for (std::size_t i = 0, n = earlierMembers.size(); i < n; ++i)
+                into += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + recorder.path(earlierMembers[i]);
         recorder.record(trail, ReportReason::ValuesMerged,
                         std::string("changed: ") + (replaces ? "stored as the value of " : "appended to ") +
                             into + " in the section " +
                             quotedText(found.section.value(), found.section.length()));
+        return false;
     }
+    return same && known;
 }
 
 } // namespace
 
+void settleReplacedValues(ReadRecorder& recorder) {
+    std::vector<std::size_t> settled;
+    for (const ReadRecorder::Replaced& r : recorder.replaced)
+        if (r.property->size() == 1 && holdsValue(*r.property, r.member)) settled.push_back(r.finding);
+    recorder.withdraw(settled);
+}
+
 void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON* member,
                                          const ReadTrail* trail) {
     const UTF8String id(member->string);
+    bool joins = false;
     if (trail) {
-        recordMerge(*trail, firstProperty(id), section, member);
+        joins = recordMerge(*trail, firstProperty(id), section, member);
         if (kindOf(member) == cJSON_Object)
             trail->recorder->record(*trail, ReportReason::ObjectValue,
                                     "dropped: an object value: " + itemText(member));
@@ -410,7 +523,8 @@ void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON*
     }
     Property* stored = kindOf(member) == cJSON_Array ? arrayFromJSON(id, section, member->child, trail)
                                                      : storeFromJSON(id, member, section);
-    if (trail && stored) trail->recorder->origins[stored] = member;
+    if (!trail || !stored) return;
+    trail->recorder->storedBy(stored, member, joins);
 }
 
 Property* DesignTreeNodeImp::storeFromJSON(const UTF8String& id, const cJSON* member,

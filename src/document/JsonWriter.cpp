@@ -55,6 +55,8 @@ cJSON* addArray(cJSON* object, const char* key) {
     return array;
 }
 
+} // namespace
+
 const char* messageWord(DesignTreeNode::MessageType type) {
     switch (type) {
     case DesignTreeNode::Info:
@@ -66,6 +68,8 @@ const char* messageWord(DesignTreeNode::MessageType type) {
     }
     return nullptr;
 }
+
+namespace {
 
 bool isWrittenAsArray(const PropertyImpl& property) {
     return property.type != Property::Null && property.size() != 1;
@@ -124,12 +128,17 @@ void BooleanPropertyImpl::addToJSON(cJSON* object) const {
     for (std::uint32_t i = 0; i < count; ++i) addElement(array, cJSON_CreateBool((*this)[i]));
 }
 
+// An empty internal name is left out: resources and roots made from a text have none.
+bool isLeftOut(const PropertyImpl& property) {
+    return property.type == Property::String && property.size() == 1 && property.id == keys::name &&
+           property.section == DesignTreeNodeImp::internalSection() &&
+           static_cast<const StringPropertyImpl&>(property)[0].isEmpty();
+}
+
 void StringPropertyImpl::addToJSON(cJSON* object) const {
     if (count == 1) {
-        const UTF8String& value = (*this)[0];
-        // An empty internal name is left out: resources and roots made from a text have none.
-        if (value.isEmpty() && id == keys::name && section == DesignTreeNodeImp::internalSection()) return;
-        return addMember(object, id.value(), textItem(value.value()));
+        if (isLeftOut(*this)) return;
+        return addMember(object, id.value(), textItem((*this)[0].value()));
     }
     cJSON* array = addArray(object, id.value());
     for (std::uint32_t i = 0; i < count; ++i) addElement(array, textItem((*this)[i].value()));

@@ -5,7 +5,9 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace veltrane::tessary::tavrel {
@@ -14,60 +16,197 @@ namespace {
 
 constexpr std::size_t itemTextLimit = 72;
 
-// A hash of this file's own, so that the map's code stays private to the library (an instantiation on
-// standard types alone would be exported).
 struct KeyHash {
-    std::size_t operator()(const std::string& key) const { return std::hash<std::string>()(key); }
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
 };
+
+bool isObject(const cJSON* item) { return (item->type & 0xFF) == cJSON_Object; }
+
+// For each string token of `text` (keys and values, in the order cJSON makes their items), whether it holds
+// the escape \u0000, at which cJSON's copy of it ends.
+std::vector<bool> stringsCutByZero(const char* text, std::size_t length) {
+    std::vector<bool> cut;
+    bool inString = false;
+    for (std::size_t i = 0; i < length && text[i]; ++i) {
+        const char c = text[i];
+        if (!inString) {
+            if (c == '"') {
+                inString = true;
+                cut.push_back(false);
+            }
+        } else if (c == '"') {
+            inString = false;
+        } else if (c == '\\' && i + 1 < length) {
+            if (length - i >= 6 && std::memcmp(text + i + 1, "u0000", 5) == 0) cut.back() = true;
+            ++i;
+        }
+    }
+    return cut;
+}
 
 } // namespace
 
+ReadRecorder::ReadRecorder(DocumentReportImp& into, const cJSON* document, const char* text,
+                           std::size_t length)
+    : report(into), top(document), text(text), length(length) {}
+
 void ReadRecorder::mapPlaces() {
-    // A work list: documents are nested up to cJSON's limit.
+    // A work list: documents are nested up to cJSON's limit. The key counts of one object are taken out
+    // again after it, so that each object costs its own members only.
     std::vector<const cJSON*> pending{top};
-    std::unordered_map<std::string, int, KeyHash> totals, seen;
+    std::unordered_map<std::string_view, std::int32_t, KeyHash> totals, seen;
     while (!pending.empty()) {
         const cJSON* container = pending.back();
         pending.pop_back();
-        const bool object = (container->type & 0xFF) == cJSON_Object;
-        totals.clear();
-        seen.clear();
+        const bool object = isObject(container) && container->child && container->child->next;
         if (object)
             for (const cJSON* member = container->child; member; member = member->next)
                 if (member->string) ++totals[member->string];
-        std::size_t index = 0;
+        std::uint32_t index = 0;
         for (const cJSON* part = container->child; part; part = part->next, ++index) {
-            int occurrence = 0;
+            std::int32_t occurrence = 0;
             if (object && part->string && totals[part->string] > 1) occurrence = ++seen[part->string];
             places[part] = {container, index, occurrence};
             if (part->child) pending.push_back(part);
         }
+        if (object) {
+            totals.clear();
+            seen.clear();
+            // A map emptied keeps its buckets, and clearing them costs them all: start small again.
+            if (totals.bucket_count() > 64) {
+                decltype(totals)().swap(totals);
+                decltype(seen)().swap(seen);
+            }
+        }
     }
 }
 
-std::string ReadRecorder::path(const cJSON* item) {
-    if (places.empty()) mapPlaces();
+std::int32_t ReadRecorder::stepOf(const cJSON* item) {
+    if (places.empty() && top->child) mapPlaces();
+    // The chain up to the first item that has a step already, then steps made from the top down.
     std::vector<const cJSON*> chain;
-    for (const cJSON* at = item; at != top;) {
+    std::int32_t parent = -1;
+    for (const cJSON* at = item; at && at != top;) {
+        const auto known = steps.find(at);
+        if (known != steps.end()) {
+            parent = known->second;
+            break;
+        }
         const auto place = places.find(at);
         if (place == places.end()) break;
         chain.push_back(at);
         at = place->second.container;
     }
-    std::string result;
     for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
-        const Place& place = places[*link];
+        const ItemPlace& place = places[*link];
         const char* key = (*link)->string;
-        if ((place.container->type & 0xFF) == cJSON_Object && key)
-            result = memberPath(result, key, std::strlen(key), place.occurrence);
-        else
-            result = elementPath(result, place.index);
+        parent = report.step(parent, isObject(place.container) && key
+                                         ? memberPart(key, std::strlen(key), place.occurrence)
+                                         : elementPart(place.index));
+        steps[*link] = parent;
     }
-    return result;
+    return parent;
 }
 
-void ReadRecorder::record(const cJSON* item, ReportReason reason, const std::string& text) {
-    report.add(path(item), reason, text);
+std::string ReadRecorder::path(const cJSON* item) { return report.path(stepOf(item)); }
+
+void ReadRecorder::record(const ReadTrail& at, ReportReason reason, const std::string& text) {
+    record(at.item, at.node, reason, text);
+}
+
+void ReadRecorder::record(const cJSON* item, const DesignTreeNode* node, ReportReason reason,
+                          const std::string& text) {
+    report.add(stepOf(item), reason, text, node);
+}
+
+std::int32_t ReadRecorder::stepBelow(std::int32_t parent, const cJSON* part, std::string text) {
+    return parent == -2 ? stepOf(part) : report.step(parent, std::move(text));
+}
+
+void ReadRecorder::placeNode(const DesignTreeNode* node, const cJSON* element, std::int32_t step) {
+    report.placeNode(node, step);
+    made[element] = node;
+}
+
+void ReadRecorder::placeMessage(const DesignTreeNode* node, std::int32_t step) { report.placeMessage(node, step); }
+
+std::vector<const cJSON*> ReadRecorder::originsOf(const Property* property) const {
+    std::vector<const cJSON*> members;
+    const auto last = lastOrigin.find(property);
+    if (last == lastOrigin.end()) return members;
+    const auto joined = joinedOrigins.find(property);
+    if (joined != joinedOrigins.end()) members = joined->second;
+    members.push_back(last->second);
+    return members;
+}
+
+void ReadRecorder::storedBy(const Property* property, const cJSON* member, bool joins) {
+    const cJSON*& last = lastOrigin[property];
+    if (joins && last) {
+        joinedOrigins[property].push_back(last);
+    } else if (!joins && !joinedOrigins.empty()) {
+        joinedOrigins.erase(property);
+    }
+    last = member;
+}
+
+std::size_t ReadRecorder::findingsSoFar() const { return report.findings.size(); }
+
+void ReadRecorder::withdraw(const std::vector<std::size_t>& findings) {
+    if (findings.empty()) return;
+    std::vector<bool> gone(report.findings.size(), false);
+    for (const std::size_t index : findings) gone[index] = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < report.findings.size(); ++i)
+        if (!gone[i]) report.findings[kept++] = std::move(report.findings[i]);
+    report.findings.resize(kept);
+}
+
+const DesignTreeNode* ReadRecorder::nodeHolding(const cJSON* item) {
+    if (places.empty() && top->child) mapPlaces();
+    for (const cJSON* at = item; at && at != top;) {
+        const auto node = made.find(at);
+        if (node != made.end()) return node->second;
+        const auto place = places.find(at);
+        if (place == places.end()) break;
+        at = place->second.container;
+    }
+    return root;
+}
+
+void ReadRecorder::recordCutStrings() {
+    // Rare, so a cheap look first: without the escape nothing was cut.
+    if (std::string_view(text, length).find("\\u0000") == std::string_view::npos) return;
+    const std::vector<bool> cut = stringsCutByZero(text, length);
+    std::size_t token = 0;
+    // Items in document order.
+    struct Visit {
+        const cJSON* item;
+        bool keyed;
+    };
+    std::vector<Visit> pending{{top, false}};
+    while (!pending.empty()) {
+        const Visit visit = pending.back();
+        pending.pop_back();
+        const cJSON* item = visit.item;
+        bool keyCut = false, valueCut = false;
+        if (visit.keyed && item->string) keyCut = token < cut.size() && cut[token++];
+        if ((item->type & 0xFF) == cJSON_String) valueCut = token < cut.size() && cut[token++];
+        if (keyCut || valueCut) {
+            std::string text = "changed: ";
+            text += keyCut ? "its key" : "the text";
+            text += " holds an escaped zero byte (\\u0000) and is read only up to it";
+            if (keyCut) text += ": " + quotedText(item->string, std::strlen(item->string));
+            if (valueCut)
+                text += (keyCut ? ", its text: " : ": ") +
+                        quotedText(item->valuestring, std::strlen(item->valuestring));
+            record(item, nodeHolding(item), ReportReason::CutAtZeroByte, text);
+        }
+        // Children go on the stack last first, so that they come off in document order.
+        const std::size_t mark = pending.size();
+        for (const cJSON* part = item->child; part; part = part->next) pending.push_back({part, isObject(item)});
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
+    }
 }
 
 std::string itemText(const cJSON* item) {

@@ -139,7 +139,7 @@ bool TavrelImp::toJSON(UTF8String& json) const {
             return fail(DocumentError::TooDeep,
                         source() + ": the tree nests deeper than the JSON library reads");
         json = UTF8String(document.text());
-        if (report) checkWrittenTree(*this, DocumentReportImp::of(*report));
+        if (report) checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
         return true;
     } catch (const std::bad_alloc&) {
         outOfMemory();
@@ -200,15 +200,16 @@ bool TavrelImp::readDocument() {
     const std::size_t length = given ? jsonText.length() : fileText.length();
     if (!text) text = "";
     const char* stop = nullptr;
-    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(text, stop), cJSON_Delete);
+    const char* topKind = "not JSON";
+    std::unique_ptr<cJSON, void (*)(cJSON*)> document(parseDocument(text, stop, topKind), cJSON_Delete);
     if (!document) {
         // cJSON answers a failed allocation as it answers a syntax error: a text it takes with the memory it
         // asks for failed for want of memory. (Hooks into cJSON's allocator would tell it directly, but they
         // are one setting for the whole process, which the caller or another library may use itself.)
         if (stop && jsonLibraryAccepts(text)) throw std::bad_alloc();
         if (!stop)
-            return fail(DocumentError::NotAnObject,
-                        source() + ": not a design document: the top-level value is not an object");
+            return fail(DocumentError::NotAnObject, source() + ": not a design document: the top-level value is " +
+                                                        topKind + ", not an object");
         // Positions count from after a byte-order mark at the start, in a file (whose reader drops one) and
         // in a text given in memory (where the parser skips one) alike.
         const std::size_t mark = length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
@@ -222,9 +223,11 @@ bool TavrelImp::readDocument() {
     if (!report) {
         nodeFromJSON(document->child);
     } else {
-        ReadRecorder recorder(DocumentReportImp::of(*report), document.get());
-        const ReadTrail top = recorder.start();
+        ReadRecorder recorder(DocumentReportImp::of(*report), document.get(), text, length);
+        const ReadTrail top = recorder.start(handle);
         nodeFromJSON(document->child, &top);
+        settleReplacedValues(recorder);
+        recorder.recordCutStrings();
     }
     giveBackUnused();
     // The item tree is several times the tree: glibc would keep its freed blocks resident for as long as
@@ -244,7 +247,7 @@ bool TavrelImp::writeDocument(bool recording) const {
     if (!document.text())
         return fail(DocumentError::TooDeep,
                     source() + ": not written: the tree nests deeper than the JSON library reads");
-    if (recording && report) checkWrittenTree(*this, DocumentReportImp::of(*report));
+    if (recording && report) checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
     const WideString path = widePath(filePath);
     FileDataWriteStream stream(path.value(), streamBufferSize);
     // The stream keeps the errno of its first failure when it answers false.
@@ -271,9 +274,12 @@ TavrelImp* document(DesignTreeNodeImp* imp) { return static_cast<TavrelImp*>(imp
 } // namespace
 
 Tavrel::Tavrel(const UTF8String& name, const UTF8String& filePath)
-    : DesignTreeNode(new TavrelImp(name, filePath, UTF8String(), true)) {}
-Tavrel::Tavrel(const UTF8String& json)
-    : DesignTreeNode(new TavrelImp(UTF8String(), UTF8String(), json, false)) {}
+    : DesignTreeNode(new TavrelImp(name, filePath, UTF8String(), true)) {
+    document(imp)->handle = this;
+}
+Tavrel::Tavrel(const UTF8String& json) : DesignTreeNode(new TavrelImp(UTF8String(), UTF8String(), json, false)) {
+    document(imp)->handle = this;
+}
 Tavrel::~Tavrel() = default;
 bool Tavrel::openForRead() { return document(imp)->openForRead(); }
 bool Tavrel::openForWrite() { return document(imp)->openForWrite(); }

@@ -62,6 +62,11 @@ private:
     DocumentReport* report = nullptr; // the caller's, not owned
     std::uint64_t readLimit = 0;      // bytes of a file openForRead reads at most; 0: no limit
 
+public:
+    const DesignTreeNode* handle = nullptr; // the Tavrel, for the report's nodes
+
+private:
+
     DocumentState state = Closed;
     UTF8String filePath;
     bool pathGiven; // constructed with a file path, even an empty one

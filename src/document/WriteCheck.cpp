@@ -2,6 +2,8 @@
 #include "document/WriteCheck.h"
 
 #include "document/DocumentReportImp.h"
+#include "document/DocumentText.h"
+#include "document/TavrelImp.h"
 #include "platform/UTF8Sequence.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/FormatKeys.h"
@@ -9,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -19,12 +23,6 @@ namespace {
 
 using Type = DesignTreeNode::DesignTreeNodeType;
 
-// A comparator of this file's own, so that the map's code stays private to the library (an instantiation
-// on standard types alone would be exported).
-struct KeyOrder {
-    bool operator()(const std::string& a, const std::string& b) const { return a < b; }
-};
-using KeyCounts = std::map<std::string, int, KeyOrder>;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isValidUTF8(const char* text, std::size_t length) {
@@ -58,112 +56,172 @@ const char* kindWord(Type type) {
     return "?";
 }
 
-bool isWrittenMessageType(DesignTreeNode::MessageType type) {
-    return type == DesignTreeNode::Info || type == DesignTreeNode::Warning || type == DesignTreeNode::Error;
-}
+// A key as cJSON writes it: up to the first zero byte.
+std::string_view keyOf(const UTF8String& id) { return std::string_view(id.value()); }
+
+struct ViewHash {
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+using KeyCounts = std::unordered_map<std::string_view, int, ViewHash>;
+
+// A part of a finding's path, made a step of the report only when a finding needs it.
+class Place {
+public:
+    Place(DocumentReportImp& report, std::int32_t parent, std::string part)
+        : report(&report), parent(parent), part(std::move(part)) {}
+    Place(DocumentReportImp& report, std::int32_t made) : report(&report), parent(-1), made(made) {}
+
+    std::int32_t step() {
+        if (made == unmade) made = report->step(parent, std::move(part));
+        return made;
+    }
+    Place member(const char* key, int occurrence = 0) {
+        return Place(*report, step(), memberPart(key, std::strlen(key), occurrence));
+    }
+    Place element(std::size_t index) { return Place(*report, step(), elementPart(index)); }
+
+private:
+    static constexpr std::int32_t unmade = -2;
+    DocumentReportImp* report;
+    std::int32_t parent;
+    std::string part;
+    std::int32_t made = unmade;
+};
 
 // A property as the reader will see it: its identifier and the kind it reads back as.
 struct ReadBack {
-    UTF8String id;
     int kind;
-    std::string path; // of the written member; empty for one the node's constructor makes
-    bool claimed;     // a written member has gone into it
+    std::int32_t step; // of the written member; -2 for one the node's constructor makes
+    bool claimed;      // a written member has gone into it
 };
 
 class Checker {
 public:
     explicit Checker(DocumentReportImp& into) : report(into) {}
 
-    void node(const DesignTreeNodeImp& node, const std::string& path, bool root) {
-        // The keys of the node object in writing order, to number repeated ones.
+    struct Pending {
+        const DesignTreeNodeImp* node;
+        const DesignTreeNode* handle;
+        std::int32_t step;
+        bool quiet; // in a subtree readers skip: only the nodes' paths are placed
+    };
+    std::vector<Pending> pending;
+
+    void node(const Pending& at, bool root) {
+        const DesignTreeNodeImp& node = *at.node;
+        current = at.handle;
+        report.placeNode(at.handle, at.step);
+        // The keys of the node object in writing order, to number repeated ones; the user sections in the
+        // order they first occur, each with its properties.
         std::vector<const Property*> internal;
-        std::vector<const UTF8String*> sections;
-        for (int i = 0; const Property* property = node.getProperty(i); ++i) {
+        std::vector<std::pair<const UTF8String*, std::vector<const Property*>>> sections;
+        std::unordered_map<std::string_view, std::size_t, ViewHash> sectionIndex;
+        for (const Property* property : node.properties) {
             const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
             if (imp.section == DesignTreeNodeImp::internalSection()) {
-                if (!leftOut(imp)) internal.push_back(property);
+                if (!isLeftOut(imp)) internal.push_back(property);
                 continue;
             }
-            bool known = false;
-            for (const UTF8String* seen : sections) known = known || *seen == imp.section;
-            if (!known) sections.push_back(&imp.section);
+            const auto [entry, fresh] = sectionIndex.try_emplace(imp.section.view(), sections.size());
+            if (fresh) sections.push_back({&imp.section, {}});
+            sections[entry->second].second.push_back(property);
         }
         KeyCounts totals;
         for (const Property* property : internal) ++totals[key(*property)];
         const bool hasMessages = node.numberOfMessages() > 0;
-        const bool hasChildren = node.getChild(0) != nullptr;
+        const bool hasChildren = !node.children.empty();
         if (hasMessages) ++totals[keys::messages];
         if (!sections.empty()) ++totals[keys::properties];
         if (hasChildren) ++totals[keys::children];
         KeyCounts seen;
-        const auto memberAt = [&](const std::string& base, const std::string& name) {
+        Place self(report, at.step);
+        const auto memberAt = [&](std::string_view name) {
             const int occurrence = ++seen[name];
-            return memberPath(base, name.data(), name.size(), totals[name] > 1 ? occurrence : 0);
+            return Place(report, self.step(),
+                         memberPart(name.data(), name.size(), totals[name] > 1 ? occurrence : 0));
         };
 
-        if (!root && !readsAsItself(node, internal, path)) return; // the subtree is skipped by readers
+        // A subtree readers skip has one finding, at its top; its nodes still have their paths.
+        const bool quiet = at.quiet || (!root && !readsAsItself(node, internal, at.step));
+        if (quiet) {
+            for (const Property* property : internal)
+                if (key(*property) == keys::children) memberAt(keys::children);
+            if (hasChildren) placeChildren(node, memberAt(keys::children).step(), true);
+            return;
+        }
 
-        std::vector<ReadBack> read = constructed(node.type, root);
+        std::vector<ReadBack> read;
+        std::unordered_map<std::string_view, std::size_t, ViewHash> firstRead;
+        for (const Property* made : constructed(node.type, root).properties) {
+            firstRead.emplace(keyOf(DesignTreeNodeImp::of(made)->id), read.size());
+            read.push_back({made->getType(), unmade, false});
+        }
         for (const Property* property : internal) {
             const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
-            const std::string here = memberAt(path, key(*property));
+            Place here = memberAt(key(*property));
             if (imp.id == keys::children || imp.id == keys::properties || imp.id == keys::messages)
-                report.add(here, ReportReason::ReservedIdentifier,
-                           "changed: an attribute named " + quotedText(imp.id.value(), imp.id.length()) +
-                               " is read back as the node's own " + imp.id.value() + ", not as an attribute");
+                add(here, ReportReason::ReservedIdentifier,
+                    "changed: an attribute named " + quotedText(imp.id.value(), imp.id.length()) +
+                        " is read back as the node's own " + imp.id.value() + ", not as an attribute");
             else
-                checkProperty(*property, here, read);
+                checkProperty(*property, here, read, firstRead);
         }
-        if (hasMessages) checkMessages(node, memberAt(path, keys::messages));
+        if (hasMessages) {
+            Place messages = memberAt(keys::messages);
+            checkMessages(node, messages);
+        }
         if (!sections.empty()) {
-            const std::string base = memberAt(path, keys::properties);
-            for (const UTF8String* section : sections) {
-                const std::string sectionPath = memberPath(base, section->value(), section->length(), 0);
-                checkText(*section, sectionPath, "section name");
+            Place base = memberAt(keys::properties);
+            for (auto& [section, members] : sections) {
+                Place sectionPlace(report, base.step(), memberPart(section->value(), section->length(), 0));
+                checkText(*section, sectionPlace, "section name");
                 KeyCounts inSection, sectionSeen;
-                for (int i = 0; const Property* p = node.getProperty(i); ++i)
-                    if (DesignTreeNodeImp::of(p)->section == *section) ++inSection[key(*p)];
-                for (int i = 0; const Property* p = node.getProperty(i); ++i) {
-                    if (DesignTreeNodeImp::of(p)->section != *section) continue;
-                    const std::string name = key(*p);
+                for (const Property* p : members) ++inSection[key(*p)];
+                for (const Property* p : members) {
+                    const std::string_view name = key(*p);
                     const int occurrence = ++sectionSeen[name];
-                    checkProperty(*p,
-                                  memberPath(sectionPath, name.data(), name.size(),
-                                             inSection[name] > 1 ? occurrence : 0),
-                                  read);
+                    Place here(report, sectionPlace.step(),
+                               memberPart(name.data(), name.size(), inSection[name] > 1 ? occurrence : 0));
+                    checkProperty(*p, here, read, firstRead);
                 }
             }
         }
-        if (hasChildren) {
-            const std::string base = memberAt(path, keys::children);
-            // On the stack in reverse, so that they come off in document order.
-            const std::size_t mark = pending.size();
-            for (int i = 0; DesignTreeNode* child = node.getChild(i); ++i)
-                pending.push_back(
-                    {DesignTreeNodeImp::of(child), elementPath(base, static_cast<std::size_t>(i))});
-            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
+        if (hasChildren) placeChildren(node, memberAt(keys::children).step(), false);
+    }
+
+    // On the stack in reverse, so that they come off in document order.
+    void placeChildren(const DesignTreeNodeImp& node, std::int32_t base, bool quiet) {
+        for (std::size_t i = node.children.size(); i-- > 0;) {
+            const DesignTreeNode* child = node.children[i];
+            pending.push_back({DesignTreeNodeImp::of(child), child, report.step(base, elementPart(i)), quiet});
         }
     }
 
-    struct Pending {
-        const DesignTreeNodeImp* node;
-        std::string path;
-    };
-    std::vector<Pending> pending;
-
 private:
-    // The key as cJSON writes it: up to the first zero byte.
-    static std::string key(const Property& property) { return DesignTreeNodeImp::of(&property)->id.value(); }
+    static constexpr std::int32_t unmade = -2;
 
-    // The writer leaves out an empty internal name.
-    static bool leftOut(const PropertyImpl& imp) {
-        return imp.type == Property::String && imp.size() == 1 && imp.id == keys::name &&
-               static_cast<const StringPropertyImpl&>(imp)[0].isEmpty();
+    static std::string_view key(const Property& property) { return keyOf(DesignTreeNodeImp::of(&property)->id); }
+
+    // A node as the reader's create function makes it, before the members are applied: made once per kind
+    // by the constructors themselves, so that their attributes are not listed twice.
+    const DesignTreeNodeImp& constructed(Type type, bool root) {
+        if (!probe) probe = std::make_unique<TavrelImp>(UTF8String(), UTF8String(), UTF8String());
+        if (root) return *probe;
+        const DesignTreeNodeImp*& made = probes[type];
+        if (!made) {
+            const UTF8String guid("g");
+            made = DesignTreeNodeImp::of(probe->createChild(type, UTF8String(), &guid));
+        }
+        return *made;
+    }
+
+    void add(Place& at, ReportReason reason, const std::string& text) {
+        report.add(at.step(), reason, text, current);
     }
 
     // What a reader makes of the written node's first "type" and "role" members.
     bool readsAsItself(const DesignTreeNodeImp& node, const std::vector<const Property*>& internal,
-                       const std::string& path) {
+                       std::int32_t step) {
         const auto word = [&internal](const char* id) -> const char* {
             for (const Property* property : internal) {
                 const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
@@ -177,135 +235,143 @@ private:
         const char* role = word(keys::role);
         const int made = childKindOf(type, role);
         if (made == node.type) return true;
+        Place here(report, step);
         if (made < 0)
-            report.add(path, ReportReason::SkippedByReaders,
-                       std::string("dropped: its \"type\" or \"role\" was changed, so readers skip this ") +
-                           kindWord(node.type) + " with its subtree");
+            add(here, ReportReason::SkippedByReaders,
+                std::string("dropped: its \"type\" or \"role\" was changed, so readers skip this ") +
+                    kindWord(node.type) + " with its subtree");
         else
-            report.add(path, ReportReason::SkippedByReaders,
-                       std::string("changed: its \"type\" or \"role\" was changed, so this ") +
-                           kindWord(node.type) + " reads back as a " + kindWord(static_cast<Type>(made)));
+            add(here, ReportReason::SkippedByReaders,
+                std::string("changed: its \"type\" or \"role\" was changed, so this ") + kindWord(node.type) +
+                    " reads back as a " + kindWord(static_cast<Type>(made)));
         return false;
     }
 
-    // The properties a reader's create function makes before it applies the members.
-    static std::vector<ReadBack> constructed(Type type, bool root) {
-        std::vector<const char*> ids;
-        if (root) ids.push_back(keys::version);
-        ids.push_back(keys::type);
-        if (type != DesignTreeNode::Design && type != DesignTreeNode::Folder &&
-            type != DesignTreeNode::Resource)
-            ids.push_back(keys::role);
-        ids.push_back(keys::name);
-        ids.push_back(keys::guid);
-        if (root) ids.push_back(keys::urn);
-        std::vector<ReadBack> made;
-        for (const char* id : ids) made.push_back({UTF8String(id), Property::String, std::string(), false});
-        return made;
-    }
-
-    void checkProperty(const Property& handle, const std::string& path, std::vector<ReadBack>& read) {
+    void checkProperty(const Property& handle, Place& path, std::vector<ReadBack>& read,
+                       std::unordered_map<std::string_view, std::size_t, ViewHash>& firstRead) {
         const PropertyImpl& imp = *DesignTreeNodeImp::of(&handle);
         checkText(imp.id, path, "identifier");
         const bool array = imp.type != Property::Null && imp.size() != 1;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(imp.size()); ++i) {
-            const std::string at = array ? elementPath(path, i) : path;
             if (imp.type == Property::Number) {
                 const double value = static_cast<const NumberPropertyImpl&>(imp)[i];
-                if (!std::isfinite(value))
-                    report.add(at, ReportReason::NotFinite,
-                               "changed: was " + numberText(value) + ", now null" +
-                                   (array && i == 0 ? ": an array led by null stores nothing"
-                                    : array         ? ": read back as 0"
-                                                    : ""));
+                if (!std::isfinite(value)) {
+                    Place at = array ? path.element(i) : path;
+                    add(at, ReportReason::NotFinite,
+                        "changed: was " + numberText(value) + ", now null" +
+                            (array && i == 0 ? ": an array led by null stores nothing"
+                             : array         ? ": read back as 0"
+                                             : ""));
+                }
             } else if (imp.type == Property::String) {
-                checkText(static_cast<const StringPropertyImpl&>(imp)[i], at, "value");
+                const UTF8String& value = static_cast<const StringPropertyImpl&>(imp)[i];
+                if (!writtenWhole(value)) {
+                    Place at = array ? path.element(i) : path;
+                    checkText(value, at, "value");
+                }
             }
         }
         int kind = imp.type;
         if (imp.size() == 0 && imp.type != Property::String && imp.type != Property::Null) {
             kind = Property::String;
-            report.add(
-                path, ReportReason::EmptyArrayKind,
+            add(path, ReportReason::EmptyArrayKind,
                 std::string("changed: a ") + (imp.type == Property::Number ? "number" : "boolean") +
                     " property without values is written as [], which reads back as a string property");
         }
         // The reader's lookup takes the first property with the identifier, of any kind: another kind makes
         // a new property, the same kind takes this one's values.
-        for (ReadBack& earlier : read) {
-            if (earlier.id != imp.id) continue;
-            if (earlier.kind != kind) break;
-            if (!earlier.claimed && imp.section == DesignTreeNodeImp::internalSection()) {
-                earlier.claimed = true; // the constructor's own attribute, set again
-                earlier.path = path;
-                // Only a single value replaces the one the new node has; an array is appended to it.
-                if (imp.size() != 1)
-                    report.add(path, ReportReason::SameIdentifier,
-                               "changed: written as an array, which reads back after the value a new node "
-                               "already has for this attribute");
-                return;
-            }
-            report.add(path, ReportReason::SameIdentifier,
-                       "changed: reads back into " +
-                           (earlier.path.empty() ? "the \"" + std::string(imp.id.value()) + "\" attribute"
-                                                 : earlier.path) +
-                           ", an earlier property with this identifier");
+        const auto first = firstRead.find(keyOf(imp.id));
+        if (first == firstRead.end() || read[first->second].kind != kind) {
+            if (first == firstRead.end()) firstRead.emplace(keyOf(imp.id), read.size());
+            read.push_back({kind, path.step(), true});
             return;
         }
-        read.push_back({imp.id, kind, path, true});
+        ReadBack& earlier = read[first->second];
+        if (!earlier.claimed && imp.section == DesignTreeNodeImp::internalSection()) {
+            earlier.claimed = true; // the constructor's own attribute, set again
+            earlier.step = path.step();
+            // Only a single value replaces the one the new node has; an array is appended to it.
+            if (imp.size() != 1)
+                add(path, ReportReason::SameIdentifier,
+                    "changed: written as an array, which reads back after the value a new node already has "
+                    "for this attribute");
+            return;
+        }
+        add(path, ReportReason::SameIdentifier,
+            "changed: reads back into " +
+                (earlier.step == unmade ? "the \"" + std::string(imp.id.value()) + "\" attribute"
+                                        : report.path(earlier.step)) +
+                ", an earlier property with this identifier");
     }
 
-    void checkMessages(const DesignTreeNodeImp& node, const std::string& base) {
+    void checkMessages(const DesignTreeNodeImp& node, Place& base) {
         std::size_t written = 0;
-        for (int i = 0; i < node.numberOfMessages(); ++i) {
-            DesignTreeNode::MessageType type;
-            UTF8String message, code, argument1, argument2;
-            node.getMessage(i, type, message, code, argument1, argument2);
-            const std::string at = elementPath(base, written);
-            if (!isWrittenMessageType(type)) {
-                report.add(at, ReportReason::MessageNotWritten,
-                           "dropped: message " + std::to_string(i) + " has the type " +
-                               std::to_string(static_cast<long>(type)) +
-                               ", not Info, Warning or Error, and is not written");
+        for (std::size_t i = 0; i < node.messages.size(); ++i) {
+            const DesignTreeMessage& message = node.messages[i];
+            Place at = base.element(written);
+            if (!messageWord(message.type)) {
+                report.placeMessage(current, -2);
+                add(at, ReportReason::MessageNotWritten,
+                    "dropped: message " + std::to_string(i) + " has the type " +
+                        std::to_string(static_cast<long>(message.type)) +
+                        ", not Info, Warning or Error, and is not written");
                 continue;
             }
             ++written;
-            checkText(code, memberPath(at, keys::messageCode, std::strlen(keys::messageCode), 0), "code");
-            const std::string textPath = memberPath(at, keys::messageText, std::strlen(keys::messageText), 0);
-            if (argument1.isEmpty() && argument2.isEmpty()) {
-                checkText(message, textPath, "text");
+            report.placeMessage(current, at.step());
+            if (writtenWhole(message.code) && writtenWhole(message.text) && writtenWhole(message.argument1) &&
+                writtenWhole(message.argument2))
+                continue;
+            Place code = at.member(keys::messageCode);
+            checkText(message.code, code, "code");
+            Place text = at.member(keys::messageText);
+            if (message.argument1.isEmpty() && message.argument2.isEmpty()) {
+                checkText(message.text, text, "text");
                 continue;
             }
-            checkText(message, elementPath(textPath, 0), "text");
-            checkText(argument1, elementPath(textPath, 1), "argument");
-            if (!argument2.isEmpty()) checkText(argument2, elementPath(textPath, 2), "argument");
+            Place first = text.element(0), second = text.element(1), third = text.element(2);
+            checkText(message.text, first, "text");
+            checkText(message.argument1, second, "argument");
+            if (!message.argument2.isEmpty()) checkText(message.argument2, third, "argument");
         }
     }
 
-    void checkText(const UTF8String& value, const std::string& path, const char* what) {
+    // Texts of plain ASCII without zero bytes, the common case, need no closer look.
+    static bool writtenWhole(const UTF8String& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(value.value());
+        for (std::size_t i = 0, n = value.length(); i < n; ++i)
+            if (bytes[i] == 0 || bytes[i] >= 0x80) return false;
+        return true;
+    }
+
+    void checkText(const UTF8String& value, Place& path, const char* what) {
+        if (writtenWhole(value)) return;
         const std::size_t shown = std::strlen(value.value());
         if (shown != value.length())
-            report.add(path, ReportReason::ZeroByte,
-                       std::string("changed: the ") + what + " holds a zero byte; only the " +
-                           std::to_string(shown) + " bytes before it are written");
+            add(path, ReportReason::ZeroByte,
+                std::string("changed: the ") + what + " holds a zero byte; only the " + std::to_string(shown) +
+                    " bytes before it are written");
         if (!isValidUTF8(value.value(), shown))
-            report.add(path, ReportReason::InvalidUTF8,
-                       std::string("changed: the ") + what +
-                           " is not valid UTF-8; strict JSON parsers reject the whole document");
+            add(path, ReportReason::InvalidUTF8,
+                std::string("changed: the ") + what +
+                    " is not valid UTF-8; strict JSON parsers reject the whole document");
     }
 
     DocumentReportImp& report;
+    const DesignTreeNode* current = nullptr;
+    std::unique_ptr<TavrelImp> probe;
+    const DesignTreeNodeImp* probes[7] = {};
 };
 
 } // namespace
 
-void checkWrittenTree(const DesignTreeNodeImp& root, DocumentReportImp& report) {
+void checkWrittenTree(const DesignTreeNodeImp& root, const DesignTreeNode* handle, DocumentReportImp& report) {
     Checker checker(report);
-    checker.node(root, std::string(), true);
+    checker.node({&root, handle, -1, false}, true);
     while (!checker.pending.empty()) {
-        const Checker::Pending current = std::move(checker.pending.back());
+        const Checker::Pending next = checker.pending.back();
         checker.pending.pop_back();
-        checker.node(*current.node, current.path, false);
+        checker.node(next, false);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -57,15 +58,15 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
          DocumentError::CannotRead, "$: cannot read: " + std::string(std::strerror(EISDIR))},
         {"not JSON in a file",
          [&](Tavrel*& d, const TempDir&) { return (d = new Tavrel("", notJson))->openForRead(); },
-         DocumentError::NotJSON, notJson + ":3:20: not JSON: parsing stopped here: \"guid\": \"x\"", 3, 20},
+         DocumentError::NotJSON, notJson + ":3:20: not JSON: expected ',' or '}' here: \"guid\": \"x\"", 3, 20},
         {"not JSON, column in characters",
          [](Tavrel*& d, const TempDir&) {
              return (d = new Tavrel(bytes("{\n\"\xC3\xA9\xC3\xA9\": x}")))->openForRead();
          },
-         DocumentError::NotJSON, "JSON text:2:7: not JSON: parsing stopped here: x}", 2, 7},
+         DocumentError::NotJSON, "JSON text:2:7: not JSON: expected a value here: x}", 2, 7},
         {"text ends early",
          [](Tavrel*& d, const TempDir&) { return (d = new Tavrel(bytes("{\"a\":")))->openForRead(); },
-         DocumentError::NotJSON, "JSON text:1:6: not JSON: the text ends too early", 1, 6},
+         DocumentError::NotJSON, "JSON text:1:6: not JSON: the text ends too early: expected a value", 1, 6},
         {"only white space",
          [](Tavrel*& d, const TempDir&) { return (d = new Tavrel(bytes(" \n")))->openForRead(); },
          DocumentError::NotJSON, "JSON text:2:1: not JSON: the text holds no JSON value", 2, 1},
@@ -74,7 +75,7 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
              return (d = new Tavrel("", fixtures + "top-level-array.json"))->openForRead();
          },
          DocumentError::NotAnObject,
-         fixtures + "top-level-array.json: not a design document: the top-level value is not an object"},
+         fixtures + "top-level-array.json: not a design document: the top-level value is an array, not an object"},
         {"text nested too deeply",
          [&](Tavrel*& d, const TempDir&) { return (d = new Tavrel(bytes(deep)))->openForRead(); },
          DocumentError::TooDeep,
@@ -138,6 +139,55 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
     }
 }
 
+// The position is the offending character's, and the message says what was expected there.
+TEST(DocumentError, ParsePositionsPointAtTheOffendingCharacter) {
+    const struct {
+        std::string text;
+        std::int64_t column, offset;
+        std::string what;
+    } cases[] = {
+        {"{1:2}", 2, 1, "expected a member name here: 1:2}"},
+        {"{ x }", 3, 2, "expected a member name here: x }"},
+        {"{\"a\":1,}", 8, 7, "expected a member name here: }"},
+        {"{\"a\":1,  }   ", 10, 9, "expected a member name here: }   "},
+        {"{\"a\" 1}", 6, 5, "expected ':' after the member name here: 1}"},
+        {"[1 2]", 4, 3, "expected ',' or ']' here: 2]"},
+        {"{\"a\":tru}", 6, 5, "expected a value here: tru}"},
+        {"{\"a\":\"x\\q\"}", 8, 7, "expected one of the escapes \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u here: \\q\"}"},
+        {"{\"a\":\"\\ud800\"}", 7, 6, "expected a valid \\u escape here: \\ud800\"}"},
+        {"{\"a\":\"open", 11, 10, "the text ends too early: expected the '\"' that ends the string"},
+        // A raw zero byte ends the text for the JSON library: it is named as what it is.
+        {std::string("{\"a\":\"yy\0zz\"}", 13), 9, 8, "a zero byte at offset 8"},
+        {std::string("{\"a\":1,\0}", 9), 8, 7, "a zero byte at offset 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Tavrel doc(UTF8String(c.text.data(), c.text.size()));
+        EXPECT_FALSE(doc.openForRead());
+        EXPECT_EQ(doc.getError(), DocumentError::NotJSON);
+        std::int64_t line = 0, column = 0, offset = 0;
+        ASSERT_TRUE(doc.getErrorPosition(line, column, offset));
+        EXPECT_EQ(line, 1);
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(offset, c.offset);
+        EXPECT_EQ(messageOf(doc), "JSON text:1:" + std::to_string(c.column) + ": not JSON: " + c.what);
+    }
+}
+
+// Over the public corpus: every text the JSON library refuses gets a reason from the grammar, never the
+// fallback of the JSON library's own stop position.
+TEST(DocumentError, EveryRefusedTextOfTheCorpusGetsAReason) {
+    int refused = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TAVREL_CORPUS_DIR)) {
+        const std::string input = readFile(entry.path().string());
+        Tavrel doc(UTF8String(input.data(), input.size()));
+        if (doc.openForRead() || doc.getError() != DocumentError::NotJSON) continue;
+        ++refused;
+        EXPECT_EQ(messageOf(doc).find("parsing stopped here"), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(refused, 100);
+}
+
 TEST(DocumentError, EachCallResetsAndSuccessClears) {
     Tavrel doc(bytes("[1]"));
     EXPECT_EQ(doc.getError(), DocumentError::None);
@@ -176,8 +226,8 @@ TEST(DocumentError, PositionsAreRightWhileOtherThreadsParse) {
         }
     };
     bool first = false, second = false;
-    std::thread a(run, std::string("{\"a\":1,\n\n  x"), 3, 4, &first);
-    std::thread b(run, std::string("{\"long\":[1,2,3,4,5,6,7,8,9], ?}"), 1, 31, &second);
+    std::thread a(run, std::string("{\"a\":1,\n\n  x"), 3, 3, &first);
+    std::thread b(run, std::string("{\"long\":[1,2,3,4,5,6,7,8,9], ?}"), 1, 30, &second);
     a.join();
     b.join();
     EXPECT_TRUE(first);

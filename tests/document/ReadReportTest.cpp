@@ -83,6 +83,10 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         // Two members of one key and kind: the earlier value is replaced, and the finding is the earlier's.
         {R"({"properties":{"custom":{"x":1,"x":2}}})",
          {{"properties.custom.x#1", ReportReason::ValueReplaced}}},
+        // A value set again by a later member is not lost, nor one that an equal value joins.
+        {R"({"x":"a","x":"b","x":"a","y":1,"y":1,"y":2})",
+         {{"x#2", ReportReason::ValueReplaced}, {"y#1", ReportReason::ValueReplaced},
+          {"y#2", ReportReason::ValueReplaced}}},
         // Another kind under the same key makes a second property: nothing is lost.
         {R"({"properties":{"custom":{"x":1,"x":"one"}}})", {}},
         // Arrays of one identifier go into the first property, wherever it is.
@@ -95,6 +99,11 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         // A child's repeated "type": the first decides the kind, the last is what the tree keeps.
         {R"({"children":[{"type":"folder","type":"resource"}]})",
          {{"children[0].type#1", ReportReason::ValueReplaced}}},
+        // An empty array added to one without values changes nothing; values added to it do.
+        {R"({"e":[],"e":[],"f":[],"f":[],"f":["x"]})",
+         {{"f#3", ReportReason::ValuesMerged}}},
+        // Empty lists of any kind hold nothing to lose.
+        {R"({"children":{},"messages":[],"properties":[],"properties":{"s":[],"t":{}}})", {}},
         {R"({"children":5,"messages":"m","properties":[1]})",
          {{"children", ReportReason::NotAContainer},
           {"messages", ReportReason::NotAContainer},
@@ -106,12 +115,92 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
          {{"messages[0].message[2]", ReportReason::MessagePartIgnored}}},
         {R"({"messages":[{"type":"error","type":"info","code":"c","message":"t"}]})",
          {{"messages[0].type#2", ReportReason::MessagePartIgnored}}},
+        // Only the three words are kept as they are; any other, in any case, is read as info.
+        {R"({"messages":[{"type":"info","code":"c","message":"t"},{"type":"WARNING","code":"c","message":"t"}]})",
+         {{"messages[1].type", ReportReason::MessageTypeChanged}}},
         {R"({"properties":{"s":{"n":[1,1e999]}}})", {{"properties.s.n[1]", ReportReason::NotFinite}}},
+        // An escaped zero byte cuts a text or a key where the JSON library copies it.
+        {R"({"a":"\u0000x","b\u0000c":1,"ok":"\\u0000","children":[{"type":"folder","n":["y\u0000"]}]})",
+         {{"a", ReportReason::CutAtZeroByte},
+          {"b", ReportReason::CutAtZeroByte}, // the key as the JSON library gives it
+          {"children[0].n[0]", ReportReason::CutAtZeroByte}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(readFindings(c.json), c.expected);
     }
+    // Members that set one value lose it together, to the value that changes it.
+    Tavrel doc(bytes(R"({"y":1,"y":1,"y":2})"));
+    DocumentReport report;
+    doc.setReport(&report);
+    ASSERT_TRUE(doc.openForRead());
+    for (int i = 0; i < 2; ++i) {
+        UTF8String path, line;
+        ReportReason reason;
+        ASSERT_TRUE(report.getFinding(i, path, reason, line));
+        EXPECT_EQ(text(line), "changed: was 1, now 2") << text(path);
+    }
+}
+
+// Which input made which node, and which node each finding is in: what a client needs to name a writer's
+// finding by the input's numbering.
+TEST(ReadReport, NodesHaveTheirInputPathsAndFindingsTheirNodes) {
+    Tavrel doc(bytes(R"({"children":[{"type":"design"},{"type":"folder","name":"A"},
+        {"type":"folder","name":"B","status":1e999,"children":{"x":{"type":"resource","m":{}}}}]})"));
+    DocumentReport report;
+    doc.setReport(&report);
+    ASSERT_TRUE(doc.openForRead());
+    ASSERT_EQ(doc.numberOfChildren(), 2);
+    const tv::DesignTreeNode* b = doc.getChild(1);
+    UTF8String path;
+    ASSERT_TRUE(report.getNodePath(doc, path));
+    EXPECT_EQ(text(path), "");
+    ASSERT_TRUE(report.getNodePath(*b, path));
+    EXPECT_EQ(text(path), "children[2]");
+    ASSERT_TRUE(report.getNodePath(*b->getChild(0), path));
+    EXPECT_EQ(text(path), "children[2].children.x");
+    EXPECT_EQ(findingsOf(report), (Findings{{"children[0]", ReportReason::UnknownNodeKind},
+                                            {"children[2].status", ReportReason::NotFinite},
+                                            {"children[2].children.x.m", ReportReason::ObjectValue}}));
+    EXPECT_EQ(report.getFindingNode(0), &doc) << "a child that makes no node is in its parent";
+    EXPECT_EQ(report.getFindingNode(1), b);
+    EXPECT_EQ(report.getFindingNode(2), b->getChild(0));
+    EXPECT_EQ(report.getFindingNode(3), nullptr);
+
+    // The writer's report names the same nodes by the text it writes.
+    DocumentReport written;
+    doc.setReport(&written);
+    UTF8String json;
+    ASSERT_TRUE(doc.toJSON(json));
+    EXPECT_EQ(findingsOf(written), (Findings{{"children[1].status", ReportReason::NotFinite}}));
+    EXPECT_EQ(written.getFindingNode(0), b);
+    ASSERT_TRUE(written.getNodePath(*b, path));
+    EXPECT_EQ(text(path), "children[1]");
+    EXPECT_FALSE(report.getNodePath(Tavrel(bytes("{}")), path)) << "a node the report has not met";
+}
+
+// A child starts with a fresh GUID and then takes its members in order; taking the element's GUID at once
+// is only a shortcut where it gives the same values.
+TEST(ReadReport, AReadChildsFirstGuidIsItsOwn) {
+    Tavrel doc(bytes(R"({"children":[{"type":"folder","properties":{"s":{"guid":["x"]}},"guid":"y"},
+        {"type":"folder","guid":"z","properties":{"s":{"guid":["x"]}}}]})"));
+    ASSERT_TRUE(doc.openForRead());
+    const auto values = [](const tv::DesignTreeNode& node) {
+        const auto* guid = static_cast<const tv::StringProperty*>(node.getProperty(2));
+        std::vector<std::string> all;
+        for (int i = 0; i < guid->size(); ++i) {
+            UTF8String value;
+            guid->getValue(value, i);
+            all.push_back(text(value));
+        }
+        return all;
+    };
+    const std::vector<std::string> first = values(*doc.getChild(0));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0].size(), 36u) << "a fresh GUID";
+    EXPECT_EQ(first[1], "x");
+    EXPECT_EQ(first[2], "y");
+    EXPECT_EQ(values(*doc.getChild(1)), (std::vector<std::string>{"z", "x"}));
 }
 
 TEST(ReadReport, RecordingChangesNothingReadAndEachReadStartsAfresh) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The round-trip oracle of RoundTripOracle.h over arbitrary input: a failure aborts, like a crash. The
-// counts printed at exit tell how much of the input the oracle actually compared.
+// The round-trip oracle of RoundTripOracle.h and the report's oracle of ReportOracle.h over arbitrary input:
+// a failure aborts, like a crash. The counts printed at exit tell how much of the input the oracles actually
+// compared.
 
+#include "ReportOracle.h"
 #include "RoundTripOracle.h"
 
 #include <cstddef>
@@ -52,5 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      result.w1.value(), result.w2.value(), result.w3.value());
         std::abort();
     }
+    const tavrel_fuzz::report_oracle::Check check =
+        tavrel_fuzz::checkReport(UTF8String(reinterpret_cast<const char*>(data), size));
+    for (const std::string& part : check.uncovered) std::fprintf(stderr, "report: lost without a finding: %s\n", part.c_str());
+    for (const std::string& finding : check.unfounded) std::fprintf(stderr, "report: nothing lost: %s\n", finding.c_str());
+    if (!check.uncovered.empty() || !check.unfounded.empty()) std::abort();
     return 0;
 }

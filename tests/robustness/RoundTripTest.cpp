@@ -2,6 +2,7 @@
 // Write and read settle by the second step (the fuzzers' oracle), checked in every build on the fuzz seeds
 // and on the cases where one step is not enough.
 
+#include "fuzz/ReportOracle.h"
 #include "fuzz/RoundTripOracle.h"
 #include "support/TestSupport.h"
 
@@ -83,3 +84,36 @@ TEST(RoundTrip, SkipsExactlyTheMultiValuedConstructorAttributes) {
 }
 
 } // namespace
+
+// The reader's report against the round trip (ReportOracle.h): what does not come back has a finding, and
+// a finding names what does not come back. Over the corpora and the cases that test each way.
+TEST(ReportOracle, FindingsAreExactlyWhatTheRoundTripLoses) {
+    std::vector<std::string> inputs = {
+        R"({"a":1,"a":2,"b":[1,"x",3],"c":{},"d":[null],"e":1e999,"name":""})",
+        R"({"properties":{"s":{"x":[1]},"t":{"x":[2]},"internal":{"u":"v"}},"properties":[1]})",
+        R"({"messages":[{"type":"notice","code":"c","message":["t","a",3]},{"type":"info","code":"c",)"
+        R"("message":["t"]},{"type":"info","code":"c","message":["t","",""]},5,{"code":"c"}]})",
+        R"({"children":[{"type":"design"},{"type":"folder","guid":"g","x":{}},{"type":"view","role":"2D"}],)"
+        R"("children":{"k":{"type":"resource","name":"N"}},"children":5})",
+        R"({"properties":{"s":{"k":2,"k":2},"t":{"k":[3]}},"g":"a","g":"a","g":"b"})",
+        R"({"e":[],"e":[],"f":[],"f":[],"f":["x"],"x":"a","x":"b","x":"a"})",
+        // An attribute named "children" is written before the children: their paths are children#2[i].
+        R"({"properties":{"internal":{"children":"x"}},"children":[{"type":"folder","name":"f"}]})",
+        // A node whose written "type" readers would skip: its children are still in W.
+        R"({"children":[{"type":"folder","type":"error","children":[{"type":"folder","name":"A"}]}]})",
+        R"({"a":"\u0000x","children":[{"type":"folder","properties":{"s":{"guid":["x"]}},"guid":"y"}]})",
+    };
+    for (const char* folder : {TAVREL_FUZZ_SEEDS_DIR, TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR "/tool-output"})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            inputs.push_back(readFile(entry.path().string()));
+    int checked = 0;
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.substr(0, 200));
+        const tavrel_fuzz::report_oracle::Check check =
+            tavrel_fuzz::checkReport(UTF8String(input.data(), input.size()));
+        checked += check.read;
+        for (const std::string& part : check.uncovered) ADD_FAILURE() << "lost without a finding: " << part;
+        for (const std::string& finding : check.unfounded) ADD_FAILURE() << "nothing lost: " << finding;
+    }
+    EXPECT_GT(checked, 30);
+}

@@ -202,9 +202,8 @@ TEST(InspectTest, ErrorsGoToStandardErrorWithExitCode2) {
         {{"--check", missing}, {"cannot open"}},
         {{dir.path().string()}, {"it is a folder"}},
         {{"--json", dir.path().string()}, {"it is a folder"}},
-        {{notJson},
-         {notJson + ":3:20: not JSON: parsing stopped at line 3, column 20", "\"Broken\" \"guid\""}},
-        {{"--check", notJson}, {"line 3, column 20"}},
+        {{notJson}, {notJson + ":3:20: not JSON: expected ',' or '}' here: \"guid\": \"x\"", "\"Broken\" \"guid\""}},
+        {{"--check", notJson}, {":3:20: not JSON: expected ','"}},
         {{tooDeep}, {"nested deeper than 1000 levels"}},
         {{fixtures + "top-level-array.json"}, {"the top-level value is an array, not an object"}},
         {{}, {"no FILE given", "Usage:"}},
@@ -224,11 +223,17 @@ TEST(InspectTest, ErrorsGoToStandardErrorWithExitCode2) {
         {{"--diff", notJson, notJson, notJson}, {"--diff takes two files"}},
         {{"--diff", "-", "-"}, {"standard input can be only one"}},
         {{"--diff", missing, notJson}, {"cannot open"}},
-        {{"--diff", fixtures + "every-node-kind.json", notJson}, {"line 3, column 20"}},
+        {{"--diff", fixtures + "every-node-kind.json", notJson}, {":3:20: not JSON: expected ','"}},
         {{"--path", "children[7]", fixtures + "every-node-kind.json"},
          {"no child node there (the library's reader keeps 3 children at the top)"}},
         {{"--path", "children[0].children[0].children[2]", fixtures + "every-node-kind.json"},
          {"keeps 2 children at children[0].children[0]"}},
+        // What is no path at all is said so, as a usage error.
+        {{"--path", "children[0]x", fixtures + "every-node-kind.json"}, {"not a path", "Usage:"}},
+        {{"--path", "children [0]", fixtures + "every-node-kind.json"}, {"not a path"}},
+        {{"--path", "children.[0]", fixtures + "every-node-kind.json"}, {"not a path"}},
+        {{"--path", "[\"children\"][0]", fixtures + "every-node-kind.json"}, {"not a path"}},
+        {{"--path", "children#0[0]", fixtures + "every-node-kind.json"}, {"not a path"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(no arguments)" : c.arguments.back());
@@ -692,4 +697,84 @@ TEST(InspectTest, VersionIsTheLoadedLibrarysOwnAnswer) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("tavrel-inspect ") + TAVREL_VERSION_STRING + "\nlibtavrel " +
                                TAVREL_VERSION_STRING + " (" + renamed + ")\n");
+}
+
+// One path language: a --check --strict listing names one member by one path, the file's numbering, and
+// --path takes every path a mode prints, "." for the top node.
+TEST(InspectTest, CheckDiffAndPathShareOnePathLanguage) {
+    TempDir dir;
+    const std::string document = dir.file("strict.json");
+    tavrel_test::writeFile(document, R"({"children":[{"type":"design"},{"type":"folder","name":"A"},)"
+                                     R"({"type":"folder","name":"B","status":1e999,"messages":[1,)"
+                                     R"({"type":"info","code":"c","message":"m"}]}]})");
+    const ToolRun check = runTool({"--check", "--strict", document});
+    EXPECT_EQ(check.exitCode, 1);
+    // The reader's line and the writer's, both by the input's numbering.
+    const std::string line = "children[2].status: changed: was Infinity, now null\n";
+    const std::size_t first = check.out.find(line);
+    ASSERT_NE(first, std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(line, first + 1), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("children[1].status"), std::string::npos) << check.out;
+    // Inside a node too: the writer counts one "properties" member where the file has two.
+    const std::string twice = dir.file("twice.json");
+    tavrel_test::writeFile(twice, R"({"properties":{"s":{"x":1e999}},"properties":{"t":{"y":1}}})");
+    const ToolRun inside = runTool({"--check", "--strict", twice});
+    const std::string member = "properties#1.s.x: changed: was Infinity, now null\n";
+    ASSERT_NE(inside.out.find(member), std::string::npos) << inside.out;
+    EXPECT_NE(inside.out.find(member, inside.out.find(member) + 1), std::string::npos) << inside.out;
+    for (const char* path : {"children[2]", "children[2].status", "children[2].messages[1]"})
+        EXPECT_EQ(runTool({"--path", path, document}).out.substr(0, 10), "folder \"B\"") << path;
+    EXPECT_EQ(runTool({"--json", "--path", "children[2].messages[1].code", document}).out, "\"c\"\n");
+    for (const char* top : {".", ""}) {
+        const ToolRun run = runTool({"--summary", "--path", top, document});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("3 nodes"), std::string::npos) << run.out;
+    }
+}
+
+// Numbers are shown as the library writes them, never shortened into another number.
+TEST(InspectTest, NumbersAreTheLibrarysOwnText) {
+    TempDir dir;
+    const std::string a = dir.file("a.json"), b = dir.file("b.json");
+    tavrel_test::writeFile(a, R"({"a":0.30000000000000004})");
+    tavrel_test::writeFile(b, R"({"a":0.3})");
+    EXPECT_EQ(runTool({"--json", a}).out, "{\n\t\"a\":\t0.30000000000000004\n}\n");
+    const ToolRun diff = runTool({"--diff", "--json", a, b});
+    EXPECT_EQ(diff.exitCode, 1);
+    EXPECT_NE(diff.out.find("\"from\":\t0.30000000000000004,\n\t\t\"to\":\t0.3\n"), std::string::npos) << diff.out;
+    EXPECT_NE(runTool({a}).out.find("a = 0.30000000000000004"), std::string::npos);
+}
+
+// A raw zero byte gets the library's one reason in every mode.
+TEST(InspectTest, AZeroByteFailsEveryModeAlike) {
+    TempDir dir;
+    const std::string document = dir.file("zero.json");
+    tavrel_test::writeFile(document, std::string("{\"a\":\"yy\0zz\"}", 13));
+    const std::string reason = document + ":1:9: not JSON: a zero byte at offset 8";
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{document},
+                                               {"--json", document},
+                                               {"--check", document},
+                                               {"--summary", document},
+                                               {"--diff", document, document}}) {
+        SCOPED_TRACE(arguments.front());
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "tavrel-inspect: " + reason + "\n");
+    }
+}
+
+// --diff names nodes by the file's own elements, past those the reader skips.
+TEST(InspectTest, DiffPathsCountTheFilesElements) {
+    TempDir dir;
+    const std::string a = dir.file("a.json"), b = dir.file("b.json");
+    tavrel_test::writeFile(a, R"({"children":[{"type":"design"},{"type":"folder","name":"F","guid":"g",)"
+                              R"("status":"a","messages":[5,{"type":"info","code":"c","message":"m"}]}]})");
+    tavrel_test::writeFile(b, R"({"children":[{"type":"folder","name":"F","guid":"g","status":"b",)"
+                              R"("messages":[{"type":"info","code":"c","message":"n"}]}]})");
+    const ToolRun run = runTool({"--diff", "--no-color", a, b});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.out.find("children[1].status | children[0].status: changed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("children[1].messages[1] | children[0].messages[0]"), std::string::npos) << run.out;
 }
