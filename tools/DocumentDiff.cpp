@@ -843,11 +843,14 @@ DocumentLayout layoutOf(const cJSON* json) {
 
 bool prepareForDiff(InputDocument& document, DiffInput& input, std::string& error) {
     input.name = document.name;
-    input.layout = layoutOf(document.json.get());
-    // The parse's blocks go back to the heap, where the library's reading takes them again.
-    document.json.reset();
-    input.tree = readThroughLibrary(document, error);
+    // The reading's report says which elements made nodes and messages, so the layout follows the reader.
+    DocumentReport reading;
+    input.tree = readThroughLibrary(document, error, &reading);
     if (!input.tree) return false;
+    learnLayout(document.json.get(), *input.tree, reading);
+    input.layout = layoutOf(document.json.get());
+    forgetLayout();
+    document.json.reset();
     std::string().swap(document.bytes);
     return true;
 }

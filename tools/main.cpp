@@ -341,8 +341,10 @@ int htmlView(const Options& options, const InputDocument& input) {
     std::string error;
     DocumentReport read, written;
     const bool check = options.mode == Options::Mode::Check;
-    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, check ? &read : nullptr);
+    // The reading's report also says which elements made nodes, so the page names nodes by the file's own.
+    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, &read);
     if (!document) return fail(error);
+    learnLayout(input.json.get(), *document, read);
     if (check && options.strict) {
         UTF8String text;
         document->setReport(&written);
@@ -353,7 +355,7 @@ int htmlView(const Options& options, const InputDocument& input) {
     }
     const std::string page =
         htmlViewPage(*document, input, check ? &read : nullptr, check && options.strict ? &written : nullptr);
-    const bool found = read.numberOfFindings() > 0 || written.numberOfFindings() > 0;
+    const bool found = check && (read.numberOfFindings() > 0 || written.numberOfFindings() > 0);
     return writePage(page, options, found ? exitFound : exitClean);
 }
 

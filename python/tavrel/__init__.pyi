@@ -64,6 +64,7 @@ class Reason(enum.IntEnum):
     ZERO_BYTE = 15
     SAME_IDENTIFIER = 16
     EMPTY_ARRAY_KIND = 17
+    CUT_AT_ZERO_BYTE = 18
     @property
     def stable_name(self) -> str: ...
 

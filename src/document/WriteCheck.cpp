@@ -205,7 +205,7 @@ private:
     // A node as the reader's create function makes it, before the members are applied: made once per kind
     // by the constructors themselves, so that their attributes are not listed twice.
     const DesignTreeNodeImp& constructed(Type type, bool root) {
-        if (!probe) probe = std::make_unique<TavrelImp>(UTF8String(), UTF8String(), UTF8String());
+        if (!probe) probe = std::make_unique<TavrelImp>(UTF8String(), UTF8String(), UTF8String(), false);
         if (root) return *probe;
         const DesignTreeNodeImp*& made = probes[type];
         if (!made) {
