@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace veltrane::tessary::tavrel {
@@ -149,25 +151,48 @@ void NullPropertyImpl::addToJSON(cJSON* object) const { addMember(object, id.val
 namespace {
 
 // Everything of a node's object but its children: the internal section's members, "messages" and
-// "properties", in that order.
+// "properties", in that order. Sections come in the order of their first property; past a few of them a map
+// finds each, so a node with many sections costs what its properties cost.
 void ownMembersToJSON(const DesignTreeNodeImp& node, cJSON* object) {
+    constexpr std::size_t fewSections = 8;
     std::vector<const UTF8String*> sections;
+    std::unordered_map<std::string_view, std::size_t> sectionIndex; // filled once there are many
+    const auto textOf = [](const UTF8String& text) { return std::string_view(text.value(), text.length()); };
     for (const Property* property : node.properties) {
         const UTF8String& section = DesignTreeNodeImp::of(property)->section;
-        bool known = section == DesignTreeNodeImp::internalSection();
-        for (const UTF8String* seen : sections) known = known || *seen == section;
-        if (!known) sections.push_back(&section);
+        if (section == DesignTreeNodeImp::internalSection()) continue;
+        if (sections.size() < fewSections) {
+            bool known = false;
+            for (const UTF8String* seen : sections) known = known || *seen == section;
+            if (!known) sections.push_back(&section);
+            continue;
+        }
+        if (sectionIndex.empty())
+            for (std::size_t i = 0; i < sections.size(); ++i) sectionIndex.emplace(textOf(*sections[i]), i);
+        if (sectionIndex.emplace(textOf(section), sections.size()).second) sections.push_back(&section);
     }
     node.sectionToJSON(DesignTreeNodeImp::internalSection(), object);
     node.messagesToJSON(object);
-    if (!sections.empty()) {
-        cJSON* all = cJSON_CreateObject();
-        addMember(object, keys::properties, all);
+    if (sections.empty()) return;
+    cJSON* all = cJSON_CreateObject();
+    addMember(object, keys::properties, all);
+    if (sectionIndex.empty()) {
         for (const UTF8String* section : sections) {
             cJSON* members = cJSON_CreateObject();
             addMember(all, section->value(), members);
             node.sectionToJSON(*section, members);
         }
+        return;
+    }
+    std::vector<cJSON*> members(sections.size());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        members[i] = cJSON_CreateObject();
+        addMember(all, sections[i]->value(), members[i]);
+    }
+    for (const Property* property : node.properties) {
+        const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
+        if (imp.section == DesignTreeNodeImp::internalSection()) continue;
+        imp.addToJSON(members[sectionIndex.find(textOf(imp.section))->second]);
     }
 }
 

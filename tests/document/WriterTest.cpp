@@ -296,6 +296,21 @@ TEST(Writer, OrdersSectionsByFirstOccurrenceAndKeepsRepeatedKeys) {
              d.createNumberProperty("X", 1, "S");
          },
          R"(,"properties":{"S":{"X":"s","X":1}}})"},
+        // Past a few sections the writer finds them by a map: the same order, the same grouping.
+        {"twelve sections, each used twice, interleaved",
+         [](Tavrel& d) {
+             for (int round = 0; round < 2; ++round)
+                 for (int s = 11; s >= 0; --s)
+                     d.createNumberProperty(UTF8String(("p" + std::to_string(round * 100 + s)).c_str()), s,
+                                            UTF8String(("s" + std::to_string(s)).c_str()));
+         },
+         [] {
+             std::string text = R"(,"properties":{)";
+             for (int s = 11; s >= 0; --s)
+                 text += "\"s" + std::to_string(s) + "\":{\"p" + std::to_string(s) + "\":" + std::to_string(s) +
+                         ",\"p" + std::to_string(100 + s) + "\":" + std::to_string(s) + "}" + (s ? "," : "");
+             return text + "}}";
+         }()},
         {"groups in order: attributes, messages, properties, children",
          [](Tavrel& d) {
              fixGuid(*d.createFolderNode("F"), "f");
