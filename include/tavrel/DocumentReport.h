@@ -93,6 +93,7 @@ public:
     /// the key is not a plain word, with `#occurrence` when an object holds the key more than once; 0 for
     /// none), or element `index` (`[index]`). Since 1.2.0.
     static UTF8String memberPath(const UTF8String& path, const UTF8String& key, int occurrence = 0);
+    /// `path` then element `index` (`[index]`), in the form of the findings' paths. Since 1.2.0.
     static UTF8String elementPath(const UTF8String& path, int index);
     /// `text` as the findings show it: in double quotes, with JSON escapes for '"', '\\' and control
     /// bytes, so that no text can act on a terminal. Since 1.2.0.

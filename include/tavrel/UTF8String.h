@@ -103,26 +103,35 @@ public:
     /// True when `a` differs from the text of `b`.
     friend bool operator!=(const char* a, const UTF8String& b) noexcept { return !(b == a); }
 
-    /// @name Ordering
-    /// Byte by byte, each byte taken as unsigned, zero bytes included; a text that is the start of another
-    /// comes first. It agrees with ==, so UTF8String works as the key of std::map and std::set and with
-    /// std::sort. A const char* is compared as its zero-terminated text (a null pointer as the empty text),
-    /// never by its address: every mix of the two has its own operator here, so none falls back to the
-    /// built-in comparison of the pointers the conversion to const char* would give.
-    /// @{
+    // Ordering is byte by byte, each byte taken as unsigned, zero bytes included; a text that is the start of another
+    // comes first. It agrees with ==, so UTF8String works as the key of std::map and std::set and with
+    // std::sort. A const char* is compared as its zero-terminated text (a null pointer as the empty text),
+    // never by its address: every mix of the two has its own operator here, so none falls back to the
+    // built-in comparison of the pointers the conversion to const char* would give.
+    /// True when `a` sorts before `b`, byte by byte.
     friend bool operator<(const UTF8String& a, const UTF8String& b) noexcept { return a.view() < b.view(); }
+    /// True when `a` sorts before or equal to `b`, byte by byte.
     friend bool operator<=(const UTF8String& a, const UTF8String& b) noexcept { return a.view() <= b.view(); }
+    /// True when `a` sorts after `b`, byte by byte.
     friend bool operator>(const UTF8String& a, const UTF8String& b) noexcept { return a.view() > b.view(); }
+    /// True when `a` sorts after or equal to `b`, byte by byte.
     friend bool operator>=(const UTF8String& a, const UTF8String& b) noexcept { return a.view() >= b.view(); }
+    /// True when `a` sorts before `b`, byte by byte.
     friend bool operator<(const UTF8String& a, const char* b) noexcept { return a.view() < viewOf(b); }
+    /// True when `a` sorts before or equal to `b`, byte by byte.
     friend bool operator<=(const UTF8String& a, const char* b) noexcept { return a.view() <= viewOf(b); }
+    /// True when `a` sorts after `b`, byte by byte.
     friend bool operator>(const UTF8String& a, const char* b) noexcept { return a.view() > viewOf(b); }
+    /// True when `a` sorts after or equal to `b`, byte by byte.
     friend bool operator>=(const UTF8String& a, const char* b) noexcept { return a.view() >= viewOf(b); }
+    /// True when `a` sorts before `b`, byte by byte.
     friend bool operator<(const char* a, const UTF8String& b) noexcept { return viewOf(a) < b.view(); }
+    /// True when `a` sorts before or equal to `b`, byte by byte.
     friend bool operator<=(const char* a, const UTF8String& b) noexcept { return viewOf(a) <= b.view(); }
+    /// True when `a` sorts after `b`, byte by byte.
     friend bool operator>(const char* a, const UTF8String& b) noexcept { return viewOf(a) > b.view(); }
+    /// True when `a` sorts after or equal to `b`, byte by byte.
     friend bool operator>=(const char* a, const UTF8String& b) noexcept { return viewOf(a) >= b.view(); }
-    /// @}
 
     /// A new string: this text followed by `other`.
     UTF8String concat(const UTF8String& other) const;
@@ -172,10 +181,11 @@ private:
 
 } // namespace veltrane::tessary::core::string
 
+namespace std {
 /// The hash of the bytes, zero bytes included: equal texts hash alike, so UTF8String works as the key of
 /// std::unordered_map and std::unordered_set.
-namespace std {
 template <> struct hash<veltrane::tessary::core::string::UTF8String> {
+    /// The hash of the bytes of `text`.
     std::size_t operator()(const veltrane::tessary::core::string::UTF8String& text) const noexcept {
         return std::hash<std::string_view>()(text.view());
     }
