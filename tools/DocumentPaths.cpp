@@ -290,24 +290,42 @@ std::string InputNumbering::pathOf(int finding) const {
 void forgetLayout() { madeElements().clear(); }
 
 void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
-    const auto elementAt = [json](const UTF8String& path) {
-        std::vector<Step> steps;
-        const cJSON* at = parsePath(path.toStdString(), steps) ? json : nullptr;
-        for (const Step& step : steps) at = follow(at, step);
-        return at;
+    // The reader takes a node's "children" and "messages" elements in the file's order, so each node's
+    // report paths, taken relative to the node's own, meet its candidate elements in the same order: one
+    // pass over each node's elements, whatever the width or the depth.
+    const auto relative = [](const std::string& parent, const UTF8String& path) {
+        std::string text = path.toStdString();
+        return parent.empty() ? text : text.substr(std::min(text.size(), parent.size() + 1));
     };
-    std::vector<const DesignTreeNode*> pending{&root};
+    const auto any = [](const cJSON*) { return true; };
+    struct Pending {
+        const DesignTreeNode* node;
+        const cJSON* element;
+        std::string path;
+    };
+    std::vector<Pending> pending{{&root, json, ""}};
+    UTF8String path;
     while (!pending.empty()) {
-        const DesignTreeNode* node = pending.back();
+        const Pending next = std::move(pending.back());
         pending.pop_back();
-        UTF8String path;
-        for (int i = 0; layout.getMessagePath(*node, i, path); ++i)
-            if (const cJSON* element = elementAt(path)) madeElements().insert(element);
-        for (int i = 0; i < node->numberOfChildren(); ++i) {
-            const DesignTreeNode* child = node->getChild(i);
-            if (layout.getNodePath(*child, path))
-                if (const cJSON* element = elementAt(path)) madeElements().insert(element);
-            pending.push_back(child);
+        const std::vector<KeptElement> messages = kept(next.element, "", "messages", any);
+        std::size_t at = 0;
+        for (int i = 0; layout.getMessagePath(*next.node, i, path); ++i) {
+            const std::string wanted = relative(next.path, path);
+            while (at < messages.size() && messages[at].path != wanted) ++at;
+            if (at < messages.size()) madeElements().insert(messages[at++].element);
+        }
+        const std::vector<KeptElement> children = kept(next.element, "", "children", any);
+        at = 0;
+        for (int i = 0; i < next.node->numberOfChildren(); ++i) {
+            const DesignTreeNode* child = next.node->getChild(i);
+            if (!layout.getNodePath(*child, path)) continue;
+            const std::string wanted = relative(next.path, path);
+            while (at < children.size() && children[at].path != wanted) ++at;
+            if (at == children.size()) continue;
+            madeElements().insert(children[at].element);
+            pending.push_back({child, children[at].element, path.toStdString()});
+            ++at;
         }
     }
 }
