@@ -54,6 +54,16 @@ void ReadRecorder::mapPlaces() {
     // A work list: documents are nested up to cJSON's limit. The key counts of one object are taken out
     // again after it, so that each object costs its own members only.
     std::vector<const cJSON*> pending{top};
+    // Sized once: growing a map of every item rehashes it again and again.
+    std::size_t items = 0;
+    while (!pending.empty()) {
+        const cJSON* container = pending.back();
+        pending.pop_back();
+        for (const cJSON* part = container->child; part; part = part->next, ++items)
+            if (part->child) pending.push_back(part);
+    }
+    places.reserve(items);
+    pending.push_back(top);
     std::unordered_map<std::string_view, std::int32_t, KeyHash> totals, seen;
     while (!pending.empty()) {
         const cJSON* container = pending.back();
