@@ -261,12 +261,7 @@ std::string withoutOccurrences(const std::string& path) {
 } // namespace
 
 InputNumbering::InputNumbering(const DocumentReport& read, const DocumentReport& written)
-    : read(read), written(written) {
-    UTF8String path, text;
-    ReportReason reason;
-    for (int i = 0; read.getFinding(i, path, reason, text); ++i)
-        readByShape[withoutOccurrences(path.toStdString())] = path.toStdString();
-}
+    : read(read), written(written) {}
 
 std::string InputNumbering::pathOf(int finding) const {
     UTF8String path, text, writtenPath, readPath;
@@ -283,8 +278,21 @@ std::string InputNumbering::pathOf(int finding) const {
     shown = readPath.toStdString() + rest;
     // Inside the node the writer counts repeated keys in its own text; where the reader named the same
     // member, its path is the input's (the last such member: the one whose value the tree holds).
-    const auto same = readByShape.find(withoutOccurrences(shown));
-    return same != readByShape.end() ? same->second : shown;
+    if (!shapesMade) {
+        for (int i = 0; read.getFinding(i, readPath, reason, text); ++i)
+            readByShape.emplace(std::hash<std::string>()(withoutOccurrences(readPath.toStdString())), i);
+        shapesMade = true;
+    }
+    const std::string shape = withoutOccurrences(shown);
+    const auto [first, end] = readByShape.equal_range(std::hash<std::string>()(shape));
+    int last = -1;
+    for (auto candidate = first; candidate != end; ++candidate)
+        if (candidate->second > last && read.getFinding(candidate->second, readPath, reason, text) &&
+            withoutOccurrences(readPath.toStdString()) == shape)
+            last = candidate->second;
+    if (last < 0) return shown;
+    read.getFinding(last, readPath, reason, text);
+    return readPath.toStdString();
 }
 
 void forgetLayout() { madeElements().clear(); }

@@ -54,7 +54,10 @@ public:
 private:
     const veltrane::tessary::tavrel::DocumentReport& read;
     const veltrane::tessary::tavrel::DocumentReport& written;
-    std::unordered_map<std::string, std::string> readByShape;
+    // The reader's findings by the hash of their path without occurrences, made when first asked: a
+    // listing whose writer finds nothing pays nothing, and each finding costs an entry, not its path.
+    mutable std::unordered_multimap<std::size_t, int> readByShape;
+    mutable bool shapesMade = false;
 };
 
 } // namespace tavrel_inspect
