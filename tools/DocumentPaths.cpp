@@ -287,8 +287,6 @@ std::string InputNumbering::pathOf(int finding) const {
     return same != readByShape.end() ? same->second : shown;
 }
 
-void forgetLayout() { madeElements().clear(); }
-
 void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
     const auto elementAt = [json](const UTF8String& path) {
         std::vector<Step> steps;

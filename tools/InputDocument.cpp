@@ -93,13 +93,19 @@ std::string libraryError(const Tavrel& tree, const std::string& name, const std:
 
 } // namespace
 
-bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error,
-                       std::int64_t maxSize) {
+bool loadInputText(const std::string& path, InputDocument& document, std::string& error,
+                   std::int64_t maxSize) {
     document.name = path == "-" ? "standard input" : path;
-    const std::string& name = document.name;
-    if (!readWholeFile(path, name, document.bytes, error, maxSize)) return false;
+    if (!readWholeFile(path, document.name, document.bytes, error, maxSize)) return false;
     // The library drops a byte-order mark at the start; so does the tool, so positions agree with it.
     if (document.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) document.bytes.erase(0, 3);
+    return true;
+}
+
+bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error,
+                       std::int64_t maxSize) {
+    if (!loadInputText(path, document, error, maxSize)) return false;
+    const std::string& name = document.name;
     const std::string& text = document.bytes;
     // Parsed as the library parses it, up to a zero byte, so that both take or refuse the same texts.
     document.json.reset(cJSON_Parse(text.c_str()));
