@@ -30,6 +30,9 @@ bool readWholeFile(const std::string& path, const std::string& name, std::string
         error = name + ": cannot read: it is a folder, not a file";
         return false;
     }
+    // A file's size is known: its bytes go in at once, not by copies of a doubling string.
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && (maxSize <= 0 || info.st_size <= maxSize))
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);

@@ -59,9 +59,10 @@ private:
     bool string(const char*& start, std::size_t& length) {
         if (!take('"')) return false;
         start = at;
-        for (; *at != '"'; ++at) {
-            if (!*at) return false;
-            if (*at == '\\' && !*++at) return false;
+        for (;; ++at) {
+            at += std::strcspn(at, "\"\\");
+            if (*at == '"') break;
+            if (!*at || !*++at) return false;
         }
         length = static_cast<std::size_t>(at - start);
         ++at;
@@ -76,9 +77,10 @@ private:
         if (*at != '[') return skipValue();
         ++at;
         if (take(']')) return true;
+        const int count = node.numberOfChildren();
         do {
             space();
-            if (*at != '{' || children >= node.numberOfChildren()) return false;
+            if (*at != '{' || children >= count) return false;
             if (!this->node(*node.getChild(children++), depth + 1)) return false;
         } while (take(','));
         return take(']');
@@ -120,6 +122,7 @@ private:
         }
         std::size_t open = 0;
         do {
+            at += std::strcspn(at, "\"{}[]");
             if (*at == '"') {
                 const char* key = nullptr;
                 std::size_t length = 0;
