@@ -12,6 +12,22 @@ namespace {
 // Nodes nest no deeper than cJSON's parse allows; deeper is no text the library read.
 constexpr int deepest = 2000;
 
+// The bytes a run of a string or of a skipped value ends at: a table, as runs are short and many.
+struct Stops {
+    bool inString[256] = {};
+    bool inValue[256] = {};
+    Stops() {
+        for (const char c : {'"', '\\', '\0'}) inString[static_cast<unsigned char>(c)] = true;
+        for (const char c : {'"', '{', '}', '[', ']', '\0'}) inValue[static_cast<unsigned char>(c)] = true;
+    }
+};
+const Stops stops;
+
+const char* runEnd(const char* at, const bool (&stop)[256]) {
+    while (!stop[static_cast<unsigned char>(*at)]) ++at;
+    return at;
+}
+
 // A walk over JSON text that the library has read, so the text is known to be cJSON's JSON up to its end
 // or a zero byte: only the structure is followed, and any surprise answers "not plain".
 class Scan {
@@ -60,7 +76,7 @@ private:
         if (!take('"')) return false;
         start = at;
         for (;; ++at) {
-            at += std::strcspn(at, "\"\\");
+            at = runEnd(at, stops.inString);
             if (*at == '"') break;
             if (!*at || !*++at) return false;
         }
@@ -122,7 +138,7 @@ private:
         }
         std::size_t open = 0;
         do {
-            at += std::strcspn(at, "\"{}[]");
+            at = runEnd(at, stops.inValue);
             if (*at == '"') {
                 const char* key = nullptr;
                 std::size_t length = 0;
