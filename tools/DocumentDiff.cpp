@@ -3,6 +3,7 @@
 
 #include "DocumentPaths.h"
 #include "NodeText.h"
+#include "PlainLayout.h"
 #include "SequenceAlignment.h"
 #include "Text.h"
 
@@ -841,15 +842,65 @@ DocumentLayout layoutOf(const cJSON* json) {
     return layout;
 }
 
+DocumentLayout layoutOf(const DesignTreeNode& root, const DocumentReport& reading) {
+    DocumentLayout layout;
+    // A part is the path past its node's: the report's paths are whole, each its parent's and a part.
+    const auto partOf = [](const std::string& parent, const UTF8String& path, std::string& part) {
+        const std::string whole = path.toStdString();
+        if (parent.empty()) {
+            part = whole;
+            return true;
+        }
+        if (whole.size() <= parent.size() + 1 || whole.compare(0, parent.size(), parent) != 0 ||
+            whole[parent.size()] != '.')
+            return false;
+        part = whole.substr(parent.size() + 1);
+        return true;
+    };
+    std::vector<const DesignTreeNode*> queue{&root};
+    std::vector<std::string> paths{std::string()};
+    std::vector<bool> placed{true}; // the report has the node's path
+    UTF8String path;
+    std::string part;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const auto node = static_cast<std::uint32_t>(i);
+        const DesignTreeNode& at = *queue[i];
+        layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
+        for (int k = 0; k < at.numberOfChildren(); ++k) {
+            const DesignTreeNode* child = at.getChild(k);
+            const bool known = placed[i] && reading.getNodePath(*child, path);
+            if (known && partOf(paths[i], path, part) && part != elementPath("children", static_cast<std::size_t>(k)))
+                layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), part);
+            queue.push_back(child);
+            paths.push_back(known ? path.toStdString() : std::string());
+            placed.push_back(known);
+        }
+        std::uint32_t messages = 0;
+        for (int k = 0; placed[i] && k < at.numberOfMessages() && reading.getMessagePath(at, k, path); ++k, ++messages)
+            if (partOf(paths[i], path, part) && part != elementPath("messages", static_cast<std::size_t>(k)))
+                layout.messageParts.emplace(std::uint64_t{node} << 32 | static_cast<std::uint32_t>(k), part);
+        layout.messages.push_back(messages);
+        // Only the parents of nodes still to come need their paths.
+        std::string().swap(paths[i]);
+    }
+    layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
+    return layout;
+}
+
 bool prepareForDiff(InputDocument& document, DiffInput& input, std::string& error) {
     input.name = document.name;
-    // The reading's report says which elements made nodes and messages, so the layout follows the reader.
-    DocumentReport reading;
-    input.tree = readThroughLibrary(document, error, &reading);
+    // Reading with a report costs about as much again as reading: most documents have their nodes and
+    // messages at children[k] and messages[k], which one pass over the bytes confirms, and need none.
+    input.tree = readThroughLibrary(document, error);
     if (!input.tree) return false;
-    learnLayout(document.json.get(), *input.tree, reading);
-    input.layout = layoutOf(document.json.get());
-    forgetLayout();
+    if (!followsPlainLayout(document.bytes, *input.tree)) {
+        // The reading's report says which elements made nodes and messages, so the layout follows the reader.
+        input.tree.reset();
+        DocumentReport reading;
+        input.tree = readThroughLibrary(document, error, &reading);
+        if (!input.tree) return false;
+        input.layout = layoutOf(*input.tree, reading);
+    }
     document.json.reset();
     std::string().swap(document.bytes);
     return true;

@@ -24,10 +24,13 @@ struct DocumentLayout {
     std::unordered_map<std::uint64_t, std::string> messageParts;   // by node << 32 | message
 };
 DocumentLayout layoutOf(const cJSON* json);
+// The same from the report of the library's reading of the text into `root`, without the parse.
+DocumentLayout layoutOf(const veltrane::tessary::tavrel::DesignTreeNode& root,
+                        const veltrane::tessary::tavrel::DocumentReport& reading);
 
-// A document as the diff needs it: the library's tree and its text's layout. The parse is let go before
-// the library reads the text, and the bytes after, so that the comparison holds little more than the two
-// trees. `document` is as loadInputDocument gave it, and is emptied.
+// A document as the diff needs it: the library's tree and its text's layout (empty where every path is
+// the plain one). The bytes are let go after the reading, so that the comparison holds little more than
+// the two trees. `document` is as loadInputText (or loadInputDocument) gave it, and is emptied.
 struct DiffInput {
     std::string name;
     std::unique_ptr<veltrane::tessary::tavrel::Tavrel> tree;

@@ -295,8 +295,6 @@ std::string InputNumbering::pathOf(int finding) const {
     return readPath.toStdString();
 }
 
-void forgetLayout() { madeElements().clear(); }
-
 void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
     // The reader takes a node's "children" and "messages" elements in the file's order, so each node's
     // report paths, taken relative to the node's own, meet its candidate elements in the same order: one

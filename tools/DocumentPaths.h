@@ -29,8 +29,6 @@ std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path
 // became nodes and messages, for keptChildren and keptMessages.
 void learnLayout(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root,
                  const veltrane::tessary::tavrel::DocumentReport& layout);
-// Forgets what learnLayout learned: its elements are about to be freed, and their addresses reused.
-void forgetLayout();
 
 // The node at `path` (children[3].children[0]; "" or "." is the root), or the node that holds the part
 // `path` names (children[3].messages[1]); `element` is the item at `path` in `json`. The children are

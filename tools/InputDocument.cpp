@@ -30,6 +30,9 @@ bool readWholeFile(const std::string& path, const std::string& name, std::string
         error = name + ": cannot read: it is a folder, not a file";
         return false;
     }
+    // A file's size is known: its bytes go in at once, not by copies of a doubling string.
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && (maxSize <= 0 || info.st_size <= maxSize))
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -93,13 +96,19 @@ std::string libraryError(const Tavrel& tree, const std::string& name, const std:
 
 } // namespace
 
-bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error,
-                       std::int64_t maxSize) {
+bool loadInputText(const std::string& path, InputDocument& document, std::string& error,
+                   std::int64_t maxSize) {
     document.name = path == "-" ? "standard input" : path;
-    const std::string& name = document.name;
-    if (!readWholeFile(path, name, document.bytes, error, maxSize)) return false;
+    if (!readWholeFile(path, document.name, document.bytes, error, maxSize)) return false;
     // The library drops a byte-order mark at the start; so does the tool, so positions agree with it.
     if (document.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) document.bytes.erase(0, 3);
+    return true;
+}
+
+bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error,
+                       std::int64_t maxSize) {
+    if (!loadInputText(path, document, error, maxSize)) return false;
+    const std::string& name = document.name;
     const std::string& text = document.bytes;
     // Parsed as the library parses it, up to a zero byte, so that both take or refuse the same texts.
     document.json.reset(cJSON_Parse(text.c_str()));

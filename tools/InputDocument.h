@@ -29,6 +29,10 @@ struct InputDocument {
 // (/dev/zero, an endless pipe) ends.
 bool loadInputDocument(const std::string& path, InputDocument& document, std::string& error,
                        std::int64_t maxSize = 0);
+// The same without the parse, for a caller that only hands the bytes to the library: `json` stays null,
+// and readThroughLibrary gives the same explanation of a text that does not parse.
+bool loadInputText(const std::string& path, InputDocument& document, std::string& error,
+                   std::int64_t maxSize = 0);
 
 // The library's tree of the same bytes, given to it as a text: the input is never read a second time.
 // With `report`, the reader records in it what it did not turn into the tree.

@@ -778,3 +778,20 @@ TEST(InspectTest, DiffPathsCountTheFilesElements) {
     EXPECT_NE(run.out.find("children[1].status | children[0].status: changed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("children[1].messages[1] | children[0].messages[0]"), std::string::npos) << run.out;
 }
+
+// Texts that look like structure, an escaped key and spaces everywhere do not make the diff take a path
+// for plain, nor one for skipped: each line names the file's own element.
+TEST(InspectTest, DiffPathsPastTextsThatLookLikeStructure) {
+    TempDir dir;
+    const std::string a = dir.file("a.json"), b = dir.file("b.json");
+    const std::string tricky = R"("x\"],[{\\", "code":"}{")";
+    tavrel_test::writeFile(a, R"( { "guid" : "r" , "children" : [ { "type" : "folder" , "name" : )" + tricky +
+                                  R"( , "guid" : "g" , "status" : "a" } ] } )");
+    tavrel_test::writeFile(b, R"({"guid":"r","children":[{"type":"bogus","name":)" + tricky + R"(,"children":[{"type":"folder"}]},)"
+                              R"({"type":"folder","name":)" + tricky + R"(,"guid":"g","status":"b",)"
+                              R"("mess\u0061ges":[{"code":"c"},{"type":"info","code":"c","message":"m"}]}]})");
+    const ToolRun run = runTool({"--diff", "--no-color", a, b});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "children[0].status | children[1].status: changed \"a\" \xE2\x86\x92 \"b\"\n"
+                       "children[0] | children[1].messages[1]: added message info \"c\": \"m\"\n");
+}
