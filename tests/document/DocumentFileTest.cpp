@@ -264,3 +264,26 @@ TEST(DocumentFile, TakesTheNameOfTheDocumentOrKeepsItsOwn) {
 }
 
 } // namespace
+
+// A text of a megabyte or more is read with its heap made present ahead and its items given back after:
+// the tree and its printed text are those of the document written.
+TEST(DocumentFile, ReadsALargeDocumentAsWritten) {
+    TempDir dir;
+    const std::string path = dir.file("many.json");
+    Tavrel written("", path.c_str());
+    for (int i = 0; i < 12000; ++i) {
+        DesignTreeNode* node = written.createFolderNode(("node " + std::to_string(i)).c_str());
+        node->createNumberProperty("weight", i * 0.25, "Mass");
+        node->createStringProperty("label", ("part " + std::to_string(i % 97)).c_str(), "Text");
+        node->createBooleanProperty("visible", i % 3 == 0, "Text");
+    }
+    const std::string text = jsonOf(written);
+    ASSERT_GE(text.size(), 1u << 20);
+    writeFile(path, text);
+    Tavrel read("", path.c_str());
+    ASSERT_TRUE(read.openForRead());
+    EXPECT_EQ(jsonOf(read), text);
+    Tavrel fromText(bytes(text));
+    ASSERT_TRUE(fromText.openForRead());
+    EXPECT_EQ(jsonOf(fromText), text);
+}

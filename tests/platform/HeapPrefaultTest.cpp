@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "platform/HeapPrefault.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using veltrane::tessary::tavrel::HeapPrefault;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+std::size_t residentBytes() {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+// The prefaulted heap is resident at once and serves the small blocks that follow without growing; what
+// they leave goes back with release().
+TEST(HeapPrefault, SmallBlocksAfterwardsUseThePresentHeap) {
+    if (sanitized) GTEST_SKIP() << "the sanitizers' allocator has its own heap";
+    constexpr std::size_t bytes = 32 << 20;
+    malloc_trim(0);
+    const std::size_t residentBefore = residentBytes();
+    HeapPrefault heap(bytes);
+    const std::size_t residentAfter = residentBytes();
+    EXPECT_GE(residentAfter, residentBefore + bytes / 2);
+    const std::size_t arena = mallinfo2().arena;
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / 2 / 64);
+    for (std::size_t i = 0; i < blocks.capacity(); ++i) blocks.push_back(std::malloc(56));
+    EXPECT_EQ(mallinfo2().arena, arena);
+    EXPECT_LT(residentBytes(), residentAfter + bytes / 8);
+    for (void* block : blocks) std::free(block);
+    heap.release();
+    heap.release();
+    malloc_trim(0);
+    EXPECT_LT(residentBytes(), residentBefore + bytes / 4);
+}
+
+TEST(HeapPrefault, NothingAskedTakesNothing) {
+    HeapPrefault heap(0);
+    heap.release();
+    void* block = std::malloc(64);
+    EXPECT_NE(block, nullptr);
+    std::free(block);
+}
