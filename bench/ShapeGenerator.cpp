@@ -35,7 +35,8 @@ cJSON* folder(const std::string& name) {
 
 std::string guidOf(std::size_t n) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "00000000-0000-4000-8000-%012zx", static_cast<std::size_t>((n + 1) & 0xffffffffffffULL));
+    std::snprintf(buffer, sizeof buffer, "00000000-0000-4000-8000-%012zx",
+                  static_cast<std::size_t>((n + 1) & 0xffffffffffffULL));
     return buffer;
 }
 
@@ -74,15 +75,17 @@ const std::map<std::string, Build>& builders() {
              cJSON* root = design();
              cJSON* properties = cJSON_AddObjectToObject(root, "properties");
              for (std::size_t i = 0; i < units; ++i)
-                 cJSON_AddNumberToObject(cJSON_AddObjectToObject(properties, ("s" + std::to_string(i)).c_str()), "x",
-                                         sideB && i == units / 2 ? -1.0 : static_cast<double>(i));
+                 cJSON_AddNumberToObject(
+                     cJSON_AddObjectToObject(properties, ("s" + std::to_string(i)).c_str()), "x",
+                     sideB && i == units / 2 ? -1.0 : static_cast<double>(i));
              return root;
          }},
         {"message-members",
          [](std::size_t units, bool, std::mt19937_64&) {
              cJSON* root = design();
              cJSON* m = cJSON_CreateObject();
-             for (std::size_t i = 0; i < units; ++i) cJSON_AddNumberToObject(m, ("extra" + std::to_string(i)).c_str(), 1);
+             for (std::size_t i = 0; i < units; ++i)
+                 cJSON_AddNumberToObject(m, ("extra" + std::to_string(i)).c_str(), 1);
              cJSON_AddStringToObject(m, "type", "info");
              cJSON_AddStringToObject(m, "code", "I1");
              cJSON_AddStringToObject(m, "message", "text");
@@ -116,7 +119,8 @@ const std::map<std::string, Build>& builders() {
          [](std::size_t units, bool sideB, std::mt19937_64&) {
              cJSON* root = design();
              cJSON* children = cJSON_AddArrayToObject(root, "children");
-             for (std::size_t i = 0; i < units; ++i) cJSON_AddItemToArray(children, folder((i + sideB) % 2 ? "b" : "a"));
+             for (std::size_t i = 0; i < units; ++i)
+                 cJSON_AddItemToArray(children, folder((i + sideB) % 2 ? "b" : "a"));
              return root;
          }},
         {"nameless-siblings",
@@ -148,8 +152,9 @@ const std::map<std::string, Build>& builders() {
              for (std::size_t i = 0; i < units; ++i) {
                  cJSON* node = folder("Part " + std::to_string(i % 97));
                  cJSON_AddStringToObject(node, "guid", guidOf(i).c_str());
-                 cJSON_AddNumberToObject(cJSON_AddObjectToObject(cJSON_AddObjectToObject(node, "properties"), "custom"),
-                                         "mass", static_cast<double>(i % 13) / 4);
+                 cJSON_AddNumberToObject(
+                     cJSON_AddObjectToObject(cJSON_AddObjectToObject(node, "properties"), "custom"), "mass",
+                     static_cast<double>(i % 13) / 4);
                  cJSON_AddItemToArray(children, node);
              }
              return root;
@@ -161,7 +166,8 @@ const std::map<std::string, Build>& builders() {
              cJSON* custom = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "properties"), "custom");
              for (std::size_t i = 0; i < units; ++i) {
                  if (i % 2)
-                     cJSON_AddItemToObject(custom, "x", cJSON_CreateString(sideB && i == units / 2 + 1 ? "changed" : "s"));
+                     cJSON_AddItemToObject(custom, "x",
+                                           cJSON_CreateString(sideB && i == units / 2 + 1 ? "changed" : "s"));
                  else
                      cJSON_AddItemToObject(custom, "x", cJSON_CreateNumber(static_cast<double>(i)));
              }
@@ -174,7 +180,8 @@ const std::map<std::string, Build>& builders() {
              // B has the first message last: one moved.
              for (std::size_t k = 0; k < units; ++k) {
                  const std::size_t i = sideB ? (k + 1) % units : k;
-                 cJSON_AddItemToArray(messages, message("W" + std::to_string(i % 7), "Message " + std::to_string(i)));
+                 cJSON_AddItemToArray(messages,
+                                      message("W" + std::to_string(i % 7), "Message " + std::to_string(i)));
              }
              return root;
          }},
@@ -186,8 +193,9 @@ const std::map<std::string, Build>& builders() {
              for (std::size_t i = 0; i < units; ++i) {
                  cJSON* node = folder("T" + std::to_string(i));
                  cJSON_AddStringToObject(node, "guid", guidOf(i).c_str());
-                 cJSON_AddStringToObject(cJSON_AddObjectToObject(cJSON_AddObjectToObject(node, "properties"), "custom"),
-                                         "text", (sideB && i == units / 2 ? "y" + text : text).c_str());
+                 cJSON_AddStringToObject(
+                     cJSON_AddObjectToObject(cJSON_AddObjectToObject(node, "properties"), "custom"), "text",
+                     (sideB && i == units / 2 ? "y" + text : text).c_str());
                  cJSON_AddItemToArray(children, node);
              }
              return root;
@@ -196,8 +204,8 @@ const std::map<std::string, Build>& builders() {
          [](std::size_t units, bool sideB, std::mt19937_64& random) {
              // About 190 bytes a node: folders of geometry with a name, a GUID and a few attributes. B is
              // a later version: one node in a hundred changed, renamed, removed, added or moved.
-             static const char* const kinds[][2] = {{"folder", nullptr}, {"geometry", "2d"}, {"geometry", "3d"},
-                                                     {"view", "2d"},     {"view", "3d"}};
+             static const char* const kinds[][2] = {
+                 {"folder", nullptr}, {"geometry", "2d"}, {"geometry", "3d"}, {"view", "2d"}, {"view", "3d"}};
              cJSON* root = design();
              std::vector<cJSON*> folders{cJSON_AddArrayToObject(root, "children")};
              std::mt19937_64 edits(7);
@@ -213,11 +221,14 @@ const std::map<std::string, Build>& builders() {
                  cJSON* node = cJSON_CreateObject();
                  cJSON_AddStringToObject(node, "type", kind[0]);
                  if (kind[1]) cJSON_AddStringToObject(node, "role", kind[1]);
-                 cJSON_AddStringToObject(node, "name", (std::string(edit == 1 ? "Renamed " : "Part ") + std::to_string(i)).c_str());
+                 cJSON_AddStringToObject(
+                     node, "name",
+                     (std::string(edit == 1 ? "Renamed " : "Part ") + std::to_string(i)).c_str());
                  cJSON_AddStringToObject(node, "guid", guidOf(i).c_str());
                  cJSON_AddStringToObject(node, "status", "success");
                  if (kind[1] && kind[0][0] == 'g') cJSON_AddStringToObject(node, "units", "mm");
-                 cJSON* custom = cJSON_AddObjectToObject(cJSON_AddObjectToObject(node, "properties"), "custom");
+                 cJSON* custom =
+                     cJSON_AddObjectToObject(cJSON_AddObjectToObject(node, "properties"), "custom");
                  cJSON_AddNumberToObject(custom, "mass", edit == 2 ? -1.0 : mass);
                  cJSON_AddStringToObject(custom, "layer", edit == 3 ? "Changed" : "Level 2 - Walls");
                  if (!isFolder && edit == 5 && !moved) {
@@ -226,7 +237,8 @@ const std::map<std::string, Build>& builders() {
                  }
                  cJSON_AddItemToArray(parent, node);
                  if (edit == 6) cJSON_AddItemToArray(parent, folder("Added " + std::to_string(i)));
-                 if (isFolder && folders.size() < 4000) folders.push_back(cJSON_AddArrayToObject(node, "children"));
+                 if (isFolder && folders.size() < 4000)
+                     folders.push_back(cJSON_AddArrayToObject(node, "children"));
              }
              if (moved) cJSON_AddItemToArray(folders.front(), moved);
              return root;

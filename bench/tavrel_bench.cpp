@@ -586,8 +586,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], seedText;
         if (flag(a, "--nodes=", nodes) || flag(a, "--props=", props) || flag(a, "--cases=", cases) ||
-            flag(a, "--data=", dir) || flag(a, "--repetitions=", repetitionText) || flag(a, "--loop=", loopSide) ||
-            flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText))
+            flag(a, "--data=", dir) || flag(a, "--repetitions=", repetitionText) ||
+            flag(a, "--loop=", loopSide) || flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText))
             continue;
         if (flag(a, "--seed=", seedText))
             seed = std::strtoull(seedText.c_str(), nullptr, 10);

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
     if (command == "list") {
-        for (const tavrel_bench::Shape& shape : tavrel_bench::shapes()) std::printf("%s\t%s\n", shape.name, shape.what);
+        for (const tavrel_bench::Shape& shape : tavrel_bench::shapes())
+            std::printf("%s\t%s\n", shape.name, shape.what);
         return 0;
     }
     if (command == "measure") {

@@ -103,10 +103,10 @@ public:
     /// True when `a` differs from the text of `b`.
     friend bool operator!=(const char* a, const UTF8String& b) noexcept { return !(b == a); }
 
-    // Ordering is byte by byte, each byte taken as unsigned, zero bytes included; a text that is the start of another
-    // comes first. It agrees with ==, so UTF8String works as the key of std::map and std::set and with
-    // std::sort. A const char* is compared as its zero-terminated text (a null pointer as the empty text),
-    // never by its address: every mix of the two has its own operator here, so none falls back to the
+    // Ordering is byte by byte, each byte taken as unsigned, zero bytes included; a text that is the start of
+    // another comes first. It agrees with ==, so UTF8String works as the key of std::map and std::set and
+    // with std::sort. A const char* is compared as its zero-terminated text (a null pointer as the empty
+    // text), never by its address: every mix of the two has its own operator here, so none falls back to the
     // built-in comparison of the pointers the conversion to const char* would give.
     /// True when `a` sorts before `b`, byte by byte.
     friend bool operator<(const UTF8String& a, const UTF8String& b) noexcept { return a.view() < b.view(); }

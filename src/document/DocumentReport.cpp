@@ -10,10 +10,10 @@
 
 #include <cctype>
 #include <clocale>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 

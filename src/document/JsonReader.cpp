@@ -223,9 +223,9 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
             // Only structure has these keys: their occurrences are those of the lists.
             const int lists = children ? childLists : messageLists;
             const int list = ++(children ? childList : messageList);
-            here.step = trail->recorder->stepBelow(trail->step, member,
-                                                   memberPart(member->string, std::strlen(member->string),
-                                                              lists > 1 ? list : 0));
+            here.step = trail->recorder->stepBelow(
+                trail->step, member,
+                memberPart(member->string, std::strlen(member->string), lists > 1 ? list : 0));
             if (!isContainer(member))
                 trail->recorder->record(here, ReportReason::NotAContainer,
                                         "dropped: " + std::string(kindName(member)) +
@@ -253,7 +253,8 @@ namespace {
 // object, whose keys may repeat, from the map of places.
 std::int32_t elementStep(const ReadTrail& trail, const cJSON* element, std::size_t index) {
     const bool array = kindOf(trail.item) == cJSON_Array;
-    return trail.recorder->stepBelow(array ? trail.step : -2, element, array ? elementPart(index) : std::string());
+    return trail.recorder->stepBelow(array ? trail.step : -2, element,
+                                     array ? elementPart(index) : std::string());
 }
 
 // Whether a "properties" member stores into the property "guid": a member of that key in any section whose

@@ -305,9 +305,7 @@ private:
 
 } // namespace
 
-void DesignTreeNodeImp::nodeToJSON(cJSON* object) const {
-    PieceWriter(SIZE_MAX).node(*this, object);
-}
+void DesignTreeNodeImp::nodeToJSON(cJSON* object) const { PieceWriter(SIZE_MAX).node(*this, object); }
 
 void DesignTreeNodeImp::sectionToJSON(const UTF8String& section, cJSON* object) const {
     for (const Property* property : properties)

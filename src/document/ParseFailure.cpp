@@ -19,7 +19,8 @@ namespace {
 // cJSON collects; strings take every byte but need valid escapes.
 class Syntax {
 public:
-    Syntax(const char* text, std::size_t length) : text(text), end(std::strlen(text) < length ? std::strlen(text) : length) {}
+    Syntax(const char* text, std::size_t length)
+        : text(text), end(std::strlen(text) < length ? std::strlen(text) : length) {}
 
     // True when the text parses; otherwise `at` and `expected` tell where and what was wanted.
     bool walk() {
@@ -109,8 +110,8 @@ private:
         if (c != '-' && !(c >= '0' && c <= '9')) return fail("a value");
         char number[64];
         std::size_t size = 0;
-        while (size < sizeof number - 1 && at + size < end && std::strchr("0123456789+-eE.", text[at + size]) &&
-               text[at + size])
+        while (size < sizeof number - 1 && at + size < end &&
+               std::strchr("0123456789+-eE.", text[at + size]) && text[at + size])
             number[size] = text[at + size], ++size;
         number[size] = '\0';
         char* stop = number;
@@ -216,7 +217,8 @@ ParseFailure describeParseFailure(const char* text, std::size_t length, const ch
     // A few bytes from where parsing stopped, cut on a character boundary.
     const auto near = [&]() {
         std::size_t end = offset;
-        while (end < length && end - offset < 16 && text[end] != '\n' && text[end] != '\r' && text[end]) ++end;
+        while (end < length && end - offset < 16 && text[end] != '\n' && text[end] != '\r' && text[end])
+            ++end;
         while (end < length && end > offset && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
         std::string shown;
         for (std::size_t i = offset; i < end; ++i)

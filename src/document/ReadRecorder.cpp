@@ -138,7 +138,9 @@ void ReadRecorder::placeNode(const DesignTreeNode* node, const cJSON* element, s
     made[element] = node;
 }
 
-void ReadRecorder::placeMessage(const DesignTreeNode* node, std::int32_t step) { report.placeMessage(node, step); }
+void ReadRecorder::placeMessage(const DesignTreeNode* node, std::int32_t step) {
+    report.placeMessage(node, step);
+}
 
 std::vector<const cJSON*> ReadRecorder::originsOf(const Property* property) const {
     std::vector<const cJSON*> members;
@@ -214,7 +216,8 @@ void ReadRecorder::recordCutStrings() {
         }
         // Children go on the stack last first, so that they come off in document order.
         const std::size_t mark = pending.size();
-        for (const cJSON* part = item->child; part; part = part->next) pending.push_back({part, isObject(item)});
+        for (const cJSON* part = item->child; part; part = part->next)
+            pending.push_back({part, isObject(item)});
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
     }
 }

@@ -220,7 +220,8 @@ bool TavrelImp::readDocument() {
         // are one setting for the whole process, which the caller or another library may use itself.)
         if (stop && jsonLibraryAccepts(text)) throw std::bad_alloc();
         if (!stop)
-            return fail(DocumentError::NotAnObject, source() + ": not a design document: the top-level value is " +
+            return fail(DocumentError::NotAnObject, source() +
+                                                        ": not a design document: the top-level value is " +
                                                         topKind + ", not an object");
         // Positions count from after a byte-order mark at the start, in a file (whose reader drops one) and
         // in a text given in memory (where the parser skips one) alike.
@@ -289,7 +290,8 @@ Tavrel::Tavrel(const UTF8String& name, const UTF8String& filePath)
     : DesignTreeNode(new TavrelImp(name, filePath, UTF8String(), true)) {
     document(imp)->handle = this;
 }
-Tavrel::Tavrel(const UTF8String& json) : DesignTreeNode(new TavrelImp(UTF8String(), UTF8String(), json, false)) {
+Tavrel::Tavrel(const UTF8String& json)
+    : DesignTreeNode(new TavrelImp(UTF8String(), UTF8String(), json, false)) {
     document(imp)->handle = this;
 }
 Tavrel::~Tavrel() = default;
