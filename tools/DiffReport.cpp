@@ -60,11 +60,14 @@ void FindingPrinter::print(const Finding& finding) {
     cJSON* item = cJSON_CreateObject();
     cJSON_AddItemToArray(list.get(), item);
     cJSON_AddStringToObject(item, "change", word.c_str());
-    cJSON_AddItemToObject(item, "a", finding.inA ? cJSON_CreateString(finding.pathA.c_str()) : cJSON_CreateNull());
-    cJSON_AddItemToObject(item, "b", finding.inB ? cJSON_CreateString(finding.pathB.c_str()) : cJSON_CreateNull());
+    cJSON_AddItemToObject(item, "a",
+                          finding.inA ? cJSON_CreateString(finding.pathA.c_str()) : cJSON_CreateNull());
+    cJSON_AddItemToObject(item, "b",
+                          finding.inB ? cJSON_CreateString(finding.pathB.c_str()) : cJSON_CreateNull());
     cJSON_AddItemToObject(item, "from",
                           finding.from ? cJSON_Duplicate(finding.from.get(), true) : cJSON_CreateNull());
-    cJSON_AddItemToObject(item, "to", finding.to ? cJSON_Duplicate(finding.to.get(), true) : cJSON_CreateNull());
+    cJSON_AddItemToObject(item, "to",
+                          finding.to ? cJSON_Duplicate(finding.to.get(), true) : cJSON_CreateNull());
     char* text = cJSON_Print(list.get());
     if (!text) return;
     const std::size_t length = std::strlen(text);
@@ -88,7 +91,9 @@ void printAll(const DiffResult& result, bool json, bool colour, std::FILE* out) 
 
 } // namespace
 
-void printFindings(const DiffResult& result, bool colour, std::FILE* out) { printAll(result, false, colour, out); }
+void printFindings(const DiffResult& result, bool colour, std::FILE* out) {
+    printAll(result, false, colour, out);
+}
 
 void printFindingsJson(const DiffResult& result, std::FILE* out) { printAll(result, true, false, out); }
 

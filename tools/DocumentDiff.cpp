@@ -62,7 +62,8 @@ private:
 
 // A property's kind and values, -0 apart from 0 (the library keeps the sign) and every NaN alike.
 void addValues(Hasher& hash, const Property& property) {
-    hash.add(static_cast<std::uint64_t>(property.getType()) << 32 | static_cast<std::uint32_t>(property.size()));
+    hash.add(static_cast<std::uint64_t>(property.getType()) << 32 |
+             static_cast<std::uint32_t>(property.size()));
     for (int i = 0; i < property.size(); ++i) {
         if (property.getType() == Property::String) {
             UTF8String value;
@@ -160,8 +161,7 @@ std::uint64_t contentOf(const DesignTreeNode& node) {
         UTF8String section, id;
         property.getSection(section);
         property.getID(id);
-        if (section == Property::sInternal && id == "guid")
-            continue;
+        if (section == Property::sInternal && id == "guid") continue;
         hash.add(section.value(), section.length());
         hash.add(id.value(), id.length());
         addValues(hash, property);
@@ -234,7 +234,8 @@ public:
     std::size_t exact(std::uint32_t top) {
         std::vector<std::uint32_t> order{top}; // breadth-first: children after their parent
         for (std::size_t k = 0; k < order.size() && !nodes[top].hashed; ++k)
-            for (std::uint32_t c = nodes[order[k]].firstChild; c < nodes[order[k]].firstChild + nodes[order[k]].childCount; ++c)
+            for (std::uint32_t c = nodes[order[k]].firstChild;
+                 c < nodes[order[k]].firstChild + nodes[order[k]].childCount; ++c)
                 if (!nodes[c].hashed) order.push_back(c);
         for (std::size_t k = order.size(); k-- > 0;) {
             FlatNode& node = nodes[order[k]];
@@ -318,8 +319,8 @@ private:
 // values themselves before two entries pair.
 struct Entry {
     const Property* property;
-    std::uint64_t key;    // section and identifier
-    std::uint64_t values; // kind and values
+    std::uint64_t key;             // section and identifier
+    std::uint64_t values;          // kind and values
     int occurrence = 0, count = 0; // among the node's properties of the same section and identifier
     std::uint32_t partner = none;
 };
@@ -357,7 +358,8 @@ public:
             const std::uint32_t i = pending.back();
             pending.pop_back();
             report(i);
-            for (std::uint32_t c = a[i].firstChild + a[i].childCount; c-- > a[i].firstChild;) pending.push_back(c);
+            for (std::uint32_t c = a[i].firstChild + a[i].childCount; c-- > a[i].firstChild;)
+                pending.push_back(c);
         }
         return summary;
     }
@@ -393,7 +395,8 @@ private:
             const UTF8String guid = a.guid(i);
             const std::uint64_t hash = hashOf(guid);
             auto p = static_cast<std::size_t>(
-                std::lower_bound(inB.begin(), inB.end(), std::make_pair(hash, std::uint32_t{0})) - inB.begin());
+                std::lower_bound(inB.begin(), inB.end(), std::make_pair(hash, std::uint32_t{0})) -
+                inB.begin());
             for (p = free.from(p); p < inB.size() && inB[p].first == hash; p = free.from(p + 1))
                 if (b.guid(inB[p].second) == guid) {
                     pair(i, inB[p].second);
@@ -459,8 +462,7 @@ private:
     }
 
     // Gaps: the runs between paired elements, numbered alike on both sides as the pairs are in order.
-    template <typename Paired>
-    static std::vector<std::uint32_t> gapsOf(std::size_t count, Paired paired) {
+    template <typename Paired> static std::vector<std::uint32_t> gapsOf(std::size_t count, Paired paired) {
         std::vector<std::uint32_t> gaps(count);
         std::uint32_t gap = 0;
         for (std::size_t p = 0; p < count; ++p) {
@@ -487,12 +489,20 @@ private:
             pair(freeA[p], freeB[q]);
         // Then the same kind and name in order, within each gap.
         {
-            const auto gapA = gapsOf(freeA.size(), [&](std::size_t p) { return a[freeA[p]].partner != none; });
-            const auto gapB = gapsOf(freeB.size(), [&](std::size_t q) { return b[freeB[q]].partner != none; });
+            const auto gapA =
+                gapsOf(freeA.size(), [&](std::size_t p) { return a[freeA[p]].partner != none; });
+            const auto gapB =
+                gapsOf(freeB.size(), [&](std::size_t q) { return b[freeB[q]].partner != none; });
             std::size_t p = 0, q = 0;
             while (p < freeA.size() && q < freeB.size()) {
-                if (gapA[p] == none) { ++p; continue; }
-                if (gapB[q] == none) { ++q; continue; }
+                if (gapA[p] == none) {
+                    ++p;
+                    continue;
+                }
+                if (gapB[q] == none) {
+                    ++q;
+                    continue;
+                }
                 if (gapA[p] != gapB[q]) {
                     (gapA[p] < gapB[q] ? p : q)++;
                     continue;
@@ -572,8 +582,9 @@ private:
 
     void add(Finding::Change change, bool inA, std::string pathA, bool inB, std::string pathB,
              std::string detail, cJSON* from, cJSON* to) {
-        Finding finding{change,      inA, inB, std::move(pathA), std::move(pathB), std::move(detail),
-                        JsonTree(from), JsonTree(to)};
+        Finding finding{
+            change,         inA,         inB, std::move(pathA), std::move(pathB), std::move(detail),
+            JsonTree(from), JsonTree(to)};
         ++summary.findings;
         found(std::move(finding));
     }
@@ -630,7 +641,8 @@ private:
         // Occurrences among equal section and identifier, group by group.
         std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
         order.reserve(entries.size());
-        for (std::size_t k = 0; k < entries.size(); ++k) order.emplace_back(entries[k].key, static_cast<std::uint32_t>(k));
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            order.emplace_back(entries[k].key, static_cast<std::uint32_t>(k));
         std::sort(order.begin(), order.end());
         for (std::size_t start = 0, end = 0; start < order.size(); start = end) {
             while (end < order.size() && order[end].first == order[start].first) ++end;
@@ -667,7 +679,9 @@ private:
                     if (right[l].partner == none && sameEntry(left[k], right[l], byValue)) link(k, l);
             return;
         }
-        const auto hashOf = [byValue](const Entry& e) { return byValue ? e.key ^ (e.values * 0x9e3779b97f4a7c15ULL) : e.key; };
+        const auto hashOf = [byValue](const Entry& e) {
+            return byValue ? e.key ^ (e.values * 0x9e3779b97f4a7c15ULL) : e.key;
+        };
         std::vector<std::pair<std::uint64_t, std::uint32_t>> free;
         for (std::size_t l = 0; l < right.size(); ++l)
             if (right[l].partner == none) free.emplace_back(hashOf(right[l]), static_cast<std::uint32_t>(l));
@@ -677,7 +691,8 @@ private:
             if (left[k].partner != none) continue;
             const std::uint64_t hash = hashOf(left[k]);
             auto p = static_cast<std::size_t>(
-                std::lower_bound(free.begin(), free.end(), std::make_pair(hash, std::uint32_t{0})) - free.begin());
+                std::lower_bound(free.begin(), free.end(), std::make_pair(hash, std::uint32_t{0})) -
+                free.begin());
             for (p = untaken.from(p); p < free.size() && free[p].first == hash; p = untaken.from(p + 1))
                 if (sameEntry(left[k], right[free[p].second], byValue)) {
                     link(k, free[p].second);
@@ -728,8 +743,8 @@ private:
             if (from.partner == none) {
                 JsonTree value(propertyJson(*from.property));
                 const std::string shown = itemText(value.get());
-                add(Finding::Change::Removed, true, propertyPath(i, a, from), true, b.path(j), "removed " + shown,
-                    value.release(), nullptr);
+                add(Finding::Change::Removed, true, propertyPath(i, a, from), true, b.path(j),
+                    "removed " + shown, value.release(), nullptr);
                 continue;
             }
             const Entry& to = right[from.partner];
@@ -742,8 +757,8 @@ private:
         for (const Entry& entry : right) {
             if (entry.partner != none) continue;
             cJSON* value = propertyJson(*entry.property);
-            add(Finding::Change::Added, true, a.path(i), true, propertyPath(j, b, entry), "added " + itemText(value),
-                nullptr, value);
+            add(Finding::Change::Added, true, a.path(i), true, propertyPath(j, b, entry),
+                "added " + itemText(value), nullptr, value);
         }
     }
 
@@ -783,18 +798,19 @@ private:
             return std::to_string(gap) + ":" + text(code);
         };
         for (std::size_t t = right.size(); t-- > 0;)
-            if (partnerY[t] == none) byGapAndCode[gapCode(gapY[t], right[t].code)].push_back(static_cast<std::uint32_t>(t));
+            if (partnerY[t] == none)
+                byGapAndCode[gapCode(gapY[t], right[t].code)].push_back(static_cast<std::uint32_t>(t));
         for (std::size_t s = 0; s < left.size(); ++s) {
             if (moved[s]) {
-                add(Finding::Change::Moved, true, pathX(s), true, pathY(partnerX[s]), "moved " + messageText(left[s]),
-                    messageJson(left[s]), messageJson(right[partnerX[s]]));
+                add(Finding::Change::Moved, true, pathX(s), true, pathY(partnerX[s]),
+                    "moved " + messageText(left[s]), messageJson(left[s]), messageJson(right[partnerX[s]]));
                 continue;
             }
             if (partnerX[s] != none) continue;
             const auto at = byGapAndCode.find(gapCode(gapX[s], left[s].code));
             if (at == byGapAndCode.end() || at->second.empty()) {
-                add(Finding::Change::Removed, true, pathX(s), true, b.path(j), "removed " + messageText(left[s]),
-                    messageJson(left[s]), nullptr);
+                add(Finding::Change::Removed, true, pathX(s), true, b.path(j),
+                    "removed " + messageText(left[s]), messageJson(left[s]), nullptr);
                 continue;
             }
             const std::uint32_t t = at->second.back();
@@ -806,8 +822,8 @@ private:
         }
         for (std::size_t t = 0; t < right.size(); ++t)
             if (partnerY[t] == none)
-                add(Finding::Change::Added, true, a.path(i), true, pathY(t), "added " + messageText(right[t]), nullptr,
-                    messageJson(right[t]));
+                add(Finding::Change::Added, true, a.path(i), true, pathY(t), "added " + messageText(right[t]),
+                    nullptr, messageJson(right[t]));
     }
 
     Side a, b;
@@ -826,13 +842,15 @@ DocumentLayout layoutOf(const cJSON* json) {
         // Nothing is kept from a container that is not there.
         const bool hasChildren = cJSON_GetObjectItemCaseSensitive(queue[i], "children") != nullptr;
         const bool hasMessages = cJSON_GetObjectItemCaseSensitive(queue[i], "messages") != nullptr;
-        const std::vector<KeptElement> children = hasChildren ? keptChildren(queue[i], "") : std::vector<KeptElement>();
+        const std::vector<KeptElement> children =
+            hasChildren ? keptChildren(queue[i], "") : std::vector<KeptElement>();
         for (std::size_t k = 0; k < children.size(); ++k) {
             if (children[k].path != elementPath("children", k))
                 layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), children[k].path);
             queue.push_back(children[k].element);
         }
-        const std::vector<KeptElement> messages = hasMessages ? keptMessages(queue[i], "") : std::vector<KeptElement>();
+        const std::vector<KeptElement> messages =
+            hasMessages ? keptMessages(queue[i], "") : std::vector<KeptElement>();
         layout.messages.push_back(static_cast<std::uint32_t>(messages.size()));
         for (std::size_t k = 0; k < messages.size(); ++k)
             if (messages[k].path != elementPath("messages", k))
@@ -869,14 +887,16 @@ DocumentLayout layoutOf(const DesignTreeNode& root, const DocumentReport& readin
         for (int k = 0; k < at.numberOfChildren(); ++k) {
             const DesignTreeNode* child = at.getChild(k);
             const bool known = placed[i] && reading.getNodePath(*child, path);
-            if (known && partOf(paths[i], path, part) && part != elementPath("children", static_cast<std::size_t>(k)))
+            if (known && partOf(paths[i], path, part) &&
+                part != elementPath("children", static_cast<std::size_t>(k)))
                 layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), part);
             queue.push_back(child);
             paths.push_back(known ? path.toStdString() : std::string());
             placed.push_back(known);
         }
         std::uint32_t messages = 0;
-        for (int k = 0; placed[i] && k < at.numberOfMessages() && reading.getMessagePath(at, k, path); ++k, ++messages)
+        for (int k = 0; placed[i] && k < at.numberOfMessages() && reading.getMessagePath(at, k, path);
+             ++k, ++messages)
             if (partOf(paths[i], path, part) && part != elementPath("messages", static_cast<std::size_t>(k)))
                 layout.messageParts.emplace(std::uint64_t{node} << 32 | static_cast<std::uint32_t>(k), part);
         layout.messages.push_back(messages);
@@ -915,8 +935,9 @@ DiffSummary diffDocuments(const DesignTreeNode& a, const DocumentLayout& layoutA
 DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b,
                          const cJSON* jsonB, bool ignoreGuids) {
     DiffResult result{{}, true};
-    const DiffSummary summary = diffDocuments(a, layoutOf(jsonA), b, layoutOf(jsonB), ignoreGuids,
-                                              [&result](Finding&& finding) { result.findings.push_back(std::move(finding)); });
+    const DiffSummary summary =
+        diffDocuments(a, layoutOf(jsonA), b, layoutOf(jsonB), ignoreGuids,
+                      [&result](Finding&& finding) { result.findings.push_back(std::move(finding)); });
     result.byGuid = summary.byGuid;
     result.boundedLists = summary.boundedLists;
     return result;

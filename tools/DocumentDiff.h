@@ -18,10 +18,10 @@ namespace tavrel_inspect {
 // so that the parse can be let go before the trees are compared. Nodes are numbered breadth-first, as the
 // reader's rules keep them; a part is stored only where it is not the plain children[k] or messages[k].
 struct DocumentLayout {
-    std::vector<std::uint32_t> firstChild;                         // per node, and one past the last
-    std::vector<std::uint32_t> messages;                           // kept messages per node
-    std::unordered_map<std::uint32_t, std::string> childParts;     // by node
-    std::unordered_map<std::uint64_t, std::string> messageParts;   // by node << 32 | message
+    std::vector<std::uint32_t> firstChild;                       // per node, and one past the last
+    std::vector<std::uint32_t> messages;                         // kept messages per node
+    std::unordered_map<std::uint32_t, std::string> childParts;   // by node
+    std::unordered_map<std::uint64_t, std::string> messageParts; // by node << 32 | message
 };
 DocumentLayout layoutOf(const cJSON* json);
 // The same from the report of the library's reading of the text into `root`, without the parse.

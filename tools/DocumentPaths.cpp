@@ -156,7 +156,8 @@ bool parsePath(const std::string& path, std::vector<Step>& steps) {
             if (!number(path, i, occurrence) || occurrence == 0) return false;
             step.occurrence = static_cast<int>(occurrence);
         }
-        rebuilt = step.element ? elementPath(rebuilt, step.index) : memberPath(rebuilt, step.key, step.occurrence);
+        rebuilt =
+            step.element ? elementPath(rebuilt, step.index) : memberPath(rebuilt, step.key, step.occurrence);
         steps.push_back(step);
     }
     return rebuilt == path;
@@ -191,7 +192,8 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
     std::vector<Step> steps;
     notAPath = !parsePath(path, steps);
     if (notAPath) {
-        error = "--path " + given + ": not a path (paths look like children[3].properties.custom.x; \".\" is "
+        error = "--path " + given +
+                ": not a path (paths look like children[3].properties.custom.x; \".\" is "
                 "the top node)";
         return nullptr;
     }
@@ -219,8 +221,9 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
     parsePath(restText, rest);
     if (rest.size() >= 2 && !rest[0].element && rest[0].key == "children") {
         const std::size_t kept = static_cast<std::size_t>(node->numberOfChildren());
-        error = "--path " + given + ": no child node there (the library's reader keeps " + std::to_string(kept) +
-                " child" + (kept == 1 ? "" : "ren") + " at " + (reached.empty() ? "the top" : reached) + ")";
+        error = "--path " + given + ": no child node there (the library's reader keeps " +
+                std::to_string(kept) + " child" + (kept == 1 ? "" : "ren") + " at " +
+                (reached.empty() ? "the top" : reached) + ")";
         return nullptr;
     }
     // The rest names a part of the node's element.
@@ -244,8 +247,10 @@ std::string withoutOccurrences(const std::string& path) {
         const char c = path[i];
         if (quoted) {
             shape += c;
-            if (c == '\\' && i + 1 < path.size()) shape += path[++i];
-            else if (c == '"') quoted = false;
+            if (c == '\\' && i + 1 < path.size())
+                shape += path[++i];
+            else if (c == '"')
+                quoted = false;
         } else if (c == '"') {
             quoted = true;
             shape += c;

@@ -37,8 +37,8 @@ void learnLayout(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeN
 // the reader skips, or is no path at all (`notAPath`).
 const veltrane::tessary::tavrel::DesignTreeNode*
 nodeAtPath(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root,
-           const veltrane::tessary::tavrel::DocumentReport& layout, const std::string& path, const cJSON*& element,
-           std::string& error, bool& notAPath);
+           const veltrane::tessary::tavrel::DocumentReport& layout, const std::string& path,
+           const cJSON*& element, std::string& error, bool& notAPath);
 
 // The writer's findings named by the input's numbering: a finding's node's path in the read report, then the
 // rest of the writer's path after the node's path in the writer's report; where the reader has a finding of

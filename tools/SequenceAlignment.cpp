@@ -33,9 +33,8 @@ std::vector<Occurrence> sortedOccurrences(const std::vector<std::size_t>& keys, 
 
 } // namespace
 
-std::vector<std::pair<std::size_t, std::size_t>> commonSubsequence(const std::vector<std::size_t>& a,
-                                                                   const std::vector<std::size_t>& b,
-                                                                   bool& bounded) {
+std::vector<std::pair<std::size_t, std::size_t>>
+commonSubsequence(const std::vector<std::size_t>& a, const std::vector<std::size_t>& b, bool& bounded) {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     bounded = false;
     if (a.empty() || b.empty()) return pairs;
@@ -56,7 +55,8 @@ std::vector<std::pair<std::size_t, std::size_t>> commonSubsequence(const std::ve
         return std::make_pair(first - inB.begin(), last - inB.begin());
     };
     // Each element's run in b and its occurrence among equal keys of a (a's middle sorted the same way).
-    std::vector<std::uint32_t> runStart(endA - start, none), runLength(endA - start, 0), occurrence(endA - start);
+    std::vector<std::uint32_t> runStart(endA - start, none), runLength(endA - start, 0),
+        occurrence(endA - start);
     {
         const std::vector<Occurrence> inA = sortedOccurrences(a, start, endA);
         std::size_t k = 0;

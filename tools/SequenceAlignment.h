@@ -13,8 +13,7 @@ namespace tavrel_inspect {
 // pairs looked at are bounded by a small multiple of the lengths: beyond it (long runs of one key, as in
 // nameless or alternating siblings) each key's k-th occurrence in `a` may pair only with its occurrences
 // near the k-th in `b`, and `bounded` is set. Time O((n + m) log(n + m)), memory O(n + m) either way.
-std::vector<std::pair<std::size_t, std::size_t>> commonSubsequence(const std::vector<std::size_t>& a,
-                                                                   const std::vector<std::size_t>& b,
-                                                                   bool& bounded);
+std::vector<std::pair<std::size_t, std::size_t>>
+commonSubsequence(const std::vector<std::size_t>& a, const std::vector<std::size_t>& b, bool& bounded);
 
 } // namespace tavrel_inspect

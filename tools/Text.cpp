@@ -40,9 +40,7 @@ std::string numberText(double value) {
     return DocumentReport::writtenNumber(value).toStdString();
 }
 
-cJSON* numberItem(double value) {
-    return cJSON_CreateRaw(DocumentReport::writtenNumber(value).value());
-}
+cJSON* numberItem(double value) { return cJSON_CreateRaw(DocumentReport::writtenNumber(value).value()); }
 
 void writeNumbersAsTheLibrary(cJSON* item) {
     for (cJSON* part = item->child; part; part = part->next) {

@@ -74,7 +74,8 @@ void printSummary(const DesignTreeNode& root, const DocumentReport& layout, std:
                 ++otherMessages;
         }
         const long index = static_cast<long>(nodes.size() - 1);
-        for (int i = node.numberOfChildren(); i-- > 0;) pending.push_back({node.getChild(i), index, next.depth + 1});
+        for (int i = node.numberOfChildren(); i-- > 0;)
+            pending.push_back({node.getChild(i), index, next.depth + 1});
     }
     // Parents come before their children: sizes add up from the back.
     for (std::size_t i = nodes.size(); i-- > 1;)

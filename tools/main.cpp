@@ -394,7 +394,8 @@ int diff(const Options& options) {
     // One document at a time, and only its tree and layout kept.
     const auto load = [&error, &options](const std::string& path, DiffInput& input) {
         InputDocument document;
-        return loadInputText(path, document, error, options.maxSize) && prepareForDiff(document, input, error);
+        return loadInputText(path, document, error, options.maxSize) &&
+               prepareForDiff(document, input, error);
     };
     if (!load(options.files[0], a) || !load(options.files[1], b)) return fail(error);
     FindingPrinter printer(options.json, colourWanted(options), stdout);

@@ -66,7 +66,6 @@ public:
     const DesignTreeNode* handle = nullptr; // the Tavrel, for the report's nodes
 
 private:
-
     DocumentState state = Closed;
     UTF8String filePath;
     bool pathGiven; // constructed with a file path, even an empty one

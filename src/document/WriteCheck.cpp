@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
-#include <string>
 #include <vector>
 
 namespace veltrane::tessary::tavrel {
@@ -22,7 +22,6 @@ namespace veltrane::tessary::tavrel {
 namespace {
 
 using Type = DesignTreeNode::DesignTreeNodeType;
-
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isValidUTF8(const char* text, std::size_t length) {
@@ -193,14 +192,17 @@ public:
     void placeChildren(const DesignTreeNodeImp& node, std::int32_t base, bool quiet) {
         for (std::size_t i = node.children.size(); i-- > 0;) {
             const DesignTreeNode* child = node.children[i];
-            pending.push_back({DesignTreeNodeImp::of(child), child, report.step(base, elementPart(i)), quiet});
+            pending.push_back(
+                {DesignTreeNodeImp::of(child), child, report.step(base, elementPart(i)), quiet});
         }
     }
 
 private:
     static constexpr std::int32_t unmade = -2;
 
-    static std::string_view key(const Property& property) { return keyOf(DesignTreeNodeImp::of(&property)->id); }
+    static std::string_view key(const Property& property) {
+        return keyOf(DesignTreeNodeImp::of(&property)->id);
+    }
 
     // A node as the reader's create function makes it, before the members are applied: made once per kind
     // by the constructors themselves, so that their attributes are not listed twice.
@@ -349,8 +351,8 @@ private:
         const std::size_t shown = std::strlen(value.value());
         if (shown != value.length())
             add(path, ReportReason::ZeroByte,
-                std::string("changed: the ") + what + " holds a zero byte; only the " + std::to_string(shown) +
-                    " bytes before it are written");
+                std::string("changed: the ") + what + " holds a zero byte; only the " +
+                    std::to_string(shown) + " bytes before it are written");
         if (!isValidUTF8(value.value(), shown))
             add(path, ReportReason::InvalidUTF8,
                 std::string("changed: the ") + what +
@@ -365,7 +367,8 @@ private:
 
 } // namespace
 
-void checkWrittenTree(const DesignTreeNodeImp& root, const DesignTreeNode* handle, DocumentReportImp& report) {
+void checkWrittenTree(const DesignTreeNodeImp& root, const DesignTreeNode* handle,
+                      DocumentReportImp& report) {
     Checker checker(report);
     checker.node({&root, handle, -1, false}, true);
     while (!checker.pending.empty()) {

@@ -58,7 +58,8 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
          DocumentError::CannotRead, "$: cannot read: " + std::string(std::strerror(EISDIR))},
         {"not JSON in a file",
          [&](Tavrel*& d, const TempDir&) { return (d = new Tavrel("", notJson))->openForRead(); },
-         DocumentError::NotJSON, notJson + ":3:20: not JSON: expected ',' or '}' here: \"guid\": \"x\"", 3, 20},
+         DocumentError::NotJSON, notJson + ":3:20: not JSON: expected ',' or '}' here: \"guid\": \"x\"", 3,
+         20},
         {"not JSON, column in characters",
          [](Tavrel*& d, const TempDir&) {
              return (d = new Tavrel(bytes("{\n\"\xC3\xA9\xC3\xA9\": x}")))->openForRead();
@@ -75,7 +76,8 @@ TEST(DocumentError, EachCauseHasItsCodeMessageAndPosition) {
              return (d = new Tavrel("", fixtures + "top-level-array.json"))->openForRead();
          },
          DocumentError::NotAnObject,
-         fixtures + "top-level-array.json: not a design document: the top-level value is an array, not an object"},
+         fixtures +
+             "top-level-array.json: not a design document: the top-level value is an array, not an object"},
         {"text nested too deeply",
          [&](Tavrel*& d, const TempDir&) { return (d = new Tavrel(bytes(deep)))->openForRead(); },
          DocumentError::TooDeep,
@@ -153,7 +155,8 @@ TEST(DocumentError, ParsePositionsPointAtTheOffendingCharacter) {
         {"{\"a\" 1}", 6, 5, "expected ':' after the member name here: 1}"},
         {"[1 2]", 4, 3, "expected ',' or ']' here: 2]"},
         {"{\"a\":tru}", 6, 5, "expected a value here: tru}"},
-        {"{\"a\":\"x\\q\"}", 8, 7, "expected one of the escapes \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u here: \\q\"}"},
+        {"{\"a\":\"x\\q\"}", 8, 7,
+         "expected one of the escapes \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u here: \\q\"}"},
         {"{\"a\":\"\\ud800\"}", 7, 6, "expected a valid \\u escape here: \\ud800\"}"},
         {"{\"a\":\"open", 11, 10, "the text ends too early: expected the '\"' that ends the string"},
         // A raw zero byte ends the text for the JSON library: it is named as what it is.

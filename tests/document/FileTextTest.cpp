@@ -31,9 +31,12 @@ bool holds(const FileText& text, std::size_t total) {
 
 TEST(FileText, GrowsPieceByPieceKeepingEveryByteAndTheEndingZero) {
     // Within the first mapping, across many doublings, and in pieces of odd and of large sizes.
-    const std::pair<std::size_t, std::size_t> cases[] = {
-        {1, 1}, {5000, 7}, {64 * 1024 - 1, 16384}, {64 * 1024, 16384}, {3 * 1024 * 1024 + 5, 16384},
-        {9 * 1024 * 1024, 1000003}};
+    const std::pair<std::size_t, std::size_t> cases[] = {{1, 1},
+                                                         {5000, 7},
+                                                         {64 * 1024 - 1, 16384},
+                                                         {64 * 1024, 16384},
+                                                         {3 * 1024 * 1024 + 5, 16384},
+                                                         {9 * 1024 * 1024, 1000003}};
     for (const auto& [total, piece] : cases) {
         FileText text;
         fill(text, total, piece);

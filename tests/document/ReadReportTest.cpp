@@ -85,7 +85,8 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
          {{"properties.custom.x#1", ReportReason::ValueReplaced}}},
         // A value set again by a later member is not lost, nor one that an equal value joins.
         {R"({"x":"a","x":"b","x":"a","y":1,"y":1,"y":2})",
-         {{"x#2", ReportReason::ValueReplaced}, {"y#1", ReportReason::ValueReplaced},
+         {{"x#2", ReportReason::ValueReplaced},
+          {"y#1", ReportReason::ValueReplaced},
           {"y#2", ReportReason::ValueReplaced}}},
         // Another kind under the same key makes a second property: nothing is lost.
         {R"({"properties":{"custom":{"x":1,"x":"one"}}})", {}},
@@ -100,8 +101,7 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         {R"({"children":[{"type":"folder","type":"resource"}]})",
          {{"children[0].type#1", ReportReason::ValueReplaced}}},
         // An empty array added to one without values changes nothing; values added to it do.
-        {R"({"e":[],"e":[],"f":[],"f":[],"f":["x"]})",
-         {{"f#3", ReportReason::ValuesMerged}}},
+        {R"({"e":[],"e":[],"f":[],"f":[],"f":["x"]})", {{"f#3", ReportReason::ValuesMerged}}},
         // Empty lists of any kind hold nothing to lose.
         {R"({"children":{},"messages":[],"properties":[],"properties":{"s":[],"t":{}}})", {}},
         {R"({"children":5,"messages":"m","properties":[1]})",

@@ -86,8 +86,13 @@ private:
     int below(int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); }
 
     UTF8String text() {
-        static const char* const texts[] = {"", "a", "quote \" and backslash \\", "tab\tnew\nline",
-                                            "\x01 control", "caf\xC3\xA9", "long text long text long text"};
+        static const char* const texts[] = {"",
+                                            "a",
+                                            "quote \" and backslash \\",
+                                            "tab\tnew\nline",
+                                            "\x01 control",
+                                            "caf\xC3\xA9",
+                                            "long text long text long text"};
         return texts[below(7)];
     }
     UTF8String name() { return below(3) ? UTF8String() : text(); }
@@ -100,7 +105,8 @@ private:
             node.createStringProperty(id.c_str(), text(), section);
             break;
         case 1:
-            node.createNumberProperty(id.c_str(), below(2) ? 0.1 * below(1000) : 1e300 / (1 + below(9)), section);
+            node.createNumberProperty(id.c_str(), below(2) ? 0.1 * below(1000) : 1e300 / (1 + below(9)),
+                                      section);
             break;
         case 2:
             node.createBooleanProperty(id.c_str(), below(2) != 0, section);

@@ -307,8 +307,9 @@ TEST(Writer, OrdersSectionsByFirstOccurrenceAndKeepsRepeatedKeys) {
          [] {
              std::string text = R"(,"properties":{)";
              for (int s = 11; s >= 0; --s)
-                 text += "\"s" + std::to_string(s) + "\":{\"p" + std::to_string(s) + "\":" + std::to_string(s) +
-                         ",\"p" + std::to_string(100 + s) + "\":" + std::to_string(s) + "}" + (s ? "," : "");
+                 text += "\"s" + std::to_string(s) + "\":{\"p" + std::to_string(s) +
+                         "\":" + std::to_string(s) + ",\"p" + std::to_string(100 + s) +
+                         "\":" + std::to_string(s) + "}" + (s ? "," : "");
              return text + "}}";
          }()},
         {"groups in order: attributes, messages, properties, children",

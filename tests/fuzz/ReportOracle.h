@@ -21,8 +21,9 @@
 // GUIDs) are aside.
 //
 // A finding covers a part when its path is the part's, lies inside it or holds it, or, for a merge, when its
-// text names the part as the one merged into; a merge finding is founded when either part is lost. A key or text cut at an escaped zero byte comes back cut on
-// both sides: such findings are accepted where the input holds the escape.
+// text names the part as the one merged into; a merge finding is founded when either part is lost. A key or
+// text cut at an escaped zero byte comes back cut on both sides: such findings are accepted where the input
+// holds the escape.
 
 #include <tavrel/Tavrel.h>
 
@@ -82,8 +83,10 @@ inline bool sameBits(double a, double b) {
 }
 
 inline bool sameValue(const cJSON* a, const cJSON* b, bool top = true) {
-    if (top && cJSON_IsArray(a) && a->child && !a->child->next && !cJSON_IsArray(b)) return sameValue(a->child, b, false);
-    if (top && cJSON_IsArray(b) && b->child && !b->child->next && !cJSON_IsArray(a)) return sameValue(a, b->child, false);
+    if (top && cJSON_IsArray(a) && a->child && !a->child->next && !cJSON_IsArray(b))
+        return sameValue(a->child, b, false);
+    if (top && cJSON_IsArray(b) && b->child && !b->child->next && !cJSON_IsArray(a))
+        return sameValue(a, b->child, false);
     if ((a->type & 0xFF) != (b->type & 0xFF)) return false;
     if (cJSON_IsNumber(a)) return std::isfinite(a->valuedouble) && sameBits(a->valuedouble, b->valuedouble);
     if (cJSON_IsString(a)) return std::strcmp(a->valuestring, b->valuestring) == 0;
@@ -189,7 +192,8 @@ public:
         for (const cJSON* m = out->child; m; m = m->next) {
             if (std::strcmp(m->string, "properties") == 0 && cJSON_IsObject(m)) {
                 for (const cJSON* section = m->child; section; section = section->next)
-                    for (const cJSON* p = section->child; p; p = p->next) pool[{section->string, p->string}].push_back(p);
+                    for (const cJSON* p = section->child; p; p = p->next)
+                        pool[{section->string, p->string}].push_back(p);
             } else {
                 pool[{"internal", m->string}].push_back(m);
             }
@@ -270,7 +274,8 @@ inline bool within(const std::string& inner, const std::string& outer) {
 
 // A merge finding's text names the members merged into: "appended to a, b and c in the section …".
 inline bool names(const std::string& said, const std::string& part) {
-    const std::size_t into = said.find(" to ") != std::string::npos ? said.find(" to ") + 4 : said.find(" of ") + 4;
+    const std::size_t into =
+        said.find(" to ") != std::string::npos ? said.find(" to ") + 4 : said.find(" of ") + 4;
     const std::size_t end = said.rfind(" in the section ");
     if (into < 4 || end == std::string::npos || end < into) return false;
     const std::string list = said.substr(into, end - into);
@@ -319,7 +324,8 @@ inline report_oracle::Check checkReport(const report_oracle::UTF8String& input) 
     }
     for (const std::string& part : oracle.lost) {
         bool covered = false;
-        for (const auto& [at, said] : findings) covered = covered || within(at, part) || within(part, at) || names(said, part);
+        for (const auto& [at, said] : findings)
+            covered = covered || within(at, part) || within(part, at) || names(said, part);
         if (!covered) check.uncovered.push_back(part);
     }
     for (const auto& [at, said] : findings) {

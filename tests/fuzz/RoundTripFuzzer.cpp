@@ -56,8 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const tavrel_fuzz::report_oracle::Check check =
         tavrel_fuzz::checkReport(UTF8String(reinterpret_cast<const char*>(data), size));
-    for (const std::string& part : check.uncovered) std::fprintf(stderr, "report: lost without a finding: %s\n", part.c_str());
-    for (const std::string& finding : check.unfounded) std::fprintf(stderr, "report: nothing lost: %s\n", finding.c_str());
+    for (const std::string& part : check.uncovered)
+        std::fprintf(stderr, "report: lost without a finding: %s\n", part.c_str());
+    for (const std::string& finding : check.unfounded)
+        std::fprintf(stderr, "report: nothing lost: %s\n", finding.c_str());
     if (!check.uncovered.empty() || !check.unfounded.empty()) std::abort();
     return 0;
 }

@@ -202,7 +202,8 @@ TEST(InspectTest, ErrorsGoToStandardErrorWithExitCode2) {
         {{"--check", missing}, {"cannot open"}},
         {{dir.path().string()}, {"it is a folder"}},
         {{"--json", dir.path().string()}, {"it is a folder"}},
-        {{notJson}, {notJson + ":3:20: not JSON: expected ',' or '}' here: \"guid\": \"x\"", "\"Broken\" \"guid\""}},
+        {{notJson},
+         {notJson + ":3:20: not JSON: expected ',' or '}' here: \"guid\": \"x\"", "\"Broken\" \"guid\""}},
         {{"--check", notJson}, {":3:20: not JSON: expected ','"}},
         {{tooDeep}, {"nested deeper than 1000 levels"}},
         {{fixtures + "top-level-array.json"}, {"the top-level value is an array, not an object"}},
@@ -499,13 +500,17 @@ TEST(InspectTest, DiffNamesEachChangeAsWhatItIs) {
          R"({"type":"design","guid":"r","children":[{"type":"geometry","role":"2d","name":"F","guid":"g"}]})",
          "children[0] | children[0]: changed kind folder \xE2\x86\x92 geometry 2D\n"},
         {"five folders of one name, the second removed and the fourth renamed",
-         sheets({"1Sheet", "2Sheet", "3Sheet", "4Sheet", "5Sheet"}), sheets({"1Sheet", "3Sheet", "4Summary", "5Sheet"}),
+         sheets({"1Sheet", "2Sheet", "3Sheet", "4Sheet", "5Sheet"}),
+         sheets({"1Sheet", "3Sheet", "4Summary", "5Sheet"}),
          "children[1] | -: removed folder \"Sheet\"\n"
-         "children[3].name | children[2].name: changed \"Sheet\" \xE2\x86\x92 \"Summary\"\n", true},
+         "children[3].name | children[2].name: changed \"Sheet\" \xE2\x86\x92 \"Summary\"\n",
+         true},
         {"the same folders without anything that tells them apart",
-         sheets({"0Sheet", "0Sheet", "0Sheet", "0Sheet", "0Sheet"}), sheets({"0Sheet", "0Sheet", "0Summary", "0Sheet"}),
+         sheets({"0Sheet", "0Sheet", "0Sheet", "0Sheet", "0Sheet"}),
+         sheets({"0Sheet", "0Sheet", "0Summary", "0Sheet"}),
          "children[2].name | children[2].name: changed \"Sheet\" \xE2\x86\x92 \"Summary\"\n"
-         "children[3] | -: removed folder \"Sheet\"\n", true},
+         "children[3] | -: removed folder \"Sheet\"\n",
+         true},
         {"reordered messages", messages("ABC"), messages("CAB"),
          "messages[2] | messages[0]: moved message info \"C\": \"text\"\n"},
     };
@@ -527,9 +532,10 @@ TEST(InspectTest, DiffNamesEachChangeAsWhatItIs) {
 // skipped element and message, a repeated "children" and one that is an object.
 TEST(InspectTest, DiffPathsFollowTheReaderWithoutTheParse) {
     TempDir dir;
-    tavrel_test::writeFile(dir.file("a.json"),
-                           R"({"type":"design","guid":"r","children":[{"type":"folder","name":"F","guid":"f"}],)"
-                           R"("messages":[{"type":"info","code":"I","message":"x"}]})");
+    tavrel_test::writeFile(
+        dir.file("a.json"),
+        R"({"type":"design","guid":"r","children":[{"type":"folder","name":"F","guid":"f"}],)"
+        R"("messages":[{"type":"info","code":"I","message":"x"}]})");
     tavrel_test::writeFile(dir.file("b.json"),
                            R"({"type":"design","guid":"r","children":[{"type":"unknown"},)"
                            R"({"type":"folder","name":"G","guid":"f"}],)"
@@ -537,10 +543,11 @@ TEST(InspectTest, DiffPathsFollowTheReaderWithoutTheParse) {
                            R"("messages":[{"code":"skipped"},{"type":"info","code":"I","message":"y"}]})");
     const ToolRun run = runTool({"--diff", dir.file("a.json"), dir.file("b.json")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "messages[0] | messages[1]: changed message info \"I\": \"x\" \xE2\x86\x92 message info "
-                       "\"I\": \"y\"\n"
-                       "- | children#2.k: added folder \"H\"\n"
-                       "children[0].name | children#1[1].name: changed \"F\" \xE2\x86\x92 \"G\"\n");
+    EXPECT_EQ(run.out,
+              "messages[0] | messages[1]: changed message info \"I\": \"x\" \xE2\x86\x92 message info "
+              "\"I\": \"y\"\n"
+              "- | children#2.k: added folder \"H\"\n"
+              "children[0].name | children#1[1].name: changed \"F\" \xE2\x86\x92 \"G\"\n");
 }
 
 // Siblings of two names alternating, shifted by one: every pair of equal names is a candidate, far too
@@ -550,8 +557,8 @@ TEST(InspectTest, DiffOfLongRunsOfOneNameIsBoundedAndSaysSo) {
     const auto alternating = [](int shift) {
         std::string text = R"({"type":"design","children":[)";
         for (int i = 0; i < 3000; ++i)
-            text += std::string(i ? "," : "") + R"({"type":"folder","name":")" + ((i + shift) % 2 ? "b" : "a") +
-                    R"("})";
+            text += std::string(i ? "," : "") + R"({"type":"folder","name":")" +
+                    ((i + shift) % 2 ? "b" : "a") + R"("})";
         return text + "]}";
     };
     tavrel_test::writeFile(dir.file("a.json"), alternating(0));
@@ -741,7 +748,8 @@ TEST(InspectTest, NumbersAreTheLibrarysOwnText) {
     EXPECT_EQ(runTool({"--json", a}).out, "{\n\t\"a\":\t0.30000000000000004\n}\n");
     const ToolRun diff = runTool({"--diff", "--json", a, b});
     EXPECT_EQ(diff.exitCode, 1);
-    EXPECT_NE(diff.out.find("\"from\":\t0.30000000000000004,\n\t\t\"to\":\t0.3\n"), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("\"from\":\t0.30000000000000004,\n\t\t\"to\":\t0.3\n"), std::string::npos)
+        << diff.out;
     EXPECT_NE(runTool({a}).out.find("a = 0.30000000000000004"), std::string::npos);
 }
 
@@ -776,7 +784,8 @@ TEST(InspectTest, DiffPathsCountTheFilesElements) {
     const ToolRun run = runTool({"--diff", "--no-color", a, b});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.out.find("children[1].status | children[0].status: changed"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("children[1].messages[1] | children[0].messages[0]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("children[1].messages[1] | children[0].messages[0]"), std::string::npos)
+        << run.out;
 }
 
 // Texts that look like structure, an escaped key and spaces everywhere do not make the diff take a path
@@ -787,9 +796,13 @@ TEST(InspectTest, DiffPathsPastTextsThatLookLikeStructure) {
     const std::string tricky = R"("x\"],[{\\", "code":"}{")";
     tavrel_test::writeFile(a, R"( { "guid" : "r" , "children" : [ { "type" : "folder" , "name" : )" + tricky +
                                   R"( , "guid" : "g" , "status" : "a" } ] } )");
-    tavrel_test::writeFile(b, R"({"guid":"r","children":[{"type":"bogus","name":)" + tricky + R"(,"children":[{"type":"folder"}]},)"
-                              R"({"type":"folder","name":)" + tricky + R"(,"guid":"g","status":"b",)"
-                              R"("mess\u0061ges":[{"code":"c"},{"type":"info","code":"c","message":"m"}]}]})");
+    tavrel_test::writeFile(
+        b, R"({"guid":"r","children":[{"type":"bogus","name":)" + tricky +
+               R"(,"children":[{"type":"folder"}]},)"
+               R"({"type":"folder","name":)" +
+               tricky +
+               R"(,"guid":"g","status":"b",)"
+               R"("mess\u0061ges":[{"code":"c"},{"type":"info","code":"c","message":"m"}]}]})");
     const ToolRun run = runTool({"--diff", "--no-color", a, b});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "children[0].status | children[1].status: changed \"a\" \xE2\x86\x92 \"b\"\n"

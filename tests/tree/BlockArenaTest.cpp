@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/MemoryPages.h"
 #include "tree/BlockArena.h"
+#include "platform/MemoryPages.h"
 
 #include <gtest/gtest.h>
 
