@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
 using veltrane::tessary::tavrel::HeapPrefault;
 
 namespace {
@@ -26,6 +30,15 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
+// Under valgrind the heap is valgrind's replacement, not glibc's.
+bool underValgrind() {
+#ifdef RUNNING_ON_VALGRIND
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+
 std::size_t residentBytes() {
     long pages = 0, resident = 0;
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -41,6 +54,7 @@ std::size_t residentBytes() {
 // they leave goes back with release().
 TEST(HeapPrefault, SmallBlocksAfterwardsUseThePresentHeap) {
     if (sanitized) GTEST_SKIP() << "the sanitizers' allocator has its own heap";
+    if (underValgrind()) GTEST_SKIP() << "valgrind's allocator has its own heap";
     constexpr std::size_t bytes = 32 << 20;
     malloc_trim(0);
     const std::size_t residentBefore = residentBytes();
