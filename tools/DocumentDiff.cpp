@@ -917,6 +917,8 @@ bool prepareForDiff(InputDocument& document, DiffInput& input, std::string& erro
         // The reading's report says which elements made nodes and messages, so the layout follows the reader.
         input.tree.reset();
         DocumentReport reading;
+        // Only the paths are needed: a document can hold a finding for nearly every element.
+        reading.setFindingLimit(0);
         input.tree = readThroughLibrary(document, error, &reading);
         if (!input.tree) return false;
         input.layout = layoutOf(*input.tree, reading);

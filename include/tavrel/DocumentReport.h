@@ -81,10 +81,20 @@ public:
     /// it is written as. False, leaving `path` untouched, for a message the report has not met (a message
     /// whose type the writer does not write has none in the writer's report). Since 1.2.0.
     bool getMessagePath(const DesignTreeNode& node, int index, UTF8String& path) const;
-    /// True when some finding has `reason`.
+    /// True when some finding kept has `reason`.
     bool contains(ReportReason reason) const;
-    /// Removes every finding.
+    /// Removes every finding and the count of those left out; the limit stays.
     void clear();
+    /// Keeps at most `limit` findings, the first ones recorded; later ones are only counted
+    /// (numberOfFindingsLeftOut), so that a document with millions of findings costs no memory for them. A
+    /// negative limit, the default, keeps every finding; 0 keeps none, and a reading then records only its
+    /// node and message paths (getNodePath, getMessagePath). The limit holds until it is set again.
+    /// Since 1.2.0.
+    void setFindingLimit(int limit);
+    /// The limit setFindingLimit set; -1 for none. Since 1.2.0.
+    int findingLimit() const;
+    /// The findings recorded while the report held its limit's number already, and not kept. Since 1.2.0.
+    int numberOfFindingsLeftOut() const;
     /// A stable lower-case name of `reason` ("unknown-node-kind", …), for machine-readable output; "?" for
     /// a value outside the list.
     static const char* reasonName(ReportReason reason);

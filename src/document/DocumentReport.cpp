@@ -8,12 +8,14 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -107,6 +109,7 @@ std::string DocumentReportImp::path(std::int32_t at) const {
 
 void DocumentReportImp::clear() {
     findings.clear();
+    leftOut = 0;
     steps.clear();
     nodes.clear();
     messages.clear();
@@ -133,6 +136,15 @@ bool DocumentReport::contains(ReportReason reason) const {
 }
 
 void DocumentReport::clear() { imp->clear(); }
+
+void DocumentReport::setFindingLimit(int limit) { imp->limit = limit < 0 ? -1 : limit; }
+
+int DocumentReport::findingLimit() const { return imp->limit; }
+
+int DocumentReport::numberOfFindingsLeftOut() const {
+    constexpr auto most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::min(imp->leftOut, most));
+}
 
 const DesignTreeNode* DocumentReport::getFindingNode(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= imp->findings.size()) return nullptr;

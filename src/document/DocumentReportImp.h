@@ -39,9 +39,17 @@ public:
         steps.push_back({parent, std::move(part)});
         return static_cast<std::int32_t>(steps.size() - 1);
     }
+    // Whether the next finding is kept; one that is not is only counted (leaveOut), and needs no path.
+    bool keeps() const { return limit < 0 || findings.size() < static_cast<std::size_t>(limit); }
+    void leaveOut() { ++leftOut; }
     void add(std::int32_t at, ReportReason reason, const std::string& text, const DesignTreeNode* node) {
-        findings.push_back({at, reason, UTF8String(text), node});
+        if (keeps())
+            findings.push_back({at, reason, UTF8String(text), node});
+        else
+            leaveOut();
     }
+    // The number of findings met so far, kept or not: a finding's place in that order.
+    std::size_t met() const { return findings.size() + leftOut; }
     void placeNode(const DesignTreeNode* node, std::int32_t at) { nodes[node] = at; }
     // The next message of `node` with a path (-2: one without).
     void placeMessage(const DesignTreeNode* node, std::int32_t at) { messages[node].push_back(at); }
@@ -52,6 +60,8 @@ public:
     std::vector<ReportFinding> findings;
     std::unordered_map<const DesignTreeNode*, std::int32_t, NodeHash> nodes;
     std::unordered_map<const DesignTreeNode*, std::vector<std::int32_t>, NodeHash> messages;
+    int limit = -1;
+    std::size_t leftOut = 0;
 };
 
 // Path parts as the findings show them: a plain key after a ".", any other key as ["…"], a repeated key

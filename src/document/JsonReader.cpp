@@ -484,6 +484,11 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
     // An empty array appended to a property without values, in its section, joins it: nothing changes.
     if (!single && !member->child && existing->size() == 0 && found.section == section) return known;
     if (!replaces || found.section != section) {
+        // The text names the members by their paths, which a report that keeps no more findings skips.
+        if (!recorder.keeping()) {
+            recorder.record(trail, ReportReason::ValuesMerged, std::string());
+            return false;
+        }
         // Every member whose value the property holds: "a", "a and b", "a, b and c".
         std::string into = known ? std::string() : "the \"" + std::string(found.id.value()) + "\" attribute";
         const std::vector<const cJSON*> earlierMembers =

@@ -126,6 +126,8 @@ void ReadRecorder::record(const ReadTrail& at, ReportReason reason, const std::s
 
 void ReadRecorder::record(const cJSON* item, const DesignTreeNode* node, ReportReason reason,
                           const std::string& text) {
+    // A finding the report does not keep needs no path, so no map of places either.
+    if (!report.keeps()) return report.leaveOut();
     report.add(stepOf(item), reason, text, node);
 }
 
@@ -162,12 +164,20 @@ void ReadRecorder::storedBy(const Property* property, const cJSON* member, bool 
     last = member;
 }
 
-std::size_t ReadRecorder::findingsSoFar() const { return report.findings.size(); }
+std::size_t ReadRecorder::findingsSoFar() const { return report.met(); }
+
+bool ReadRecorder::keeping() const { return report.keeps(); }
 
 void ReadRecorder::withdraw(const std::vector<std::size_t>& findings) {
     if (findings.empty()) return;
+    // Nothing is withdrawn before the read ends, so the findings kept are the first ones met.
     std::vector<bool> gone(report.findings.size(), false);
-    for (const std::size_t index : findings) gone[index] = true;
+    for (const std::size_t index : findings) {
+        if (index < gone.size())
+            gone[index] = true;
+        else
+            --report.leftOut;
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < report.findings.size(); ++i)
         if (!gone[i]) report.findings[kept++] = std::move(report.findings[i]);

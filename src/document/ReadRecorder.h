@@ -74,7 +74,10 @@ public:
         const cJSON* member;
     };
     std::vector<Replaced> replaced;
+    // The number of findings met so far, kept or not.
     std::size_t findingsSoFar() const;
+    // Whether the report keeps the next finding: a text that costs a path is made only then.
+    bool keeping() const;
     void withdraw(const std::vector<std::size_t>& findings);
 
     // The members whose value each property holds (several when they set the same value), for a later

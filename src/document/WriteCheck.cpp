@@ -218,6 +218,7 @@ private:
     }
 
     void add(Place& at, ReportReason reason, const std::string& text) {
+        if (!report.keeps()) return report.leaveOut();
         report.add(at.step(), reason, text, current);
     }
 

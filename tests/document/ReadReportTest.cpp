@@ -261,3 +261,70 @@ TEST(ReadReport, CorporaReadTheSameWithAReport) {
     }
     EXPECT_GT(read, 20);
 }
+
+namespace {
+
+// Every node's and message's path in a report, walking the tree in order.
+std::vector<std::string> placesIn(const DocumentReport& report, const tv::DesignTreeNode& node) {
+    std::vector<std::string> places;
+    UTF8String path;
+    places.push_back(report.getNodePath(node, path) ? text(path) : "?");
+    for (int k = 0; k < node.numberOfMessages(); ++k)
+        places.push_back(report.getMessagePath(node, k, path) ? text(path) : "?");
+    for (int k = 0; k < node.numberOfChildren(); ++k) {
+        const std::vector<std::string> below = placesIn(report, *node.getChild(k));
+        places.insert(places.end(), below.begin(), below.end());
+    }
+    return places;
+}
+
+} // namespace
+
+// A limit keeps the first findings and counts the rest; the paths of nodes and messages do not depend on
+// it. The second text has a replaced value set again at the end, whose finding is withdrawn after the read.
+TEST(ReadReport, ALimitKeepsTheFirstFindingsAndCountsTheRest) {
+    const std::string texts[] = {
+        readFile(TAVREL_FIXTURES_DIR "/tool-output/every-dropped-part.json"),
+        R"({"meta":{},"a":1,"a":2,"a":1,"children":[{},{"type":"folder","messages":[{},
+            {"type":"info","code":"c","message":["m"]}]}],"b":{}})",
+    };
+    for (const std::string& input : texts) {
+        Tavrel whole(bytes(input));
+        DocumentReport all;
+        whole.setReport(&all);
+        ASSERT_TRUE(whole.openForRead());
+        const Findings every = findingsOf(all);
+        EXPECT_EQ(all.findingLimit(), -1);
+        EXPECT_EQ(all.numberOfFindingsLeftOut(), 0);
+        for (const int limit :
+             {0, 1, 2, 3, static_cast<int>(every.size()), static_cast<int>(every.size()) + 1}) {
+            Tavrel doc(bytes(input));
+            DocumentReport report;
+            report.setFindingLimit(limit);
+            doc.setReport(&report);
+            ASSERT_TRUE(doc.openForRead());
+            const Findings kept = findingsOf(report);
+            EXPECT_LE(kept.size(), static_cast<std::size_t>(limit)) << limit;
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), every.begin())) << limit;
+            EXPECT_EQ(kept.size() + static_cast<std::size_t>(report.numberOfFindingsLeftOut()), every.size())
+                << limit;
+            EXPECT_EQ(placesIn(report, doc), placesIn(all, whole)) << limit;
+        }
+    }
+
+    // The writer keeps to the limit too; clear drops the count and keeps the limit.
+    Tavrel doc(bytes(R"({"a":1e999,"b":1e999,"c":1e999})"));
+    DocumentReport report;
+    report.setFindingLimit(1);
+    doc.setReport(&report);
+    ASSERT_TRUE(doc.openForRead());
+    UTF8String json;
+    ASSERT_TRUE(doc.toJSON(json));
+    EXPECT_EQ(findingsOf(report), (Findings{{"a", ReportReason::NotFinite}}));
+    EXPECT_EQ(report.numberOfFindingsLeftOut(), 2);
+    report.clear();
+    EXPECT_EQ(report.numberOfFindingsLeftOut(), 0);
+    EXPECT_EQ(report.findingLimit(), 1);
+    report.setFindingLimit(-7);
+    EXPECT_EQ(report.findingLimit(), -1);
+}
