@@ -6,6 +6,7 @@
 #include "DocumentDiff.h"
 #include "DocumentPaths.h"
 #include "HtmlPage.h"
+#include "IndentedJson.h"
 #include "InputDocument.h"
 #include "LibraryVersion.h"
 #include "Text.h"
@@ -270,10 +271,8 @@ int showJson(cJSON* json) {
         return exitClean;
     }
     writeNumbersAsTheLibrary(json);
-    char* text = cJSON_Print(json);
-    if (!text) return fail("out of memory");
-    std::printf("%s\n", text);
-    cJSON_free(text);
+    if (!writeIndented(json, stdout)) return fail("out of memory");
+    std::fputc('\n', stdout);
     return exitClean;
 }
 
