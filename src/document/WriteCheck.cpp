@@ -61,7 +61,12 @@ std::string_view keyOf(const UTF8String& id) { return std::string_view(id.value(
 struct ViewHash {
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
 };
-using KeyCounts = std::unordered_map<std::string_view, int, ViewHash>;
+// How often a key occurs among an object's members, and how many of those came so far.
+struct KeyCount {
+    int total = 0;
+    int seen = 0;
+};
+using KeyCounts = std::unordered_map<std::string_view, KeyCount, ViewHash>;
 
 // A part of a finding's path, made a step of the report only when a finding needs it.
 class Place {
@@ -125,19 +130,20 @@ public:
             if (fresh) sections.push_back({&imp.section, {}});
             sections[entry->second].second.push_back(property);
         }
-        KeyCounts totals;
-        for (const Property* property : internal) ++totals[key(*property)];
+        KeyCounts counts;
+        counts.reserve(internal.size() + 3);
+        for (const Property* property : internal) ++counts[key(*property)].total;
         const bool hasMessages = node.numberOfMessages() > 0;
         const bool hasChildren = !node.children.empty();
-        if (hasMessages) ++totals[keys::messages];
-        if (!sections.empty()) ++totals[keys::properties];
-        if (hasChildren) ++totals[keys::children];
-        KeyCounts seen;
+        if (hasMessages) ++counts[keys::messages].total;
+        if (!sections.empty()) ++counts[keys::properties].total;
+        if (hasChildren) ++counts[keys::children].total;
         Place self(report, at.step);
         const auto memberAt = [&](std::string_view name) {
-            const int occurrence = ++seen[name];
+            KeyCount& count = counts[name];
+            const int occurrence = ++count.seen;
             return Place(report, self.step(),
-                         memberPart(name.data(), name.size(), totals[name] > 1 ? occurrence : 0));
+                         memberPart(name.data(), name.size(), count.total > 1 ? occurrence : 0));
         };
 
         // A subtree readers skip has one finding, at its top; its nodes still have their paths.
@@ -151,6 +157,7 @@ public:
 
         std::vector<ReadBack> read;
         std::unordered_map<std::string_view, std::size_t, ViewHash> firstRead;
+        firstRead.reserve(node.properties.size() + constructed(node.type, root).properties.size());
         for (const Property* made : constructed(node.type, root).properties) {
             firstRead.emplace(keyOf(DesignTreeNodeImp::of(made)->id), read.size());
             read.push_back({made->getType(), unmade, false});
@@ -174,14 +181,22 @@ public:
             for (auto& [section, members] : sections) {
                 Place sectionPlace(report, base.step(), memberPart(section->value(), section->length(), 0));
                 checkText(*section, sectionPlace, "section name");
-                KeyCounts inSection, sectionSeen;
-                for (const Property* p : members) ++inSection[key(*p)];
+                // One lookup per member: the counts' entries stay where they are while the map grows.
+                KeyCounts inSection;
+                inSection.reserve(members.size());
+                std::vector<KeyCount*> countOf;
+                countOf.reserve(members.size());
                 for (const Property* p : members) {
-                    const std::string_view name = key(*p);
-                    const int occurrence = ++sectionSeen[name];
+                    KeyCount& count = inSection[key(*p)];
+                    ++count.total;
+                    countOf.push_back(&count);
+                }
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    const std::string_view name = key(*members[i]);
+                    const int occurrence = ++countOf[i]->seen;
                     Place here(report, sectionPlace.step(),
-                               memberPart(name.data(), name.size(), inSection[name] > 1 ? occurrence : 0));
-                    checkProperty(*p, here, read, firstRead);
+                               memberPart(name.data(), name.size(), countOf[i]->total > 1 ? occurrence : 0));
+                    checkProperty(*members[i], here, read, firstRead);
                 }
             }
         }
