@@ -341,6 +341,8 @@ int htmlView(const Options& options, const InputDocument& input) {
     DocumentReport read, written;
     const bool check = options.mode == Options::Mode::Check;
     // The reading's report also says which elements made nodes, so the page names nodes by the file's own.
+    // Only --check shows findings: a view keeps none, which a document can hold for nearly every element.
+    if (!check) read.setFindingLimit(0);
     const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, &read);
     if (!document) return fail(error);
     learnLayout(input.json.get(), *document, read);
@@ -374,6 +376,8 @@ int htmlDiff(const Options& options) {
         return fail(error);
     // The reports of the readings say which elements made nodes and messages, for the paths.
     DocumentReport layoutA, layoutB;
+    layoutA.setFindingLimit(0);
+    layoutB.setFindingLimit(0);
     const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error, &layoutA);
     if (!treeA) return fail(error);
     const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error, &layoutB);
@@ -416,7 +420,10 @@ int run(const Options& options) {
     if (options.mode == Mode::Diff) return diff(options);
     InputDocument input;
     std::string error;
-    if (!loadInputDocument(options.files[0], input, error, options.maxSize)) return fail(error);
+    // The tool's own parse is for the views that show JSON: the others need the library's tree alone.
+    const bool showsJson = options.html || options.mode == Mode::Json || options.pathGiven;
+    if (!(showsJson ? loadInputDocument : loadInputText)(options.files[0], input, error, options.maxSize))
+        return fail(error);
     if (options.html) return htmlView(options, input);
     if (options.mode == Mode::Check) return check(input, options.strict);
     if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
@@ -424,6 +431,7 @@ int run(const Options& options) {
     // The report of the reading says which element made which node: paths count the file's elements.
     // Only a path and the summary need it: reading without one costs less.
     DocumentReport layout;
+    layout.setFindingLimit(0);
     const bool laidOut = options.pathGiven || options.mode == Mode::Summary;
     const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, laidOut ? &layout : nullptr);
     if (!document) return fail(error);

@@ -94,16 +94,16 @@ std::string numberText(double value) {
 }
 
 std::string DocumentReportImp::path(std::int32_t at) const {
-    std::vector<const std::string*> parts;
-    std::size_t length = 0;
+    if (at < 0) return std::string();
+    // Filled from the end: each step's part goes before its child's, and the first loses its ".".
+    std::string text(steps[static_cast<std::size_t>(at)].length, '\0');
+    std::size_t end = text.size();
     for (; at >= 0; at = steps[static_cast<std::size_t>(at)].parent) {
-        parts.push_back(&steps[static_cast<std::size_t>(at)].part);
-        length += parts.back()->size();
+        const std::string& part = steps[static_cast<std::size_t>(at)].part;
+        const std::size_t size = std::min(part.size(), end);
+        end -= size;
+        part.copy(&text[end], size, part.size() - size);
     }
-    std::string text;
-    text.reserve(length);
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) text += **part;
-    if (!text.empty() && text[0] == '.') text.erase(0, 1);
     return text;
 }
 

@@ -14,6 +14,7 @@ namespace veltrane::tessary::tavrel {
 // a path costs its own last part, and its text is made only when it is asked for.
 struct PathStep {
     std::int32_t parent; // -1: the top-level object
+    std::size_t length;  // of the whole path's text, so that it is made in one pass from its end
     std::string part;    // ".key", "[\"key\"]", "[3]", with "#2" after a repeated key
 };
 
@@ -36,7 +37,11 @@ public:
     static DocumentReportImp& of(DocumentReport& report) { return *report.imp; }
 
     std::int32_t step(std::int32_t parent, std::string part) {
-        steps.push_back({parent, std::move(part)});
+        // A path's text has no "." before its first key.
+        const std::size_t above = parent < 0 ? (!part.empty() && part[0] == '.' ? std::size_t(-1) : 0)
+                                             : steps[static_cast<std::size_t>(parent)].length;
+        const std::size_t length = above + part.size();
+        steps.push_back({parent, length, std::move(part)});
         return static_cast<std::int32_t>(steps.size() - 1);
     }
     // Whether the next finding is kept; one that is not is only counted (leaveOut), and needs no path.
