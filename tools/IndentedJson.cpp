@@ -100,7 +100,9 @@ private:
 
     void put(const char* text) { std::fputs(text, out); }
     void tabs(std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) std::fputc('\t', out);
+        static const std::string many(256, '\t');
+        for (; n > many.size(); n -= many.size()) std::fwrite(many.data(), 1, many.size(), out);
+        std::fwrite(many.data(), 1, n, out);
     }
 
     std::FILE* out;
