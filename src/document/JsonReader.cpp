@@ -306,7 +306,9 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
             trail->recorder->placeNode(child, element, here.step);
             of(child)->nodeFromJSON(element->child, &here);
         } else {
-            trail->recorder->record(trail->at(element), ReportReason::UnknownNodeKind,
+            ReadTrail here = trail->at(element);
+            if (trail->recorder->keeping()) here.step = elementStep(*trail, element, index);
+            trail->recorder->record(here, ReportReason::UnknownNodeKind,
                                     "dropped: " + whyNoNode(element) + ": " + itemText(element));
         }
     }
@@ -425,8 +427,11 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTr
     std::size_t index = 0;
     for (const cJSON* element = firstElement; element; element = element->next, ++index) {
         const MessageParts parts = messageParts(element);
+        ReadTrail here{};
         if (trail) {
-            const ReadTrail here = trail->at(element);
+            // The walk knows the element's step: a finding about it needs no map of places.
+            here = trail->at(element);
+            if (!parts.why || trail->recorder->keeping()) here.step = elementStep(*trail, element, index);
             if (parts.why)
                 trail->recorder->record(here, ReportReason::MessageSkipped,
                                         "dropped: " + std::string(parts.why) + ": " + itemText(element));
@@ -436,7 +441,7 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTr
         if (parts.why) continue;
         addMessage(messageKind(stringOf(parts.type)), parts.text, stringOf(parts.code), parts.argument1,
                    parts.argument2);
-        if (trail) trail->recorder->placeMessage(trail->node, elementStep(*trail, element, index));
+        if (trail) trail->recorder->placeMessage(trail->node, here.step);
     }
 }
 

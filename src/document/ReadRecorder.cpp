@@ -121,7 +121,8 @@ std::int32_t ReadRecorder::stepOf(const cJSON* item) {
 std::string ReadRecorder::path(const cJSON* item) { return report.path(stepOf(item)); }
 
 void ReadRecorder::record(const ReadTrail& at, ReportReason reason, const std::string& text) {
-    record(at.item, at.node, reason, text);
+    if (at.step == -2) return record(at.item, at.node, reason, text);
+    report.add(at.step, reason, text, at.node);
 }
 
 void ReadRecorder::record(const cJSON* item, const DesignTreeNode* node, ReportReason reason,
