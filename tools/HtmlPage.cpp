@@ -171,12 +171,26 @@ cJSON* messageItem(const DesignTreeNode& node, int index, DesignTreeNode::Messag
     return item;
 }
 
+// FNV-1a, a byte at a time, so that a path's prefixes get their hashes as it is read.
+std::uint64_t extendPathHash(std::uint64_t hash, char byte) {
+    return (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3u;
+}
+
+std::uint64_t pathHash(const char* text, std::size_t length) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < length; ++i) hash = extendPathHash(hash, text[i]);
+    return hash;
+}
+
 // A document's nodes in preorder, each found again by its path in the input (the paths --check and
 // --diff print) and by its path of the library's child indices (the paths of the writer's findings).
 struct PageTree {
     std::vector<const DesignTreeNode*> nodes;
     std::vector<long> parents;
-    std::unordered_map<std::string, std::size_t> byInputPath, byTreePath;
+    std::vector<std::string> inputPaths;
+    // Each node's input path by its hash (pathHash), so that every prefix of a path is looked up in one pass.
+    std::unordered_multimap<std::uint64_t, std::size_t> byPathHash;
+    std::unordered_map<const DesignTreeNode*, std::size_t> byNode;
 
     PageTree(const DesignTreeNode& root, const cJSON* json) {
         struct Pending {
@@ -192,8 +206,9 @@ struct PageTree {
             const std::size_t index = nodes.size();
             nodes.push_back(next.node);
             parents.push_back(next.parent);
-            byInputPath.emplace(next.inputPath, index);
-            byTreePath.emplace(next.treePath, index);
+            byPathHash.emplace(pathHash(next.inputPath.data(), next.inputPath.size()), index);
+            inputPaths.push_back(next.inputPath);
+            byNode.emplace(next.node, index);
             const std::vector<KeptElement> elements = keptChildren(next.json, next.inputPath);
             const int count = next.node->numberOfChildren();
             const bool followed = static_cast<int>(elements.size()) == count;
@@ -208,23 +223,32 @@ struct PageTree {
     }
 };
 
-// The node whose path is the longest that `path` starts with (a part's path starts with its node's).
-std::size_t nodeOfPath(const std::unordered_map<std::string, std::size_t>& byPath, const std::string& path,
-                       std::size_t& nodePathLength) {
-    std::size_t found = 0;
-    nodePathLength = 0;
+// The node whose path is the longest that `path` starts with (a part's path starts with its node's), the
+// top node when none does. A deep path has as many prefixes as levels: their hashes come from one pass.
+std::size_t nodeOfPath(const PageTree& tree, const std::string& path, std::size_t& nodePathLength) {
+    std::vector<std::pair<std::size_t, std::uint64_t>> ends;
+    std::uint64_t hash = pathHash(nullptr, 0);
     for (std::size_t end = 0; end <= path.size(); ++end) {
-        if (end < path.size() && path[end] != '.') continue;
-        if (end == 0 || path[end - 1] != ']') continue;
-        const auto at = byPath.find(path.substr(0, end));
-        if (at != byPath.end()) found = at->second, nodePathLength = end;
+        if (end > 0 && (end == path.size() || path[end] == '.')) ends.emplace_back(end, hash);
+        if (end < path.size()) hash = extendPathHash(hash, path[end]);
     }
-    return found;
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+        const auto [first, last] = tree.byPathHash.equal_range(end->second);
+        for (auto at = first; at != last; ++at) {
+            const std::string& nodePath = tree.inputPaths[at->second];
+            if (nodePath.size() == end->first && path.compare(0, end->first, nodePath) == 0) {
+                nodePathLength = end->first;
+                return at->second;
+            }
+        }
+    }
+    nodePathLength = 0;
+    return 0;
 }
 
-std::size_t nodeOfPath(const std::unordered_map<std::string, std::size_t>& byPath, const std::string& path) {
+std::size_t nodeOfPath(const PageTree& tree, const std::string& path) {
     std::size_t length = 0;
-    return nodeOfPath(byPath, path, length);
+    return nodeOfPath(tree, path, length);
 }
 
 // The data as the text of a script element of type application/json: "<", ">" and "&" are written as
@@ -351,14 +375,16 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input, std::string& d
     return data;
 }
 
-void addFindings(cJSON* list, const DocumentReport& report, const char* origin,
-                 const std::unordered_map<std::string, std::size_t>& byPath) {
+// Each finding goes to the node the report says it is about.
+void addFindings(cJSON* list, const DocumentReport& report, const char* origin, const PageTree& tree) {
     UTF8String path, text;
     ReportReason reason;
     for (int i = 0; report.getFinding(i, path, reason, text); ++i) {
         const std::string where(path.value(), path.length());
+        const auto node = tree.byNode.find(report.getFindingNode(i));
+        const std::size_t index = node == tree.byNode.end() ? 0 : node->second;
         cJSON* item = cJSON_CreateArray();
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(nodeOfPath(byPath, where))));
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(index)));
         cJSON_AddItemToArray(item, textItem(where));
         cJSON_AddItemToArray(item, textItem(text));
         cJSON_AddItemToArray(item, cJSON_CreateString(origin));
@@ -407,7 +433,7 @@ void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const 
         long node = none, ghost = none;
         std::size_t lengthA = 0, lengthB = 0;
         if (!finding.inB) {
-            node = static_cast<long>(nodeOfPath(b.byInputPath, finding.pathB));
+            node = static_cast<long>(nodeOfPath(b, finding.pathB));
             ghost = cJSON_GetArraySize(removed);
             cJSON* item = cJSON_CreateArray();
             const cJSON* from = finding.from.get();
@@ -419,9 +445,9 @@ void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const 
             cJSON_AddItemToArray(item, cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
             cJSON_AddItemToArray(removed, item);
         } else {
-            node = static_cast<long>(nodeOfPath(b.byInputPath, finding.pathB, lengthB));
+            node = static_cast<long>(nodeOfPath(b, finding.pathB, lengthB));
             if (finding.inA && finding.change != Finding::Change::Moved) {
-                nodeOfPath(a.byInputPath, finding.pathA, lengthA);
+                nodeOfPath(a, finding.pathA, lengthA);
                 part = partOf(finding.pathB, lengthB);
                 if (part.empty()) part = partOf(finding.pathA, lengthA);
                 // The internal "name" (or one of several) is the node's name: a rename.
@@ -466,8 +492,8 @@ std::string htmlViewPage(const Tavrel& document, const InputDocument& input, con
     cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
     if (read) {
         cJSON* findings = cJSON_AddArrayToObject(data, "findings");
-        addFindings(findings, *read, "reader", tree.byInputPath);
-        if (written) addFindings(findings, *written, "writer", tree.byTreePath);
+        addFindings(findings, *read, "reader", tree);
+        if (written) addFindings(findings, *written, "writer", tree);
     }
     return page(data, details);
 }

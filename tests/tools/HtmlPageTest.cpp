@@ -4,11 +4,13 @@
 
 #include "support/TestSupport.h"
 
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,3 +143,43 @@ TEST(HtmlPageTest, ExitCodesFollowTheModeAndOutputGoesToStandardOutputOrToOut) {
 }
 
 } // namespace
+
+namespace {
+
+// The page's data: the JSON text of its script element "tavrel-data".
+std::unique_ptr<cJSON, void (*)(cJSON*)> pageData(const std::string& page) {
+    const std::string start = "<script type=\"application/json\" id=\"tavrel-data\">";
+    const std::size_t from = page.find(start) + start.size();
+    const std::string text = page.substr(from, page.find("</script>", from) - from);
+    return {cJSON_Parse(text.c_str()), cJSON_Delete};
+}
+
+} // namespace
+
+// A node made from a member of a "children" object has a path without an index: its findings and
+// changes still go to it, not to its parent.
+TEST(HtmlPageTest, FindingsAndChangesGoToTheNodeTheyAreAbout) {
+    TempDir scratch;
+    const std::string a = R"({"type":"design","children":{"x":{"type":"folder","name":"X","meta":{}},
+        "y":{"type":"folder","name":"Y","properties":{"s":{"k":1}}}}})";
+    std::string b = a;
+    b.replace(b.find("\"k\":1"), 5, "\"k\":2");
+    writeFile(scratch.file("a.json"), a);
+    writeFile(scratch.file("b.json"), b);
+    std::string out, err;
+    ASSERT_EQ(run({"--html", "--check", scratch.file("a.json")}, out, err), 1) << err;
+    auto data = pageData(out);
+    ASSERT_TRUE(data);
+    const cJSON* finding = cJSON_GetArrayItem(cJSON_GetObjectItem(data.get(), "findings"), 0);
+    ASSERT_TRUE(finding);
+    EXPECT_STREQ(cJSON_GetArrayItem(finding, 1)->valuestring, "children.x.meta");
+    EXPECT_EQ(cJSON_GetArrayItem(finding, 0)->valueint, 1) << "the node X, after the design";
+
+    ASSERT_EQ(run({"--html", "--diff", scratch.file("a.json"), scratch.file("b.json")}, out, err), 1) << err;
+    data = pageData(out);
+    ASSERT_TRUE(data);
+    const cJSON* change = cJSON_GetArrayItem(cJSON_GetObjectItem(data.get(), "changes"), 0);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(cJSON_GetArrayItem(change, 1)->valueint, 2) << "the node Y";
+    EXPECT_STREQ(cJSON_GetArrayItem(change, 3)->valuestring, "properties.s.k");
+}
