@@ -375,19 +375,39 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input, std::string& d
     return data;
 }
 
-// Each finding goes to the node the report says it is about.
-void addFindings(cJSON* list, const DocumentReport& report, const char* origin, const PageTree& tree) {
-    UTF8String path, text;
+// Each finding goes to the node the report says it is about, as [node, path, text, origin, base]: a path
+// that starts with its node's is given as the rest after base, an index into `bases`, which holds each node's
+// path once (-1: the whole path), so that many findings under one deep node do not each repeat its path.
+void addFindings(cJSON* list, cJSON* bases, const DocumentReport& report, const char* origin,
+                 const PageTree& tree) {
+    std::unordered_map<const DesignTreeNode*, std::pair<std::string, int>> baseOf;
+    UTF8String path, text, nodePath;
     ReportReason reason;
     for (int i = 0; report.getFinding(i, path, reason, text); ++i) {
         const std::string where(path.value(), path.length());
-        const auto node = tree.byNode.find(report.getFindingNode(i));
+        const DesignTreeNode* about = report.getFindingNode(i);
+        const auto node = tree.byNode.find(about);
         const std::size_t index = node == tree.byNode.end() ? 0 : node->second;
+        auto known = baseOf.find(about);
+        if (known == baseOf.end()) {
+            std::pair<std::string, int> base{std::string(), -1};
+            if (about && report.getNodePath(*about, nodePath) && !nodePath.isEmpty()) {
+                base.first = nodePath.toStdString();
+                base.second = cJSON_GetArraySize(bases);
+                cJSON_AddItemToArray(bases, textItem(base.first));
+            }
+            known = baseOf.emplace(about, std::move(base)).first;
+        }
+        const std::string& base = known->second.first;
+        const bool under = known->second.second >= 0 && where.size() > base.size() &&
+                           where.compare(0, base.size(), base) == 0 &&
+                           (where[base.size()] == '.' || where[base.size()] == '[');
         cJSON* item = cJSON_CreateArray();
         cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(index)));
-        cJSON_AddItemToArray(item, textItem(where));
+        cJSON_AddItemToArray(item, textItem(under ? where.substr(base.size()) : where));
         cJSON_AddItemToArray(item, textItem(text));
         cJSON_AddItemToArray(item, cJSON_CreateString(origin));
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(under ? known->second.second : -1));
         cJSON_AddItemToArray(list, item);
     }
 }
@@ -492,8 +512,9 @@ std::string htmlViewPage(const Tavrel& document, const InputDocument& input, con
     cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
     if (read) {
         cJSON* findings = cJSON_AddArrayToObject(data, "findings");
-        addFindings(findings, *read, "reader", tree);
-        if (written) addFindings(findings, *written, "writer", tree);
+        cJSON* bases = cJSON_AddArrayToObject(data, "findingBases");
+        addFindings(findings, bases, *read, "reader", tree);
+        if (written) addFindings(findings, bases, *written, "writer", tree);
     }
     return page(data, details);
 }

@@ -172,7 +172,12 @@ TEST(HtmlPageTest, FindingsAndChangesGoToTheNodeTheyAreAbout) {
     ASSERT_TRUE(data);
     const cJSON* finding = cJSON_GetArrayItem(cJSON_GetObjectItem(data.get(), "findings"), 0);
     ASSERT_TRUE(finding);
-    EXPECT_STREQ(cJSON_GetArrayItem(finding, 1)->valuestring, "children.x.meta");
+    // The path comes as its node's, given once, and the rest.
+    const cJSON* base = cJSON_GetArrayItem(cJSON_GetObjectItem(data.get(), "findingBases"),
+                                           cJSON_GetArrayItem(finding, 4)->valueint);
+    ASSERT_TRUE(base);
+    EXPECT_EQ(std::string(base->valuestring) + cJSON_GetArrayItem(finding, 1)->valuestring,
+              "children.x.meta");
     EXPECT_EQ(cJSON_GetArrayItem(finding, 0)->valueint, 1) << "the node X, after the design";
 
     ASSERT_EQ(run({"--html", "--diff", scratch.file("a.json"), scratch.file("b.json")}, out, err), 1) << err;

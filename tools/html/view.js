@@ -70,6 +70,8 @@
   for (let i = total - 1; i > 0; --i) if (markBelow[i]) markBelow[parent[i]] |= 32;
   const findings = data.findings || [];
   findings.forEach((f, k) => push(findingsOf, f[0], k));
+  // A finding's path: its node's path, given once in findingBases, then the rest.
+  const findingPath = (f) => (f[4] >= 0 ? data.findingBases[f[4]] : '') + f[1];
 
   // ---- small helpers --------------------------------------------------------------------------------
   function el(tag, className, text) {
@@ -449,7 +451,7 @@
       for (const k of myFindings) {
         const f = findings[k];
         const row = body.insertRow();
-        row.insertCell().appendChild(el('code', null, f[1] || '.'));
+        row.insertCell().appendChild(el('code', null, findingPath(f) || '.'));
         row.insertCell().appendChild(el('span', 'detail', (f[3] === 'writer' ? 'on saving: ' : '') + f[2]));
       }
     }
@@ -534,7 +536,7 @@
       if (item.change[3]) entry.appendChild(el('code', 'part', item.change[3]));
       entry.appendChild(el('div', 'detail', item.change[4]));
     } else if (item.finding) {
-      entry.appendChild(el('code', 'part', item.finding[1] || '.'));
+      entry.appendChild(el('code', 'part', findingPath(item.finding) || '.'));
       entry.appendChild(el('div', 'detail', (item.finding[3] === 'writer' ? 'on saving: ' : '') + item.finding[2]));
     } else {
       label(item.node, entry);
