@@ -52,10 +52,13 @@ def modes(shapes, inspect):
     library = [(op, lambda a, b, op=op: [shapes, op, a]) for op in
                ("read", "read-report", "close-report", "tojson-report")]
     tool = [("tree view", []), ("--summary", ["--summary"]), ("--check", ["--check"]),
-            ("--check --strict", ["--check", "--strict"]), ("--json", ["--json"])]
+            ("--check --strict", ["--check", "--strict"]), ("--json", ["--json"]), ("--html", ["--html"]),
+            ("--html --check --strict", ["--html", "--check", "--strict"])]
     out = library + [(name, lambda a, b, o=o: [inspect, *o, a]) for name, o in tool]
     out.append(("--diff", lambda a, b: [inspect, "--diff", a, b]))
     out.append(("--diff --ignore-guids", lambda a, b: [inspect, "--diff", "--ignore-guids", a, b]))
+    # The page holds both documents and every change at once: no bound against reading both.
+    out.append(("--html --diff", lambda a, b: [inspect, "--html", "--diff", a, b]))
     out.append(("read both", lambda a, b: [shapes, "read-both", a, b]))
     return out
 
