@@ -272,22 +272,35 @@ inline bool within(const std::string& inner, const std::string& outer) {
     return inner.size() == outer.size() || inner[outer.size()] == '.' || inner[outer.size()] == '[';
 }
 
-// A merge finding's text names the members merged into: "appended to a, b and c in the section …".
+// `text` from `at` on is one quoted text, as the finding writes a section's name.
+inline bool quotedToTheEnd(const std::string& text, std::size_t at) {
+    if (at + 2 > text.size() || text[at] != '"') return false;
+    std::size_t i = at + 1;
+    for (; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    return i + 1 == text.size();
+}
+
+// A merge finding's text names the members merged into: "changed: appended to a, b and c in the section
+// "s"" (or "stored as the value of …"). Keys and the section's name may hold those words too: the section
+// is the quoted text at the end, and a member counts as named where separators or the list's ends bound it.
 inline bool names(const std::string& said, const std::string& part) {
-    const std::size_t into =
-        said.find(" to ") != std::string::npos ? said.find(" to ") + 4 : said.find(" of ") + 4;
-    const std::size_t end = said.rfind(" in the section ");
-    if (into < 4 || end == std::string::npos || end < into) return false;
+    std::size_t into = std::string::npos;
+    for (const std::string start : {"changed: appended to ", "changed: stored as the value of "})
+        if (said.compare(0, start.size(), start) == 0) into = start.size();
+    const std::string marker = " in the section ";
+    std::size_t end = said.rfind(marker);
+    while (end != std::string::npos && !quotedToTheEnd(said, end + marker.size()))
+        end = end == 0 ? std::string::npos : said.rfind(marker, end - 1);
+    if (into == std::string::npos || end == std::string::npos || end < into || part.empty()) return false;
     const std::string list = said.substr(into, end - into);
-    for (std::size_t at = 0; at <= list.size();) {
-        std::size_t next = list.size();
-        for (const char* separator : {", ", " and "}) {
-            const std::size_t found = list.find(separator, at);
-            if (found != std::string::npos && found < next) next = found;
-        }
-        if (list.compare(at, next - at, part) == 0 && next - at == part.size()) return true;
-        if (next == list.size()) break;
-        at = next + (list.compare(next, 2, ", ") == 0 ? 2 : 5);
+    for (std::size_t at = list.find(part); at != std::string::npos; at = list.find(part, at + 1)) {
+        const std::size_t after = at + part.size();
+        const bool opens = at == 0 || (at >= 2 && list.compare(at - 2, 2, ", ") == 0) ||
+                           (at >= 5 && list.compare(at - 5, 5, " and ") == 0);
+        const bool closes =
+            after == list.size() || list.compare(after, 2, ", ") == 0 || list.compare(after, 5, " and ") == 0;
+        if (opens && closes) return true;
     }
     return false;
 }

@@ -102,6 +102,9 @@ TEST(ReportOracle, FindingsAreExactlyWhatTheRoundTripLoses) {
         // A node whose written "type" readers would skip: its children are still in W.
         R"({"children":[{"type":"folder","type":"error","children":[{"type":"folder","name":"A"}]}]})",
         R"({"a":"\u0000x","children":[{"type":"folder","properties":{"s":{"guid":["x"]}},"guid":"y"}]})",
+        // Section names and keys that hold the merge finding's own words.
+        R"({"properties":{"a in the section b":{"e":[],"e":["x"]},"c in the section ":{"e":[1],"e":[2]}}})",
+        R"({"properties":{"s":{"x in the section \"":[1],"x in the section \"":[2]}}})",
     };
     for (const char* folder : {TAVREL_FUZZ_SEEDS_DIR, TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR "/tool-output"})
         for (const auto& entry : std::filesystem::directory_iterator(folder))
