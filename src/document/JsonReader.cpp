@@ -514,8 +514,13 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
 
 void settleReplacedValues(ReadRecorder& recorder) {
     std::vector<std::size_t> settled;
-    for (const ReadRecorder::Replaced& r : recorder.replaced)
-        if (r.property->size() == 1 && holdsValue(*r.property, r.member)) settled.push_back(r.finding);
+    for (const ReadRecorder::Replaced& r : recorder.replaced) {
+        // An earlier member may be an array: its value is its one element.
+        const cJSON* value = r.member;
+        if (kindOf(value) == cJSON_Array)
+            value = value->child && !value->child->next ? value->child : nullptr;
+        if (value && r.property->size() == 1 && holdsValue(*r.property, value)) settled.push_back(r.finding);
+    }
     recorder.withdraw(settled);
 }
 

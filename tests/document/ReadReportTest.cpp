@@ -88,6 +88,12 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
          {{"x#2", ReportReason::ValueReplaced},
           {"y#1", ReportReason::ValueReplaced},
           {"y#2", ReportReason::ValueReplaced}}},
+        // An array of one value is replaced like the value, also by one that a missing element reads as.
+        {R"({"n":[1],"n":0,"b":[true],"b":false,"s":["x"],"s":"","m":[2],"m":0,"m":2})",
+         {{"n#1", ReportReason::ValueReplaced},
+          {"b#1", ReportReason::ValueReplaced},
+          {"s#1", ReportReason::ValueReplaced},
+          {"m#2", ReportReason::ValueReplaced}}},
         // Another kind under the same key makes a second property: nothing is lost.
         {R"({"properties":{"custom":{"x":1,"x":"one"}}})", {}},
         // Arrays of one identifier go into the first property, wherever it is.

@@ -220,12 +220,14 @@ public:
         lost.push_back(path);
     }
 
+    // W's messages may follow an attribute named "messages": every "messages" array of the node counts.
     void message(const cJSON* e, const cJSON* out, const std::string& path) {
         std::vector<std::string> mine, theirs;
-        const cJSON* list = cJSON_GetObjectItemCaseSensitive(out, "messages");
-        if (messageOf(e, mine) && list)
-            for (const cJSON* m = list->child; m; m = m->next)
-                if (messageOf(m, theirs) && theirs == mine && used.insert(m).second) return;
+        if (messageOf(e, mine))
+            for (const cJSON* list = out->child; list; list = list->next)
+                if (std::strcmp(list->string, "messages") == 0 && cJSON_IsArray(list))
+                    for (const cJSON* m = list->child; m; m = m->next)
+                        if (messageOf(m, theirs) && theirs == mine && used.insert(m).second) return;
         lost.push_back(path);
     }
 

@@ -105,6 +105,8 @@ TEST(ReportOracle, FindingsAreExactlyWhatTheRoundTripLoses) {
         // Section names and keys that hold the merge finding's own words.
         R"({"properties":{"a in the section b":{"e":[],"e":["x"]},"c in the section ":{"e":[1],"e":[2]}}})",
         R"({"properties":{"s":{"x in the section \"":[1],"x in the section \"":[2]}}})",
+        // The messages come after an attribute named "messages".
+        R"({"properties":{"internal":{"messages":[]}},"messages":[{"type":"warning","code":"","message":[""]}]})",
     };
     for (const char* folder : {TAVREL_FUZZ_SEEDS_DIR, TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR "/tool-output"})
         for (const auto& entry : std::filesystem::directory_iterator(folder))
