@@ -16,9 +16,9 @@
 // JSON has none), texts byte for byte, booleans and null by kind, arrays element by element; a one-element
 // array equals its element (the writer writes a single value as it is). An empty internal "name" also comes
 // back when W leaves it out, as the writer does. A message comes back when W holds a message of the same
-// "type", "code" and texts, each key once; a single text equals a one-element list, and trailing empty
-// arguments do not count. Member order and what the writer adds (the constructors' attributes, fresh
-// GUIDs) are aside.
+// "type", "code" and texts, each key once; a single text equals a one-element list, trailing empty
+// arguments do not count, and a list past the text and two arguments never comes back. Member order and what
+// the writer adds (the constructors' attributes, fresh GUIDs) are aside.
 //
 // A finding covers a part when its path is the part's, lies inside it or holds it, or, for a merge, when its
 // text names the part as the one merged into; a merge finding is founded when either part is lost. A key or
@@ -120,7 +120,8 @@ inline bool messageOf(const cJSON* item, std::vector<std::string>& fields) {
     if (cJSON_IsString(parts[2])) {
         fields.push_back(parts[2]->valuestring);
     } else {
-        if (!cJSON_IsArray(parts[2]) || !parts[2]->child) return false;
+        // A text and two arguments are read; a part past them is lost, even an empty one.
+        if (!cJSON_IsArray(parts[2]) || !parts[2]->child || cJSON_GetArraySize(parts[2]) > 3) return false;
         for (const cJSON* e = parts[2]->child; e; e = e->next) {
             if (!cJSON_IsString(e)) return false;
             fields.push_back(e->valuestring);

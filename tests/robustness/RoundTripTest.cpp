@@ -105,6 +105,7 @@ TEST(ReportOracle, FindingsAreExactlyWhatTheRoundTripLoses) {
         // Section names and keys that hold the merge finding's own words.
         R"({"properties":{"a in the section b":{"e":[],"e":["x"]},"c in the section ":{"e":[1],"e":[2]}}})",
         R"({"properties":{"s":{"x in the section \"":[1],"x in the section \"":[2]}}})",
+        R"({"messages":[{"type":"warning","code":"","message":["","","",""]}]})",
         // The messages come after an attribute named "messages".
         R"({"properties":{"internal":{"messages":[]}},"messages":[{"type":"warning","code":"","message":[""]}]})",
     };
