@@ -447,8 +447,13 @@ void DesignTreeNodeImp::messagesFromJSON(const cJSON* firstElement, const ReadTr
 
 namespace {
 
-// Whether a property of one value holds the value of a single member of its kind.
+// Whether a property of one value holds the value of a member of its kind: a single value, or an array's
+// one element (an array item's own number, boolean and text are not its value).
 bool holdsValue(const Property& property, const cJSON* member) {
+    if (kindOf(member) == cJSON_Array) {
+        if (!member->child || member->child->next) return false;
+        member = member->child;
+    }
     const PropertyImpl& imp = *DesignTreeNodeImp::of(&property);
     switch (imp.type) {
     case Property::String:
@@ -514,13 +519,8 @@ bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8Str
 
 void settleReplacedValues(ReadRecorder& recorder) {
     std::vector<std::size_t> settled;
-    for (const ReadRecorder::Replaced& r : recorder.replaced) {
-        // An earlier member may be an array: its value is its one element.
-        const cJSON* value = r.member;
-        if (kindOf(value) == cJSON_Array)
-            value = value->child && !value->child->next ? value->child : nullptr;
-        if (value && r.property->size() == 1 && holdsValue(*r.property, value)) settled.push_back(r.finding);
-    }
+    for (const ReadRecorder::Replaced& r : recorder.replaced)
+        if (r.property->size() == 1 && holdsValue(*r.property, r.member)) settled.push_back(r.finding);
     recorder.withdraw(settled);
 }
 

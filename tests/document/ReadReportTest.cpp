@@ -88,7 +88,8 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
          {{"x#2", ReportReason::ValueReplaced},
           {"y#1", ReportReason::ValueReplaced},
           {"y#2", ReportReason::ValueReplaced}}},
-        // An array of one value is replaced like the value, also by one that a missing element reads as.
+        // An array of one value is replaced like the value, also by 0, false or "", which an array item
+        // holds.
         {R"({"n":[1],"n":0,"b":[true],"b":false,"s":["x"],"s":"","m":[2],"m":0,"m":2})",
          {{"n#1", ReportReason::ValueReplaced},
           {"b#1", ReportReason::ValueReplaced},
