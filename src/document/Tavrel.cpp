@@ -264,8 +264,13 @@ bool TavrelImp::writeDocument(bool recording) const {
     const WideString path = widePath(filePath);
     FileDataWriteStream stream(path.value(), streamBufferSize);
     // The stream keeps the errno of its first failure when it answers false.
-    const auto cannotWrite = [this]() {
-        return fail(DocumentError::CannotWrite, source() + ": cannot write: " + systemErrorText(errno));
+    const auto cannotWrite = [this, &stream]() {
+        const int cause = errno;
+        const char* refusal = stream.failureReason();
+        fail(DocumentError::CannotWrite,
+             source() + ": cannot write: " + (refusal ? std::string(refusal) : systemErrorText(cause)));
+        errno = cause;
+        return false;
     };
     errno = 0;
     if (!stream.openForWrite()) return cannotWrite();

@@ -19,30 +19,50 @@ namespace veltrane::tessary::core::io {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
+// The folder part and the last component of a path; "." for a path that ends in a slash, so that the folder
+// itself is what the name names.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) name = ".";
 }
 
-// The file a path finally names, symbolic links followed; empty (and errno set) for a loop of links.
-std::string followLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0) return std::string();
-        if (static_cast<std::size_t>(n) >= link.size()) {
-            errno = ENAMETOOLONG;
-            return std::string();
-        }
-        std::string to(link.data(), static_cast<std::size_t>(n));
-        path = (!to.empty() && to[0] == '/') ? to : folderOf(path) + "/" + to;
+// A folder opened for the save, its own links followed by the kernel (under its rules for shared folders).
+// Read access lets the commit flush the folder; a folder the caller may only search still works.
+int openFolderAt(int at, const std::string& path) {
+    int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+// The kernel's rule for links in shared folders: in a sticky folder that everyone may write, a link is
+// followed only by its owner or the folder's owner. Another user could otherwise point a save anywhere.
+bool mayFollow(int folder, const struct stat& link) {
+    struct stat in;
+    if (::fstat(folder, &in) != 0) return false;
+    const bool shared = (in.st_mode & S_ISVTX) && (in.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == in.st_uid;
+}
+
+// The text of the link `name` in `folder`, whose status is `link`; false (errno set) when it cannot be read
+// or was replaced meanwhile.
+bool linkText(int folder, const std::string& name, const struct stat& link, std::string& text) {
+    std::vector<char> buffer(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1);
+    const ssize_t n = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) >= buffer.size()) {
+        errno = EAGAIN; // it grew after the status was taken
+        return false;
     }
-    errno = ELOOP;
-    return std::string();
+    struct stat again;
+    if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (again.st_dev != link.st_dev || again.st_ino != link.st_ino) {
+        errno = EAGAIN;
+        return false;
+    }
+    text.assign(buffer.data(), static_cast<std::size_t>(n));
+    return true;
 }
 
 bool writeAll(int fd, const char* data, std::size_t count) {
@@ -69,6 +89,10 @@ public:
         errno = kept;
     }
     int get() const { return fd; }
+    void reset(int other) {
+        if (fd >= 0) ::close(fd);
+        fd = other;
+    }
     int release() {
         const int handed = fd;
         fd = -1;
@@ -147,30 +171,39 @@ bool copyAttributes(int from, int to) {
 struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
     enum Mode {
         Replace, // into the temporary file, renamed over the target at the commit
-        InPlace, // over the target's own bytes, cut to the new length at the commit
-        Direct   // into a device or a FIFO
+        InPlace  // over the target's own bytes, cut to the new length at the commit
     };
 
     std::string path;
-    std::string target;     // the file written: path with links followed
-    std::string targetName; // its last component, in `folder`
+    std::string targetName; // the last component of the file written, in `folder`, links followed
     std::string temporary;  // the temporary file's name in `folder`, while it exists
     std::vector<char> buffer;
     std::size_t used = 0;
     off_t length = 0; // bytes written to the file so far
     int fd = -1;
-    // The target's folder, held open from openForWrite on: the temporary file is made and renamed in it,
-    // and the commit needs nothing more once the new file is in place (no path to build, no allocation).
+    // The target's folder, held open from openForWrite on: every step after it names files relative to
+    // this descriptor, so that no path is resolved twice, and the commit needs no path and no allocation.
     int folder = -1;
     Mode mode = Replace;
     bool created = false; // written in place into a file this stream created: removed again on failure
+    bool existed = false; // the target existed: the rename must replace exactly that file
+    dev_t targetDevice = 0;
+    ino_t targetInode = 0;
     bool failed = false;
     int error = 0; // errno of the first failure
+    const char* reason =
+        nullptr; // the first failure's words, where the stream refused rather than the system
 
     // Records the first failure's errno, so that a caller still finds it after the clean-up.
     bool fail() {
         if (error == 0) error = errno;
         failed = true;
+        return false;
+    }
+
+    bool refuse(int cause, const char* words) {
+        errno = cause;
+        if (!reason) reason = words;
         return false;
     }
 
@@ -211,19 +244,70 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
         errno = kept;
     }
 
-    bool openFolder() {
-        const std::string name = folderOf(target);
-        const std::size_t slash = target.rfind('/');
-        targetName = slash == std::string::npos ? target : target.substr(slash + 1);
-        // Read access lets the commit flush the folder; a folder the caller may only search still works.
-        folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0 && errno == EACCES) folder = ::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        return folder >= 0;
+    void moveToFolder(int other) {
+        closeFolder();
+        folder = other;
+    }
+
+    // Finds the file to write: opens the folder once, then follows links from descriptor to descriptor under
+    // the kernel's rule for shared folders. On success `folder` and `targetName` name the file; an existing
+    // regular target is opened for writing into `existing` (the caller's permission check, made as open(2)
+    // makes it: a file the caller may not write is never replaced) and its status is in `st`. False with
+    // errno (and for a refusal `reason`) set.
+    bool locate(OwnedDescriptor& existing, struct stat& st) {
+        std::string folderPath;
+        splitPath(path, folderPath, targetName);
+        folder = openFolderAt(AT_FDCWD, folderPath);
+        if (folder < 0) return false;
+        for (int hops = 0; hops < 40; ++hops) {
+            if (::fstatat(folder, targetName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return errno == ENOENT; // a new file
+            if (S_ISDIR(st.st_mode)) {
+                errno = EISDIR;
+                return false;
+            }
+            if (S_ISLNK(st.st_mode)) {
+                if (!mayFollow(folder, st))
+                    return refuse(EACCES,
+                                  "refused to follow a symbolic link of another user in a shared folder");
+                std::string to;
+                if (!linkText(folder, targetName, st, to)) {
+                    if (errno == EAGAIN) continue; // replaced meanwhile: look again
+                    return false;
+                }
+                std::string toFolder;
+                splitPath(to, toFolder, targetName);
+                if (to.find('/') != std::string::npos) {
+                    const int next = openFolderAt(to[0] == '/' ? AT_FDCWD : folder, toFolder);
+                    if (next < 0) return false;
+                    moveToFolder(next);
+                }
+                continue;
+            }
+            // Devices and FIFOs are refused before they are opened: opening one can block or act.
+            if (!S_ISREG(st.st_mode)) return refuse(EINVAL, "not a regular file");
+            // O_NOFOLLOW and O_NONBLOCK: whatever took the name since the look above is neither followed nor
+            // waited for; the descriptor's own status decides.
+            existing.reset(::openat(folder, targetName.c_str(),
+                                    O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            if (existing.get() < 0) {
+                if (errno == ELOOP || errno == ENOENT) continue; // a link or nothing now: look again
+                return false;
+            }
+            if (::fstat(existing.get(), &st) != 0) return false;
+            if (!S_ISREG(st.st_mode)) return refuse(EINVAL, "not a regular file");
+            const int flags = ::fcntl(existing.get(), F_GETFL);
+            if (flags < 0 || ::fcntl(existing.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+            return true;
+        }
+        errno = ELOOP;
+        return false;
     }
 
     // Creates the temporary file under a name that fits the folder's limit on name length: the target's
-    // name, shortened where it must be, between "." and ".tmp-" with 12 random hexadecimal digits.
-    bool createTemporary() {
+    // name, shortened where it must be, between "." and ".tmp-" with 12 random hexadecimal digits. `mode`
+    // is the mode it is made with, before the umask.
+    bool createTemporary(mode_t mode) {
         static const char hex[] = "0123456789abcdef";
         constexpr std::size_t added = 18; // ".", ".tmp-" and the digits
         const long limit = ::fpathconf(folder, _PC_NAME_MAX);
@@ -241,9 +325,8 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
                 candidate.push_back(hex[b >> 4]);
                 candidate.push_back(hex[b & 0x0F]);
             }
-            // 0666: the umask then decides the bits of a new file.
-            fd =
-                ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            fd = ::openat(folder, candidate.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
             if (fd >= 0) {
                 temporary = std::move(candidate);
                 return true;
@@ -259,9 +342,13 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
     }
 
     // The temporary file, with the owner, permission bits and extended attributes of the existing target
-    // read through `existingFd` (if any). False with errno set when it cannot be made or given them.
+    // read through `existingFd` (if any), all given before a byte is written. False with errno set when it
+    // cannot be made or given them.
     bool openTemporary(const struct stat* existing, int existingFd) {
-        if (!createTemporary()) return false;
+        // A new file's temporary file becomes that file: it is made as a new file is (0666, the umask and
+        // the folder's default ACL decide). A replacement is made readable by its owner alone and widened to
+        // the target's bits only once it has them all, so that no one opens it who could not open the target.
+        if (!createTemporary(existing ? 0600 : 0666)) return false;
         if (!existing) return true;
         // Keep the owner, then the permission bits (chown may clear set-id bits), then the extended
         // attributes (an ACL goes with the bits it was set with). A replacement that cannot keep the owner
@@ -273,7 +360,8 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
             errno = EPERM;
             return false;
         }
-        if (::fchmod(fd, existing->st_mode & 07777) != 0) {
+        // A design document is no program: set-id and sticky bits are never given to the new file.
+        if (::fchmod(fd, existing->st_mode & 0777) != 0) {
             discardTemporary();
             return false;
         }
@@ -294,6 +382,27 @@ struct __attribute__((visibility("hidden"))) FileDataWriteStream::Imp {
         ::unlinkat(folder, temporary.c_str(), 0);
         temporary.clear();
         errno = kept;
+    }
+
+    // Puts the temporary file in the target's place: over the very file that was opened, or where nothing
+    // was. Whatever took the name meanwhile is left alone and the save fails.
+    bool commitRename() {
+        if (existed) {
+            struct stat now;
+            if (::fstatat(folder, targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                now.st_dev != targetDevice || now.st_ino != targetInode)
+                return refuse(EAGAIN, "the file was replaced during the save");
+            return ::renameat(folder, temporary.c_str(), folder, targetName.c_str()) == 0;
+        }
+        if (::renameat2(folder, temporary.c_str(), folder, targetName.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST) return refuse(EAGAIN, "the file was replaced during the save");
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        // A file system without the flag: the name must still be free.
+        struct stat now;
+        if (::fstatat(folder, targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+            return refuse(EAGAIN, "the file was replaced during the save");
+        return ::renameat(folder, temporary.c_str(), folder, targetName.c_str()) == 0;
     }
 };
 
@@ -316,20 +425,23 @@ bool FileDataWriteStream::openForWrite() {
     imp->length = 0;
     imp->failed = false;
     imp->error = 0;
+    imp->reason = nullptr;
     imp->created = false;
+    imp->existed = false;
     imp->closeFolder();
-    imp->target = followLinks(imp->path);
-    if (imp->target.empty()) return false;
+    OwnedDescriptor existing(-1);
     struct stat st;
-    if (::stat(imp->target.c_str(), &st) != 0) {
-        if (errno != ENOENT) return false;
+    if (!imp->locate(existing, st)) {
+        imp->closeFolder();
+        return false;
+    }
+    if (existing.get() < 0) {
         imp->mode = Imp::Replace;
-        if (!imp->openFolder()) return false;
         if (imp->openTemporary(nullptr, -1)) return true;
         // No temporary file can be made here, though the name may be: the new file is written directly.
         const int cause = errno;
         imp->fd = ::openat(imp->folder, imp->targetName.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (imp->fd < 0) {
             if (errno == EEXIST) errno = cause;
             imp->closeFolder();
@@ -339,22 +451,9 @@ bool FileDataWriteStream::openForWrite() {
         imp->created = true;
         return true;
     }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    // Opening the target for writing is the caller's permission check, made as open(2) makes it: a file the
-    // caller may not write is never replaced, even where the folder would allow a rename over it.
-    // Nothing is truncated yet.
-    OwnedDescriptor existing(::open(imp->target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (existing.get() < 0) return false;
-    if (!S_ISREG(st.st_mode)) {
-        // A device or a FIFO cannot be replaced by a rename: write to it.
-        imp->mode = Imp::Direct;
-        imp->fd = existing.release();
-        return true;
-    }
-    if (!imp->openFolder()) return false;
+    imp->existed = true;
+    imp->targetDevice = st.st_dev;
+    imp->targetInode = st.st_ino;
     // A file with other hard links is written in place, so that every link sees the new document. So is a
     // file in a folder where no temporary file can be made, or whose owner or extended attributes the
     // replacement could not keep. None of them is crash-safe.
@@ -404,13 +503,10 @@ bool FileDataWriteStream::closeForWrite() {
     bool ok = imp->flush();
     if (imp->mode == Imp::InPlace) ok = ok && (::ftruncate(imp->fd, imp->length) == 0 || imp->fail());
     // fdatasync flushes the data and the size, all a rename needs to expose a complete file.
-    if (imp->mode != Imp::Direct) ok = ok && (::fdatasync(imp->fd) == 0 || imp->fail());
+    ok = ok && (::fdatasync(imp->fd) == 0 || imp->fail());
     ok = (::close(imp->fd) == 0 || imp->fail()) && ok;
     imp->fd = -1;
-    if (imp->mode == Imp::Replace)
-        ok = ok &&
-             (::renameat(imp->folder, imp->temporary.c_str(), imp->folder, imp->targetName.c_str()) == 0 ||
-              imp->fail());
+    if (imp->mode == Imp::Replace) ok = ok && (imp->commitRename() || imp->fail());
     if (!ok) {
         imp->discard();
         return imp->answerFailure();
@@ -419,9 +515,11 @@ bool FileDataWriteStream::closeForWrite() {
     // rename (or a new file's name) durable; the new file is in place whatever it answers.
     imp->temporary.clear();
     imp->created = false;
-    if (imp->mode != Imp::Direct) (void)::fsync(imp->folder);
+    (void)::fsync(imp->folder);
     imp->closeFolder();
     return true;
 }
+
+const char* FileDataWriteStream::failureReason() const { return imp->reason; }
 
 } // namespace veltrane::tessary::core::io

@@ -377,7 +377,7 @@ TEST(SaveTarget, AFailedStreamLeavesTheCauseInErrno) {
         {"a missing folder", missing, false, ENOENT},
         {"a path that is a folder", dir.path().string(), false, EISDIR},
         {"a parent that is a regular file", regular + "/inner.json", false, ENOTDIR},
-        {"no room on the device", "/dev/full", true, ENOSPC},
+        {"a device", "/dev/full", false, EINVAL},
     };
     const std::string bytes(10000, 'b');
     for (const Case& c : cases) {

@@ -9,10 +9,13 @@
 
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -96,27 +99,39 @@ TEST(Save, FailsWhereNoFileCanBeMadeAndTouchesNothing) {
     }
 }
 
-TEST(Save, WritesDevicesAndFifosInPlace) {
-    {
-        Tavrel doc("Doc", "/dev/null");
-        ASSERT_TRUE(doc.openForWrite());
-        EXPECT_TRUE(doc.close());
-        EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    }
+// A device, a FIFO or a socket is no document: the save refuses it before opening it, so it never blocks on
+// a FIFO nobody reads, and leaves it as it was.
+TEST(Save, RefusesWhatIsNotARegularFileWithoutBlocking) {
     TempDir dir;
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = readFile(fifo); });
-    Tavrel doc("Doc", fifo.c_str());
-    doc.createFolderNode("F");
-    ASSERT_TRUE(doc.openForWrite());
-    const bool saved = doc.close();
-    reader.join();
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(received, jsonOf(doc));
-    EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"pipe"});
+    const std::string socketPath = dir.file("socket");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(fifo, dir.path() / "link-to-pipe");
+
+    for (const std::string& path : {fifo, socketPath, dir.file("link-to-pipe"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const auto before = fs::status(path).type();
+        // A save that blocked would be stopped by the alarm: the child then dies of SIGALRM.
+        const int status = inChild([&] {
+            alarm(10);
+            Tavrel doc("Doc", path.c_str());
+            doc.openForWrite();
+            errno = 0;
+            if (doc.close() || errno != EINVAL) return 1;
+            UTF8String message;
+            return doc.getErrorMessage(message) && std::strstr(message.value(), "not a regular file") ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(fs::status(path).type(), before);
+    }
+    close(listener);
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"link-to-pipe", "pipe", "socket"}));
 }
 
 TEST(Save, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
@@ -150,9 +165,14 @@ TEST(Save, KeepsThePermissionBitsOrTakesTheUmask) {
         mode_t expected;
     };
     const std::vector<Case> cases = {
-        {"existing 0640, umask 0", 0640, 0, 0640},     {"existing 0600, umask 077", 0600, 077, 0600},
-        {"existing 0604, umask 022", 0604, 022, 0604}, {"new file, umask 022", 0, 022, 0644},
+        {"existing 0640, umask 0", 0640, 0, 0640},
+        {"existing 0600, umask 077", 0600, 077, 0600},
+        {"existing 0604, umask 022", 0604, 022, 0604},
+        {"new file, umask 022", 0, 022, 0644},
         {"new file, umask 027", 0, 027, 0640},
+        // A design document is no program: set-id and sticky bits are not kept.
+        {"existing 4755, umask 022", 04755, 022, 0755},
+        {"existing 3770, umask 0", 03770, 0, 0770},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
