@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "InputDocument.h"
 
+#include "Text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,8 +18,10 @@ using namespace veltrane::tessary::tavrel;
 namespace {
 
 // Reads to the end once, so that a pipe, a FIFO or a process substitution works like a file.
-bool readWholeFile(const std::string& path, const std::string& name, std::string& bytes, std::string& error,
+bool readWholeFile(const std::string& path, InputDocument& document, std::string& error,
                    std::int64_t maxSize) {
+    const std::string& name = document.name;
+    std::string& bytes = document.bytes;
     const bool standardInput = path == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -25,7 +29,10 @@ bool readWholeFile(const std::string& path, const std::string& name, std::string
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    document.identified = ::fstat(fd, &info) == 0;
+    document.device = info.st_dev;
+    document.inode = info.st_ino;
+    if (document.identified && S_ISDIR(info.st_mode)) {
         if (!standardInput) ::close(fd);
         error = name + ": cannot read: it is a folder, not a file";
         return false;
@@ -55,21 +62,21 @@ bool readWholeFile(const std::string& path, const std::string& name, std::string
     return true;
 }
 
-// The line that holds the error and a caret under the column, when the line is short enough to help.
+// The line that holds the error and a caret under the column, when the line is short enough to help. The
+// line is shown as messages show text, so the caret counts the characters of its escapes.
 std::string excerpt(const std::string& text, std::size_t lineStart, std::size_t offset) {
     std::size_t lineEnd = text.find('\n', lineStart);
     if (lineEnd == std::string::npos) lineEnd = text.size();
     if (lineEnd > lineStart && text[lineEnd - 1] == '\r') --lineEnd;
     if (lineEnd - lineStart > 160) return {};
-    std::string line = text.substr(lineStart, lineEnd - lineStart);
+    for (std::size_t i = lineStart; i < lineEnd; ++i)
+        if (static_cast<unsigned char>(text[i]) < 0x20 && text[i] != '\t') return {};
+    const std::size_t column = std::min(offset, lineEnd) - lineStart;
+    const std::string before = terminalSafe(text.data() + lineStart, column, TerminalKept::Layout);
     std::string caret;
-    for (std::size_t i = lineStart; i < offset && i < lineEnd; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 && byte != '\t') return {};
-        if ((byte & 0xC0) != 0x80) caret += byte == '\t' ? '\t' : ' ';
-    }
-    for (const char c : line)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return {};
+    for (const char c : before)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) caret += c == '\t' ? '\t' : ' ';
+    const std::string line = terminalSafe(text.data() + lineStart, lineEnd - lineStart, TerminalKept::Layout);
     return "\n    " + line + "\n    " + caret + "^";
 }
 
@@ -98,8 +105,8 @@ std::string libraryError(const Tavrel& tree, const std::string& name, const std:
 
 bool loadInputText(const std::string& path, InputDocument& document, std::string& error,
                    std::int64_t maxSize) {
-    document.name = path == "-" ? "standard input" : path;
-    if (!readWholeFile(path, document.name, document.bytes, error, maxSize)) return false;
+    document.name = path == "-" ? "standard input" : terminalSafe(path);
+    if (!readWholeFile(path, document, error, maxSize)) return false;
     // The library drops a byte-order mark at the start; so does the tool, so positions agree with it.
     if (document.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) document.bytes.erase(0, 3);
     return true;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/types.h>
+
 namespace tavrel_inspect {
 
 struct JsonDeleter {
@@ -19,9 +21,13 @@ using JsonTree = std::unique_ptr<cJSON, JsonDeleter>;
 // The file named on the command line, read once and parsed with cJSON; a text that does not parse is
 // explained by where and why the library's parse of it stopped.
 struct InputDocument {
-    std::string name;  // the path, or "standard input" for "-"
+    std::string name;  // the path as messages show it (terminalSafe), or "standard input" for "-"
     std::string bytes; // without a leading UTF-8 byte-order mark, as the library reads it
     JsonTree json;
+    // The file that was read, by fstat of the descriptor it was read from.
+    bool identified = false;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // Reads and parses `path` ("-": standard input); on failure leaves a one-line explanation in `error`. More

@@ -4,6 +4,7 @@
 #include <tavrel/DocumentReport.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace tavrel_inspect {
@@ -32,6 +33,94 @@ std::string plain(const char* text, std::size_t length) {
         }
     }
     return out;
+}
+
+namespace {
+
+bool continuation(const char* text, std::size_t length, std::size_t at) {
+    return at < length && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
+// The length of the UTF-8 sequence at `at` and its code point; 0 for a byte that starts none (a stray or
+// truncated sequence, an overlong form, a surrogate, a value above U+10FFFF).
+std::size_t sequenceAt(const char* text, std::size_t length, std::size_t at, char32_t& point) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const auto next = at + 1 < length ? static_cast<unsigned char>(text[at + 1]) : 0;
+    std::size_t size = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+        point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        if ((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F)) return 0;
+        size = 3;
+        point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        if ((lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next > 0x8F)) return 0;
+        size = 4;
+        point = lead & 0x07;
+    } else {
+        return 0;
+    }
+    for (std::size_t i = 1; i < size; ++i) {
+        if (!continuation(text, length, at + i)) return 0;
+        point = point << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    return size;
+}
+
+// Characters that change what a terminal shows without being seen: controls, and those that reorder or
+// break the line around them.
+bool actsOnTerminal(char32_t point) {
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+           point == 0x200F || (point >= 0x2028 && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
+// The length of a colour sequence (ESC [ digits and ';' m) at `at`; 0 for anything else.
+std::size_t colourAt(const char* text, std::size_t length, std::size_t at) {
+    if (at + 2 >= length || text[at] != '\033' || text[at + 1] != '[') return 0;
+    for (std::size_t i = at + 2; i < length; ++i) {
+        if (text[i] == 'm') return i + 1 - at;
+        if (text[i] != ';' && (text[i] < '0' || text[i] > '9')) return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string terminalSafe(const char* text, std::size_t length, TerminalKept kept) {
+    std::string out;
+    out.reserve(length);
+    char escape[8];
+    for (std::size_t at = 0; at < length;) {
+        const char c = text[at];
+        const auto byte = static_cast<unsigned char>(c);
+        char32_t point = byte;
+        std::size_t size = byte < 0x80 ? 1 : sequenceAt(text, length, at, point);
+        if (size == 0) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+            ++at;
+            continue;
+        }
+        const bool layout = kept != TerminalKept::Nothing && (c == '\n' || c == '\t');
+        const std::size_t colour =
+            kept == TerminalKept::LayoutAndColours ? colourAt(text, length, at) : std::size_t{0};
+        if (colour) {
+            size = colour;
+        } else if (!layout && actsOnTerminal(point)) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point));
+            out += escape;
+            at += size;
+            continue;
+        }
+        out.append(text + at, size);
+        at += size;
+    }
+    return out;
+}
+
+std::string terminalSafe(const std::string& text, TerminalKept kept) {
+    return terminalSafe(text.data(), text.size(), kept);
 }
 
 std::string numberText(double value) {

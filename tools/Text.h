@@ -15,6 +15,19 @@ std::string quoted(const char* text, std::size_t length);
 std::string quoted(const veltrane::tessary::core::string::UTF8String& text);
 // `text` without quotation marks, control characters escaped.
 std::string plain(const char* text, std::size_t length);
+// What terminalSafe leaves as it is besides the printable characters.
+enum class TerminalKept {
+    Nothing,         // a name inside a message: every control escaped
+    Layout,          // a message: its line breaks and tabs
+    LayoutAndColours // the tool's own output: also its colours (ESC [ digits and ';' m)
+};
+// `text` as it may reach a terminal, as ls and git show names: control characters (C0, DEL, C1), the
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069) and the line and paragraph
+// separators as \u escapes (\u001b, \u009b, \u202e), each byte that is not part of valid UTF-8 as a \x
+// escape (\xff); what `kept` names and every other character as it is. Backslashes stay as they are, so
+// the text of a text already made safe is the same again.
+std::string terminalSafe(const char* text, std::size_t length, TerminalKept kept = TerminalKept::Nothing);
+std::string terminalSafe(const std::string& text, TerminalKept kept = TerminalKept::Nothing);
 // A number as the library's writer gives it; NaN and ±Infinity by name.
 std::string numberText(double value);
 // A JSON item that prints `value` as the library's writer does (cJSON's own number item would print some

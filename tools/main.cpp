@@ -9,21 +9,27 @@
 #include "IndentedJson.h"
 #include "InputDocument.h"
 #include "LibraryVersion.h"
+#include "TerminalOutput.h"
 #include "Text.h"
 #include "TreeSummary.h"
 #include "TreeView.h"
 
 #include <tavrel/Tavrel.h>
+#include <tavrel/WideString.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace veltrane::tessary::tavrel;
@@ -84,7 +90,8 @@ const char help[] =
     "  --html          one self-contained HTML page in place of the text (of FILE, of --check FILE or of\n"
     "                  --diff A B: the tree of B with the changes marked); it loads nothing from the\n"
     "                  network and opens in any browser\n"
-    "  -o OUT          with --html: write the page to the file OUT, not to standard output\n"
+    "  -o OUT          with --html: write the page to the file OUT, not to standard output; OUT is\n"
+    "                  replaced at once, and may not be one of the files read\n"
     "  --no-color      no colours (they are used only when the output is a terminal and NO_COLOR is unset)\n"
     "  --max-size BYTES  refuse input longer than BYTES (a number, or with K, M or G for KiB, MiB, GiB;\n"
     "                  0: no limit); the default, 1G, is there so that /dev/zero or an endless pipe ends\n"
@@ -99,13 +106,20 @@ const char help[] =
     "2 usage error, unreadable file, text that is not JSON or not an object, output that could not be\n"
     "written.\n";
 
+// Every message goes to stderr through here: a file name, an argument or an excerpt of a document in it
+// cannot act on the terminal, whatever stdout is.
+void say(const std::string& message) {
+    std::fprintf(stderr, "tavrel-inspect: %s\n", terminalSafe(message, TerminalKept::Layout).c_str());
+}
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "tavrel-inspect: %s\n", message.c_str());
+    say(message);
     return exitError;
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "tavrel-inspect: %s\n%s", message.c_str(), usage);
+    say(message);
+    std::fputs(usage, stderr);
     return exitError;
 }
 
@@ -321,18 +335,46 @@ int check(const InputDocument& input, bool strict) {
     return dropped || lost ? exitFound : exitClean;
 }
 
-// The page goes to standard output, or to -o OUT.
+// A nonzero answer when -o names one of the files read: the page would replace the document. The files are
+// compared by device and inode of what was opened, so that another name of the same file (a link, a path
+// through another folder, /dev/fd/0 for standard input) is found too. A terminal or /dev/null holds no
+// document and may be both.
+int refuseOutputThatIsAnInput(const Options& options, const std::vector<const InputDocument*>& inputs) {
+    if (options.output.empty()) return 0;
+    // O_PATH opens without reading, so a device or FIFO is not disturbed and no permission is needed.
+    const int fd = ::open(options.output.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!known || S_ISCHR(info.st_mode)) return 0;
+    for (const InputDocument* input : inputs)
+        if (input->identified && input->device == info.st_dev && input->inode == info.st_ino)
+            return fail("-o " + terminalSafe(options.output) + " is the input " + input->name +
+                        ": the page would replace it; name another file");
+    return 0;
+}
+
+// The page goes to standard output, or to -o OUT through the library's save, which replaces the file at
+// once: a failure leaves the old file as it was.
 int writePage(const std::string& page, const Options& options, int status) {
+    using veltrane::tessary::core::io::FileDataWriteStream;
+    using veltrane::tessary::core::string::StringAlgorithm;
     if (options.output.empty()) {
         std::fwrite(page.data(), 1, page.size(), stdout);
         return status;
     }
-    std::FILE* out = std::fopen(options.output.c_str(), "wb");
-    const bool written = out && std::fwrite(page.data(), 1, page.size(), out) == page.size();
-    const int error = errno;
-    if (out && std::fclose(out) != 0 && written)
-        return fail("cannot write " + options.output + ": " + std::strerror(errno));
-    if (!written) return fail("cannot write " + options.output + ": " + std::strerror(error));
+    const std::string shown = terminalSafe(options.output);
+    const auto path = StringAlgorithm::UTF8Decode(options.output.c_str());
+    if (path.length() == 0) return fail("cannot write " + shown + ": the name is not UTF-8");
+    FileDataWriteStream out(path.value(), 1u << 16);
+    bool written = out.openForWrite();
+    for (std::size_t at = 0; written && at < page.size();) {
+        const auto part = static_cast<unsigned>(std::min<std::size_t>(page.size() - at, 1u << 20));
+        written = out.write(page.data() + at, part) == part;
+        at += part;
+    }
+    if (!written || !out.closeForWrite()) return fail("cannot write " + shown + ": " + std::strerror(errno));
     return status;
 }
 
@@ -345,6 +387,7 @@ int htmlView(const Options& options, const InputDocument& input) {
     if (!check) read.setFindingLimit(0);
     const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, &read);
     if (!document) return fail(error);
+    if (const int refused = refuseOutputThatIsAnInput(options, {&input})) return refused;
     learnLayout(input.json.get(), *document, read);
     if (check && options.strict) {
         UTF8String text;
@@ -361,10 +404,8 @@ int htmlView(const Options& options, const InputDocument& input) {
 }
 
 void noGuidNote(const std::string& a, const std::string& b) {
-    std::fprintf(stderr,
-                 "tavrel-inspect: no GUID of %s occurs in %s: nodes are matched by kind and name, "
-                 "and GUIDs are not compared (as with --ignore-guids)\n",
-                 a.c_str(), b.c_str());
+    say("no GUID of " + a + " occurs in " + b +
+        ": nodes are matched by kind and name, and GUIDs are not compared (as with --ignore-guids)");
 }
 
 // The page of a diff needs both whole documents and every finding at once; the text and JSON forms do not.
@@ -374,6 +415,7 @@ int htmlDiff(const Options& options) {
     if (!loadInputDocument(options.files[0], a, error, options.maxSize) ||
         !loadInputDocument(options.files[1], b, error, options.maxSize))
         return fail(error);
+    if (const int refused = refuseOutputThatIsAnInput(options, {&a, &b})) return refused;
     // The reports of the readings say which elements made nodes and messages, for the paths.
     DocumentReport layoutA, layoutB;
     layoutA.setFindingLimit(0);
@@ -457,8 +499,38 @@ int run(const Options& options) {
 
 } // namespace
 
+namespace {
+
+// A standard descriptor the caller closed would be the next one open gives out: -o's file would then also
+// be stdout (and closed twice), or get the messages meant for stderr. Each closed one holds /dev/null
+// opened the other way round, so that using it fails as the closed descriptor would.
+void holdClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    Options options;
-    const int status = parse(argc, argv, options);
-    return finish(status >= 0 ? status : run(options));
+    holdClosedStandardDescriptors();
+    // glibc lets stdout be set: every printer's text then reaches a terminal through the escaping stream.
+    if (isatty(STDOUT_FILENO))
+        if (std::FILE* terminal = terminalOutput(stdout)) stdout = terminal;
+    int status = exitError;
+    try {
+        Options options;
+        status = parse(argc, argv, options);
+        if (status < 0) status = run(options);
+    } catch (const std::bad_alloc&) {
+        // Said without making a string: there may be no memory for one.
+        std::fputs("tavrel-inspect: out of memory\n", stderr);
+        status = exitError;
+    }
+    return finish(status);
 }

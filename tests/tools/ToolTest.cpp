@@ -8,17 +8,28 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVREL_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAVREL_TEST_SANITIZED 1
+#endif
+#endif
 
 namespace {
 
@@ -46,9 +57,12 @@ std::vector<char*> environmentWithoutNoColor(const std::vector<std::string>& ext
 }
 
 struct RunOptions {
-    bool terminal = false; // stdout is a pseudo-terminal
-    std::string input;     // a file for stdin
-    std::string output;    // a file for stdout (/dev/full), instead of a captured one
+    bool terminal = false;     // stdout is a pseudo-terminal
+    std::string input;         // a file for stdin
+    std::string output;        // a file for stdout (/dev/full), instead of a captured one
+    bool closedOutput = false; // stdout closed, as with >&-
+    rlim_t addressSpace = 0;   // RLIMIT_AS, as with ulimit -v; 0: none
+    rlim_t fileSize = 0;       // RLIMIT_FSIZE, with SIGXFSZ ignored so that a write fails with EFBIG
     std::vector<std::string> environment;
 };
 
@@ -86,6 +100,15 @@ ToolRun runTool(const std::vector<std::string>& arguments, const RunOptions& opt
             if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(127);
         }
         if (terminal) close(master);
+        if (options.closedOutput) close(STDOUT_FILENO);
+        if (options.addressSpace) {
+            const rlimit limit{options.addressSpace, options.addressSpace};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
+        if (options.fileSize) {
+            const rlimit limit{options.fileSize, options.fileSize};
+            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        }
         execve(argv[0], argv.data(), environment.data());
         _exit(127);
     }
@@ -807,4 +830,253 @@ TEST(InspectTest, DiffPathsPastTextsThatLookLikeStructure) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "children[0].status | children[1].status: changed \"a\" \xE2\x86\x92 \"b\"\n"
                        "children[0] | children[1].messages[1]: added message info \"c\": \"m\"\n");
+}
+
+namespace {
+
+// The document's own texts hold what acts on a terminal: a C1 control (CSI), bidirectional controls, a
+// line separator and a byte that is not UTF-8.
+const std::string actingDocument =
+    R"({"type":"design","name":"x\u009b31m\u202ey)"
+    "\xff"
+    R"(","guid":"g","properties":{"s\u2066":{"p":"v\u200f"}},)"
+    R"("messages":[{"type":"info","code":"c","message":"m\u061c"}],"children":[{"type":"folder","k\u202e":{}}]})";
+
+// What reaches the terminal, without its line ends and the tool's colours: no byte that is not UTF-8, no
+// control and no character that reorders the line.
+std::string actingPartOf(const std::string& shown) {
+    for (std::size_t at = 0; at < shown.size();) {
+        const auto byte = static_cast<unsigned char>(shown[at]);
+        if (byte == '\033') {
+            const std::size_t end = shown.find('m', at);
+            if (end == std::string::npos || shown.find_first_not_of("0123456789;", at + 2) != end)
+                return shown.substr(at, 8);
+            at = end + 1;
+            continue;
+        }
+        if (byte < 0x80) {
+            if ((byte < 0x20 && byte != '\n' && byte != '\r' && byte != '\t') || byte == 0x7F)
+                return shown.substr(at, 1);
+            ++at;
+            continue;
+        }
+        // The few characters the document holds, by their UTF-8 bytes; any other non-ASCII byte is one
+        // of the arrow and U+FFFD's.
+        for (const char* acting :
+             {"\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x80\x8F", "\xD8\x9C", "\xE2\x80\xA8", "\xFF"})
+            if (shown.compare(at, std::strlen(acting), acting) == 0) return acting;
+        ++at;
+    }
+    return "";
+}
+
+} // namespace
+
+// On a terminal every mode escapes what would act on it, and keeps its colours; in a pipe or a file the
+// bytes stay as they were, for the programs that read them.
+TEST(InspectTest, TextsThatActOnATerminalAreEscapedThereAndKeptInPipes) {
+    TempDir dir;
+    const std::string document = dir.file("acting.json"), other = dir.file("other.json");
+    tavrel_test::writeFile(document, actingDocument);
+    tavrel_test::writeFile(other, R"({"type":"design","name":"z\u2028","guid":"g"})");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string shown; // a line of the terminal's text, colours left out
+        std::string piped; // the same in a pipe
+    };
+    const std::vector<Case> cases = {
+        {{document},
+         "design \"x\\u009b31m\\u202ey\\xff\" g",
+         "design \"x\xC2\x9B"
+         "31m\xE2\x80\xAEy\xFF\" g"},
+        {{"--summary", document}, "  s\\u2066 ", "  s\xE2\x81\xA6 "},
+        {{"--json", document}, "\"message\":\t\"m\\u061c\"", "\"message\":\t\"m\xD8\x9C\""},
+        {{"--diff", document, other},
+         "properties[\"s\\u2066\"].p | .: removed \"v\\u200f\"",
+         "properties[\"s\xE2\x81\xA6\"].p | .: removed \"v\xE2\x80\x8F\""},
+        {{"--html", document}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const ToolRun terminal = runTool(c.arguments, true);
+        EXPECT_EQ(terminal.exitCode, c.arguments.front() == "--diff" ? 1 : 0) << terminal.err;
+        EXPECT_EQ(actingPartOf(terminal.out), "");
+        std::string stripped;
+        for (std::size_t i = 0; i < terminal.out.size(); ++i) {
+            if (terminal.out[i] == '\033')
+                i = terminal.out.find('m', i);
+            else if (terminal.out[i] != '\r')
+                stripped += terminal.out[i];
+        }
+        EXPECT_NE(stripped.find(c.shown), std::string::npos) << stripped;
+        const ToolRun piped = runTool(c.arguments);
+        EXPECT_NE(piped.out.find(c.piped), std::string::npos) << piped.out;
+        if (c.arguments.front() == document || c.arguments.front() == "--diff") {
+            EXPECT_TRUE(hasEscape(terminal.out)) << "the colours stay";
+        }
+    }
+}
+
+// Messages go to a terminal often enough: file names, arguments and excerpts in them are always escaped,
+// and the caret stays under the place the excerpt's escapes moved.
+TEST(InspectTest, MessagesEscapeFileNamesAndExcerpts) {
+    TempDir dir;
+    const std::string titled = dir.file("no\033]0;owned\007.json");
+    const std::string c1 = dir.file("csi\xC2\x9B"
+                                    "2J\xE2\x80\xAE.json");
+    const std::string excerpt = dir.file("excerpt.json");
+    tavrel_test::writeFile(excerpt, "{\"type\":\"design\",\n \"name\": \"\xE2\x80\xAE\xFF\" x}");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{titled},
+         "tavrel-inspect: " + dir.file("no\\u001b]0;owned\\u0007.json") +
+             ": cannot open: No such file or directory\n"},
+        {{"--check", c1},
+         "tavrel-inspect: " + dir.file("csi\\u009b2J\\u202e.json") +
+             ": cannot open: No such file or directory\n"},
+        {{dir.file("line\nbreak.json")},
+         "tavrel-inspect: " + dir.file("line\\u000abreak.json") +
+             ": cannot open: No such file or directory\n"},
+        {{excerpt},
+         "tavrel-inspect: " + excerpt +
+             ":2:15: not JSON: expected ',' or '}' here: x}\n"
+             "     \"name\": \"\\u202e\\xff\" x}\n"
+             "                          ^\n"},
+        {{"--frobnicate\033[2J", excerpt}, "tavrel-inspect: unknown option --frobnicate\\u001b[2J\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+    }
+}
+
+// -o naming a file the tool reads, by any name, would replace the document with the page: refused, and the
+// document is left as it was. The same bytes under another name are another file.
+TEST(InspectTest, AnOutputThatIsOneOfTheInputsIsRefused) {
+    TempDir dir;
+    const std::string bytes = readFile(fixtures + "every-node-kind.json");
+    const std::string document = dir.file("design.json"), other = dir.file("other.json");
+    const std::string linked = dir.file("linked.json"), symbolic = dir.file("symbolic.json");
+    const std::string copy = dir.file("copy.json");
+    tavrel_test::writeFile(document, bytes);
+    tavrel_test::writeFile(other, readFile(fixtures + "every-dropped-part.json"));
+    ASSERT_EQ(link(document.c_str(), linked.c_str()), 0);
+    ASSERT_EQ(symlink(document.c_str(), symbolic.c_str()), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        bool fromStandardInput;
+    };
+    const std::vector<Case> cases = {
+        {{"--html", document, "-o", document}, false},
+        {{"--html", "--check", "--strict", document, "--output=" + document}, false},
+        {{"--html", "--diff", other, document, "-o", document}, false},
+        {{"--html", "--diff", document, other, "-o", document}, false},
+        {{"--html", document, "-o", linked}, false},
+        {{"--html", document, "-o", symbolic}, false},
+        {{"--html", document, "-o", dir.path().string() + "/./design.json"}, false},
+        {{"--html", "-", "-o", document}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[c.arguments.size() - 3] + " -o " + c.arguments.back());
+        RunOptions options;
+        if (c.fromStandardInput) options.input = document;
+        const ToolRun run = runTool(c.arguments, options);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("is the input"), std::string::npos) << run.err;
+        EXPECT_EQ(readFile(document), bytes);
+    }
+    tavrel_test::writeFile(copy, bytes);
+    EXPECT_EQ(runTool({"--html", document, "-o", copy}).exitCode, 0);
+    EXPECT_EQ(readFile(copy).compare(0, 15, "<!DOCTYPE html>"), 0);
+    EXPECT_EQ(runTool({"--html", document, "-o", "/dev/null"}).exitCode, 0) << "a device holds no document";
+}
+
+// -o replaces the old file at once: a reader that has it open keeps the old bytes, and a write that fails
+// part-way (here at a file size limit) leaves the old file whole and no temporary file behind.
+TEST(InspectTest, ThePageReplacesAnOldFileAtOnceOrNotAtAll) {
+    TempDir dir;
+    const std::string page = dir.file("page.html");
+    const std::string document = fixtures + "every-node-kind.json";
+    tavrel_test::writeFile(page, "old page");
+    const int reader = open(page.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    const ToolRun written = runTool({"--html", document, "-o", page});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    char old[16] = {};
+    EXPECT_EQ(pread(reader, old, sizeof old, 0), 8);
+    EXPECT_STREQ(old, "old page");
+    close(reader);
+    EXPECT_EQ(readFile(page).compare(0, 15, "<!DOCTYPE html>"), 0);
+
+    tavrel_test::writeFile(page, "old page");
+    RunOptions limited;
+    limited.fileSize = 4096;
+    const ToolRun failed = runTool({"--html", document, "-o", page}, limited);
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_NE(failed.err.find("cannot write " + page + ": File too large"), std::string::npos) << failed.err;
+    EXPECT_EQ(readFile(page), "old page");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"page.html"});
+}
+
+// With stdout closed (>&-) the page's file must not become stdout too: the page is written and the tool
+// ends cleanly; a mode that does print to the closed stdout still fails.
+TEST(InspectTest, APageToAFileNeedsNoStandardOutput) {
+    TempDir dir;
+    const std::string document = fixtures + "every-node-kind.json";
+    RunOptions closed;
+    closed.closedOutput = true;
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--html", document, "-o", dir.file("page.html")},
+             {"--html", "--diff", diffFixtures + "base.json", diffFixtures + "each-change.json", "-o",
+              dir.file("page.html")}}) {
+        SCOPED_TRACE(arguments[1]);
+        std::filesystem::remove(dir.file("page.html"));
+        const ToolRun run = runTool(arguments, closed);
+        EXPECT_EQ(run.exitCode, arguments[1] == "--diff" ? 1 : 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(readFile(dir.file("page.html")).compare(0, 15, "<!DOCTYPE html>"), 0);
+    }
+    const ToolRun printed = runTool({"--check", document}, closed);
+    EXPECT_EQ(printed.exitCode, 2);
+    EXPECT_EQ(printed.err, "tavrel-inspect: cannot write the output: Bad file descriptor\n");
+}
+
+// Under an address-space limit (ulimit -v) a large input cannot be held: every mode says so as the library
+// does and exits 2, instead of aborting on the exception.
+TEST(InspectTest, RunningOutOfMemoryIsAnErrorInEveryMode) {
+#ifdef TAVREL_TEST_SANITIZED
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#endif
+    TempDir dir;
+    const std::string large = dir.file("large.json"), small = fixtures + "every-node-kind.json";
+    // Sparse: it takes no room on the disk, and the tool asks for all of it at once.
+    const int fd = open(large.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{512} << 20), 0);
+    close(fd);
+    RunOptions limited;
+    limited.addressSpace = rlim_t{128} << 20;
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{large},
+                                               {"--json", large},
+                                               {"--summary", large},
+                                               {"--check", "--strict", large},
+                                               {"--diff", small, large},
+                                               {"--html", large, "-o", dir.file("page.html")},
+                                               {"--html", "--diff", small, large}}) {
+        SCOPED_TRACE(arguments.front());
+        const ToolRun run = runTool(arguments, limited);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "tavrel-inspect: out of memory\n");
+    }
+    EXPECT_EQ(runTool({small}, limited).exitCode, 0) << "the limit leaves room for a small document";
 }
