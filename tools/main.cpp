@@ -365,6 +365,24 @@ int writePage(const std::string& page, const Options& options, int status) {
         return status;
     }
     const std::string shown = terminalSafe(options.output);
+    // A device or a pipe the user names (/dev/stdout, a process substitution's /dev/fd/N) is written as a
+    // shell's ">" writes it: the library's save keeps to regular files.
+    struct stat named {};
+    if (::stat(options.output.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        const int fd = ::open(options.output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        bool written = fd >= 0;
+        for (std::size_t at = 0; written && at < page.size();) {
+            const ssize_t n = ::write(fd, page.data() + at, page.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            written = n > 0;
+            if (written) at += static_cast<std::size_t>(n);
+        }
+        const int cause = errno;
+        if (fd >= 0 && ::close(fd) != 0 && written)
+            return fail("cannot write " + shown + ": " + std::strerror(errno));
+        if (!written) return fail("cannot write " + shown + ": " + std::strerror(cause));
+        return status;
+    }
     const auto path = StringAlgorithm::UTF8Decode(options.output.c_str());
     if (path.length() == 0) return fail("cannot write " + shown + ": the name is not UTF-8");
     FileDataWriteStream out(path.value(), 1u << 16);
@@ -374,7 +392,10 @@ int writePage(const std::string& page, const Options& options, int status) {
         written = out.write(page.data() + at, part) == part;
         at += part;
     }
-    if (!written || !out.closeForWrite()) return fail("cannot write " + shown + ": " + std::strerror(errno));
+    if (!written || !out.closeForWrite()) {
+        const char* refusal = out.failureReason();
+        return fail("cannot write " + shown + ": " + (refusal ? refusal : std::strerror(errno)));
+    }
     return status;
 }
 
