@@ -107,8 +107,10 @@ bool loadInputText(const std::string& path, InputDocument& document, std::string
                    std::int64_t maxSize) {
     document.name = path == "-" ? "standard input" : terminalSafe(path);
     if (!readWholeFile(path, document, error, maxSize)) return false;
-    // The library drops a byte-order mark at the start; so does the tool, so positions agree with it.
-    if (document.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) document.bytes.erase(0, 3);
+    // The library drops the byte-order marks at the start; so does the tool, so positions agree with it.
+    std::size_t marks = 0;
+    while (document.bytes.compare(marks, 3, "\xEF\xBB\xBF") == 0) marks += 3;
+    document.bytes.erase(0, marks);
     return true;
 }
 

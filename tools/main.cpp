@@ -384,7 +384,6 @@ int writePage(const std::string& page, const Options& options, int status) {
         return status;
     }
     const auto path = StringAlgorithm::UTF8Decode(options.output.c_str());
-    if (path.length() == 0) return fail("cannot write " + shown + ": the name is not UTF-8");
     FileDataWriteStream out(path.value(), 1u << 16);
     bool written = out.openForWrite();
     for (std::size_t at = 0; written && at < page.size();) {

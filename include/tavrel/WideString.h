@@ -27,10 +27,12 @@ private:
 /// Conversions between the string kinds.
 class TAVREL_EXPORT StringAlgorithm {
 public:
-    /// Decodes zero-terminated UTF-8 into wide characters. A text that is not valid UTF-8 (a stray or
-    /// truncated sequence, an overlong form, a surrogate, a code point above U+10FFFF) gives the empty text,
-    /// so a path that cannot be decoded opens nothing rather than some other file. A null pointer gives the
-    /// empty text.
+    /// Decodes zero-terminated UTF-8 into wide characters. File names are bytes: each byte that is not
+    /// part of a valid UTF-8 sequence (a stray or truncated sequence, an overlong form, a surrogate, a code
+    /// point above U+10FFFF) becomes the lone surrogate U+DC00 plus the byte (U+DC80 to U+DCFF), as
+    /// Python's "surrogateescape" does. No valid text decodes to those, so the file streams give the file
+    /// system the very bytes back, and a name that is no UTF-8 opens that file and no other. A null pointer
+    /// gives the empty text.
     static WideString UTF8Decode(const char* text);
 };
 

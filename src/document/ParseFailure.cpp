@@ -24,8 +24,7 @@ public:
 
     // True when the text parses; otherwise `at` and `expected` tell where and what was wanted.
     bool walk() {
-        at = 0;
-        if (end >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) at = 3;
+        at = 0;                 // the document's byte-order marks are behind the text given
         std::vector<char> open; // the containers around `at`: '[' or '{'
         for (;;) {
             // A value.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <tavrel/Tavrel.h>
 
+#include "document/ByteOrderMark.h"
 #include "document/DocumentReportImp.h"
 #include "document/DocumentText.h"
 #include "document/ItemRelease.h"
@@ -169,10 +170,10 @@ DocumentError TavrelImp::readFile(FileText& text) const {
         char* chunk = text.room(wanted);
         std::size_t got = stream.read(chunk, wanted);
         total += got;
-        // A byte-order mark counts only at the very start of the file.
-        if (first && got >= 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0) {
-            std::memmove(chunk, chunk + 3, got - 3);
-            got -= 3;
+        // Byte-order marks count only at the very start of the file.
+        if (const std::size_t marks = first ? leadingByteOrderMarks(chunk, got) : 0) {
+            std::memmove(chunk, chunk + marks, got - marks);
+            got -= marks;
         }
         first = false;
         text.add(got);
@@ -201,8 +202,13 @@ bool TavrelImp::readDocument() {
     }
     const bool given = !jsonText.isEmpty();
     const char* text = given ? jsonText.value() : fileText.text();
-    const std::size_t length = given ? jsonText.length() : fileText.length();
+    std::size_t length = given ? jsonText.length() : fileText.length();
     if (!text) text = "";
+    // Marks the file's first chunk did not hold, or a text given in memory starts with; positions count
+    // from after them.
+    const std::size_t marks = leadingByteOrderMarks(text, length);
+    text += marks;
+    length -= marks;
     const char* stop = nullptr;
     const char* topKind = "not JSON";
     std::unique_ptr<cJSON, void (*)(cJSON*)> document(nullptr, cJSON_Delete);
@@ -223,10 +229,7 @@ bool TavrelImp::readDocument() {
             return fail(DocumentError::NotAnObject, source() +
                                                         ": not a design document: the top-level value is " +
                                                         topKind + ", not an object");
-        // Positions count from after a byte-order mark at the start, in a file (whose reader drops one) and
-        // in a text given in memory (where the parser skips one) alike.
-        const std::size_t mark = length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-        const ParseFailure failure = describeParseFailure(text + mark, length - mark, stop);
+        const ParseFailure failure = describeParseFailure(text, length, stop);
         errorLine = failure.line;
         errorColumn = failure.column;
         errorOffset = failure.offset;

@@ -8,6 +8,10 @@ std::string nativePath(const wchar_t* path) {
     if (!path) return out;
     for (; *path; ++path) {
         const auto cp = static_cast<char32_t>(*path);
+        if (cp >= 0xDC80 && cp <= 0xDCFF) {
+            out.push_back(static_cast<char>(cp - 0xDC00)); // a byte of a name that is no UTF-8
+            continue;
+        }
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::string();
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));

@@ -29,7 +29,9 @@ TEST(DocumentAnswers, AnEmptyFilePathIsNamedAsOne) {
     EXPECT_EQ(messageOf(fromText), "JSON text: cannot write: no file path");
 }
 
-TEST(DocumentAnswers, APositionCountsFromAfterAByteOrderMarkInFileAndText) {
+// Every leading byte-order mark is dropped, in a file and in a text alike: a text two tools each marked
+// reads.
+TEST(DocumentAnswers, APositionCountsFromAfterTheByteOrderMarksInFileAndText) {
     const struct {
         const char* what;
         std::string text;
@@ -40,10 +42,11 @@ TEST(DocumentAnswers, APositionCountsFromAfterAByteOrderMarkInFileAndText) {
         {"text ends early", "{\"a\":", 1, 6, 5},
     };
     for (const auto& c : cases) {
-        for (bool mark : {false, true}) {
-            const std::string content = (mark ? "\xEF\xBB\xBF" : "") + c.text;
+        for (int marks : {0, 1, 2}) {
+            std::string content = c.text;
+            for (int i = 0; i < marks; ++i) content.insert(0, "\xEF\xBB\xBF");
             for (bool fromFile : {false, true}) {
-                SCOPED_TRACE(std::string(c.what) + (mark ? ", with a mark" : "") +
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(marks) + " marks" +
                              (fromFile ? ", file" : ", text"));
                 TempDir dir;
                 const std::string path = dir.file("doc.json");
@@ -60,6 +63,17 @@ TEST(DocumentAnswers, APositionCountsFromAfterAByteOrderMarkInFileAndText) {
                 const std::string where = ":" + std::to_string(c.line) + ":" + std::to_string(c.column) + ":";
                 EXPECT_NE(messageOf(*doc).find(where), std::string::npos) << messageOf(*doc);
             }
+        }
+    }
+    for (const std::string content : {"\xEF\xBB\xBF\xEF\xBB\xBF{\"name\":\"n\"}",
+                                      "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF{\"name\":\"n\"}"}) {
+        for (bool fromFile : {false, true}) {
+            TempDir dir;
+            const std::string path = dir.file("doc.json");
+            writeFile(path, content);
+            std::unique_ptr<Tavrel> doc(fromFile ? new Tavrel("", path.c_str()) : new Tavrel(bytes(content)));
+            EXPECT_TRUE(doc->openForRead()) << messageOf(*doc);
+            EXPECT_EQ(nameOf(*doc), "n");
         }
     }
 }

@@ -253,6 +253,8 @@ TEST(Save, EveryNameTheFileSystemTakesSavesNewAndExisting) {
         {"125 two-byte characters", repeated("\xC3\xA9", 125) + ".json"},
         {"three-byte characters up to NAME_MAX", repeated("\xE6\xBC\xA2", 83) + "x.json"},
         {"a short name", "doc.json"},
+        // File names are bytes: one from a Latin-1 system, or any glob, reads and saves as it is.
+        {"a name that is no UTF-8", "caf\xE9 \xFF\xC3.json"},
     };
     for (const auto& [what, name] : cases) {
         SCOPED_TRACE(what);
@@ -270,6 +272,9 @@ TEST(Save, EveryNameTheFileSystemTakesSavesNewAndExisting) {
             EXPECT_NE(inodeOf(path), before) << "not saved through a replacement";
             EXPECT_EQ(listing(dir.path()), std::vector<std::string>{name});
         }
+        Tavrel reread("", path.c_str());
+        EXPECT_TRUE(reread.openForRead());
+        EXPECT_EQ(nameOf(reread), "existing");
 
         // While the stream is open, its temporary file is there: a name that fits, of whole characters.
         const std::wstring wide =
@@ -280,7 +285,9 @@ TEST(Save, EveryNameTheFileSystemTakesSavesNewAndExisting) {
         ASSERT_EQ(names.size(), 2u);
         const std::string& temporary = names[0] == name ? names[1] : names[0];
         EXPECT_LE(temporary.size(), static_cast<std::size_t>(NAME_MAX));
-        EXPECT_TRUE(wholeUTF8(temporary)) << temporary;
+        if (wholeUTF8(name)) {
+            EXPECT_TRUE(wholeUTF8(temporary)) << temporary;
+        }
         EXPECT_EQ(temporary.compare(0, 1, "."), 0);
         EXPECT_EQ(name.compare(0, temporary.size() - 19, temporary, 1, temporary.size() - 19), 0)
             << "the temporary name starts with the target's";

@@ -46,36 +46,37 @@ TEST(UTF8Decode, ValidTextGivesItsCodePoints) {
     }
 }
 
-// A path that is not UTF-8 must not turn into some other path: it decodes to nothing at all.
-TEST(UTF8Decode, InvalidTextGivesTheEmptyText) {
+// A path that is not UTF-8 keeps its bytes: each stray byte becomes U+DC00 plus the byte, which no valid text
+// decodes to, so it cannot turn into some other path.
+TEST(UTF8Decode, InvalidBytesBecomeLoneSurrogatesOfTheirOwn) {
     struct Case {
         const char* name;
         const char* utf8;
+        std::wstring expected;
     };
+    const auto escaped = [](unsigned char byte) { return wchar_t(0xDC00 + byte); };
     const std::vector<Case> cases = {
-        {"stray continuation byte", "abc\x80"
-                                    "def"},
-        {"continuation byte first", "\xBF"},
-        {"truncated two-byte sequence at the end", "abc\xC3"},
-        {"truncated three-byte sequence before ascii", "\xE8\xAE"
-                                                       "x"},
-        {"truncated four-byte sequence", "\xF0\x9F\x98"},
-        {"overlong slash (two bytes)", "a\xC0\xAF"
-                                       "b"},
-        {"overlong two-byte lead C1", "\xC1\xBF"},
-        {"overlong three-byte", "\xE0\x80\xAF"},
-        {"overlong four-byte", "\xF0\x80\x80\xAF"},
-        {"high surrogate", "\xED\xA0\x80"},
-        {"low surrogate", "\xED\xBF\xBF"},
-        {"above U+10FFFF", "\xF4\x90\x80\x80"},
-        {"lead F5", "\xF5\x80\x80\x80"},
-        {"byte FF", "ok\xFF"},
-        {"byte FE", "\xFE"},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         {L'a', escaped(0x80), L'b'}},
+        {"continuation byte first", "\xBF", {escaped(0xBF)}},
+        {"truncated two-byte sequence at the end", "abc\xC3", {L'a', L'b', L'c', escaped(0xC3)}},
+        {"truncated three-byte sequence before ascii",
+         "\xE8\xAE"
+         "x",
+         {escaped(0xE8), escaped(0xAE), L'x'}},
+        {"truncated four-byte sequence", "\xF0\x9F\x98", {escaped(0xF0), escaped(0x9F), escaped(0x98)}},
+        {"overlong slash (two bytes)",
+         "a\xC0\xAF"
+         "b",
+         {L'a', escaped(0xC0), escaped(0xAF), L'b'}},
+        {"overlong three-byte", "\xE0\x80\xAF", {escaped(0xE0), escaped(0x80), escaped(0xAF)}},
+        {"high surrogate", "\xED\xA0\x80", {escaped(0xED), escaped(0xA0), escaped(0x80)}},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", {escaped(0xF4), escaped(0x90), escaped(0x80), escaped(0x80)}},
+        {"Latin-1 name", "caf\xE9.json", {L'c', L'a', L'f', escaped(0xE9), L'.', L'j', L's', L'o', L'n'}},
+        {"valid around invalid", "\xC3\xA9\xFF\xC3\xA9", {wchar_t(0xE9), escaped(0xFF), wchar_t(0xE9)}},
     };
-    for (const Case& c : cases) {
-        const WideString wide = StringAlgorithm::UTF8Decode(c.utf8);
-        EXPECT_EQ(wide.length(), 0u) << c.name;
-        EXPECT_EQ(wide.value()[0], L'\0') << c.name;
-    }
+    for (const Case& c : cases) EXPECT_EQ(decode(c.utf8), c.expected) << c.name;
     EXPECT_EQ(StringAlgorithm::UTF8Decode(nullptr).length(), 0u);
 }
