@@ -320,7 +320,9 @@ int check(const InputDocument& input, bool strict) {
     UTF8String text;
     const bool printed = document->toJSON(text);
     document->setReport(nullptr);
-    if (!printed) return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
+    // A tree with a node readers would drop is not written, but its report holds the finding that says so.
+    if (!printed && document->getError() != DocumentError::NodeDropped)
+        return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
     const InputNumbering numbering(read, written);
     UTF8String path, line;
     ReportReason reason;
@@ -414,7 +416,7 @@ int htmlView(const Options& options, const InputDocument& input) {
         document->setReport(&written);
         const bool printed = document->toJSON(text);
         document->setReport(nullptr);
-        if (!printed)
+        if (!printed && document->getError() != DocumentError::NodeDropped)
             return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
     }
     const std::string page =

@@ -16,7 +16,9 @@ enum class DocumentError : std::int32_t {
     CannotWrite =
         6, ///< The file could not be written or replaced; the message holds the system's error text.
     OutOfMemory = 7, ///< Memory ran out; the call threw std::bad_alloc, as every allocation failure does.
-    TooLarge = 8     ///< The file is longer than Tavrel::setReadLimit allows; the message names the limit.
+    TooLarge = 8,    ///< The file is longer than Tavrel::setReadLimit allows; the message names the limit.
+    NodeDropped = 9  ///< Nothing was written: readers would drop a node of the tree (its "type" or "role"
+                     ///< attribute names no node kind); the message gives the node's path and name.
 };
 
 } // namespace veltrane::tessary::tavrel

@@ -79,6 +79,7 @@ void bindLibraryAdditions([[maybe_unused]] py::module_& module) {
 void addErrorCodes([[maybe_unused]] std::vector<std::pair<const char*, int>>& codes) {
 #if TAVREL_PYTHON_HAS_READ_LIMIT
     codes.emplace_back("TOO_LARGE", static_cast<int>(tv::DocumentError::TooLarge));
+    codes.emplace_back("NODE_DROPPED", static_cast<int>(tv::DocumentError::NodeDropped));
 #endif
 }
 

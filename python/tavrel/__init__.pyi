@@ -44,6 +44,7 @@ class ErrorCode(enum.IntEnum):
     CANNOT_WRITE = 6
     OUT_OF_MEMORY = 7
     TOO_LARGE = 8  # with a library that has a read limit (1.2.0)
+    NODE_DROPPED = 9  # the same
 
 class Reason(enum.IntEnum):
     UNKNOWN_NODE_KIND = 0

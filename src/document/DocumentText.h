@@ -4,6 +4,7 @@
 #include <tavrel/DesignTreeNode.h>
 
 #include <cstddef>
+#include <string>
 
 struct cJSON;
 
@@ -31,11 +32,25 @@ public:
     DocumentText(const DocumentText&) = delete;
     DocumentText& operator=(const DocumentText&) = delete;
 
-    // The zero-terminated text; null when the tree is nested too deeply for the document to be read back.
+    // Why no text was made: the document would not read back.
+    enum class Refusal {
+        None,
+        TooDeep,    // it nests deeper than cJSON parses
+        DroppedNode // readers would drop a node below the root (its "type" or "role" is no kind's)
+    };
+
+    // The zero-terminated text; null when the document would not read back (refusal says why).
     const char* text() const { return printed; }
+    Refusal refusal() const { return refused; }
+    // The path of the node readers would drop ("children[0].children[2]"), for a DroppedNode refusal of
+    // the tree under `root`.
+    std::string droppedNodePath(const DesignTreeNodeImp& root) const;
+    const DesignTreeNodeImp* droppedNode() const { return dropped; }
 
 private:
     char* printed = nullptr;
+    Refusal refused = Refusal::None;
+    const DesignTreeNodeImp* dropped = nullptr;
 };
 
 // Parses a design document; null when the text is not JSON, is nested too deeply, or its top-level value

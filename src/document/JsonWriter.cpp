@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -77,16 +78,47 @@ bool isWrittenAsArray(const PropertyImpl& property) {
     return property.type != Property::Null && property.size() != 1;
 }
 
-// Whether the document of the tree nests its containers no deeper than cJSON reads, computed from the tree
-// by the writer's own rules before anything is built: the recursive writer never meets a deep tree, and
-// no pass over the item tree is needed. A node's object at nesting n holds its attribute arrays and
-// "messages", "properties" and "children" at n + 1, messages and sections at n + 2, their arrays at n + 3;
-// its children's objects are at n + 2.
-bool readableDepth(const DesignTreeNodeImp& root) {
+// Whether a reader makes a node of the written object: by its first "type" and "role" members, which are the
+// node's first internal properties of those identifiers (an array or a number is no word).
+bool readsAsANode(const DesignTreeNodeImp& node) {
+    const char* type = nullptr;
+    const char* role = nullptr;
+    bool typeSeen = false, roleSeen = false;
+    const auto word = [](const PropertyImpl& imp) -> const char* {
+        if (imp.type != Property::String || imp.size() != 1) return nullptr;
+        return static_cast<const StringPropertyImpl&>(imp)[0].value();
+    };
+    for (const Property* property : node.properties) {
+        const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
+        if (imp.section != DesignTreeNodeImp::internalSection()) continue;
+        if (!typeSeen && imp.id == keys::type) {
+            typeSeen = true;
+            type = word(imp);
+        } else if (!roleSeen && imp.id == keys::role) {
+            roleSeen = true;
+            role = word(imp);
+        }
+        // The constructors put both first: the rest is looked at only when they were removed.
+        if (typeSeen && (roleSeen || !typeTakesRole(type))) break;
+    }
+    return childKindOf(type, role) >= 0;
+}
+
+// Whether the document of the tree reads back, computed from the tree by the writer's own rules before
+// anything is built: its containers nest no deeper than cJSON reads (so the recursive writer never meets a
+// deep tree, and no pass over the item tree is needed), and every node below the root is one a reader
+// makes. A node's object at nesting n holds its attribute arrays and "messages", "properties" and
+// "children" at n + 1, messages and sections at n + 2, their arrays at n + 3; its children's objects are at
+// n + 2.
+DocumentText::Refusal readBack(const DesignTreeNodeImp& root, const DesignTreeNodeImp*& dropped) {
     std::vector<std::pair<const DesignTreeNodeImp*, int>> pending{{&root, 1}};
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
         pending.pop_back();
+        if (node != &root && !readsAsANode(*node)) {
+            dropped = node;
+            return DocumentText::Refusal::DroppedNode;
+        }
         for (const DesignTreeNode* child : node->children)
             pending.emplace_back(DesignTreeNodeImp::of(child), level + 2);
         // Nothing inside a node's object nests more than three levels deeper: only a node near the limit
@@ -110,9 +142,9 @@ bool readableDepth(const DesignTreeNodeImp& root) {
             reach(level + (parts ? 3 : 2));
         }
         if (!node->children.empty()) reach(level + 1);
-        if (deepest > CJSON_NESTING_LIMIT) return false;
+        if (deepest > CJSON_NESTING_LIMIT) return DocumentText::Refusal::TooDeep;
     }
-    return true;
+    return DocumentText::Refusal::None;
 }
 
 } // namespace
@@ -334,8 +366,9 @@ void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
 }
 
 DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes) {
-    // What cJSON would refuse to parse is not written: the document could never be read back.
-    if (!readableDepth(root)) return;
+    // What would not read back is not written: cJSON would refuse to parse it, or readers drop a node.
+    refused = readBack(root, dropped);
+    if (refused != Refusal::None) return;
     std::unique_ptr<cJSON, void (*)(cJSON*)> object(made(cJSON_CreateObject()), cJSON_Delete);
     {
         // Building checks number texts too, so the locale covers it as well as the print.
@@ -347,5 +380,27 @@ DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes
 }
 
 DocumentText::~DocumentText() { cJSON_free(printed); }
+
+std::string DocumentText::droppedNodePath(const DesignTreeNodeImp& root) const {
+    // Found again from the root, once: the check above keeps no paths for the trees that pass.
+    struct Step {
+        const DesignTreeNodeImp* node;
+        std::size_t next; // the child to visit next
+    };
+    std::vector<Step> path{{&root, 0}};
+    while (!path.empty() && path.back().node != dropped) {
+        Step& top = path.back();
+        if (top.next == top.node->children.size()) {
+            path.pop_back();
+            continue;
+        }
+        path.push_back({DesignTreeNodeImp::of(top.node->children[top.next++]), 0});
+    }
+    std::string text;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        text += (i > 1 ? "." : "") + std::string(keys::children) + "[" +
+                std::to_string(path[i - 1].next - 1) + "]";
+    return text;
+}
 
 } // namespace veltrane::tessary::tavrel

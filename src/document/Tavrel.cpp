@@ -136,10 +136,23 @@ bool TavrelImp::close() {
     }
 }
 
+// Which node readers would drop, and why: a text without it would lose the node and its subtree unseen.
+std::string TavrelImp::droppedNodeText(const DocumentText& document) const {
+    std::string text = "readers would drop " + document.droppedNodePath(*this);
+    UTF8String name;
+    if (document.droppedNode()->getStringAttribute(keys::name, name))
+        text += " " + DocumentReport::quoted(name).toStdString();
+    return text + " with its subtree: its \"type\" or \"role\" attribute names no node kind";
+}
+
 bool TavrelImp::toJSON(UTF8String& json) const {
     startCall();
     try {
         const DocumentText document(*this);
+        if (document.refusal() == DocumentText::Refusal::DroppedNode) {
+            if (report) checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
+            return fail(DocumentError::NodeDropped, source() + ": " + droppedNodeText(document));
+        }
         if (!document.text())
             return fail(DocumentError::TooDeep,
                         source() + ": the tree nests deeper than the JSON library reads");
@@ -260,10 +273,13 @@ bool TavrelImp::writeDocument(bool recording) const {
                     source() + (pathGiven ? ": cannot write: the file path is empty"
                                           : ": cannot write: no file path"));
     const DocumentText document(*this);
+    if (recording && report && document.refusal() != DocumentText::Refusal::TooDeep)
+        checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
+    if (document.refusal() == DocumentText::Refusal::DroppedNode)
+        return fail(DocumentError::NodeDropped, source() + ": not written: " + droppedNodeText(document));
     if (!document.text())
         return fail(DocumentError::TooDeep,
                     source() + ": not written: the tree nests deeper than the JSON library reads");
-    if (recording && report) checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
     const WideString path = widePath(filePath);
     FileDataWriteStream stream(path.value(), streamBufferSize);
     // The stream keeps the errno of its first failure when it answers false.

@@ -12,6 +12,8 @@
 
 namespace veltrane::tessary::tavrel {
 
+class DocumentText;
+
 class TavrelImp final : public DesignTreeNodeImp {
 public:
     enum DocumentState : std::int32_t { Reading = 0, Writing = 1, Closed = 2 };
@@ -52,6 +54,7 @@ private:
     // The name messages start with: the file path ("" when it is empty), or "JSON text" for a document made
     // from one.
     std::string source() const;
+    std::string droppedNodeText(const DocumentText& document) const;
 
     // The error of the last openForRead, close or toJSON; toJSON is const, hence mutable.
     mutable DocumentError error = DocumentError::None;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tavrel_test;
 using tv::DocumentError;
 using tv::Tavrel;
@@ -76,4 +78,79 @@ TEST(DocumentAnswers, APositionCountsFromAfterTheByteOrderMarksInFileAndText) {
             EXPECT_EQ(nameOf(*doc), "n");
         }
     }
+}
+
+// A tree in which a node's kind word was changed would lose that node and its subtree at the next read:
+// neither close() nor toJSON answers success for it, with or without a report, and the message names the
+// node. The file stays as it was.
+TEST(DocumentAnswers, ATreeWhoseNodeReadersWouldDropIsNotWritten) {
+    const auto typeIndex = [](const tv::DesignTreeNode& node) {
+        for (int i = 0; i < node.numberOfProperties(); ++i)
+            if (idOf(*node.getProperty(i)) == "type") return i;
+        return -1;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Tavrel&)> build;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"a type word no reader knows",
+         [](Tavrel& doc) {
+             doc.createFolderNode("Models")->createGeometry3dNode("wall")->createStringProperty(
+                 "type", "IfcWall", tv::Property::sInternal);
+         },
+         "children[0].children[0] \"wall\""},
+        {"a 3D view without its role",
+         [&](Tavrel& doc) {
+             doc.createFolderNode("A");
+             tv::DesignTreeNode* view = doc.createFolderNode("B")->createView3dNode("v");
+             for (int i = 0; i < view->numberOfProperties(); ++i)
+                 if (idOf(*view->getProperty(i)) == "role") view->removeProperty(i);
+         },
+         "children[1].children[0] \"v\""},
+        {"no type at all",
+         [&](Tavrel& doc) {
+             tv::DesignTreeNode* folder = doc.createFolderNode("F");
+             folder->removeProperty(typeIndex(*folder));
+         },
+         "children[0] \"F\""},
+    };
+    for (const Case& c : cases) {
+        for (bool reporting : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reporting ? ", with a report" : ""));
+            TempDir dir;
+            const std::string path = dir.file("doc.json");
+            writeFile(path, "{}");
+            Tavrel doc("D", path.c_str());
+            tv::DocumentReport report;
+            if (reporting) doc.setReport(&report);
+            c.build(doc);
+            UTF8String json;
+            EXPECT_FALSE(doc.toJSON(json));
+            EXPECT_EQ(doc.getError(), DocumentError::NodeDropped);
+            doc.openForWrite();
+            EXPECT_FALSE(doc.close());
+            EXPECT_EQ(doc.getError(), DocumentError::NodeDropped);
+            EXPECT_NE(messageOf(doc).find(std::string("not written: readers would drop ") + c.path),
+                      std::string::npos)
+                << messageOf(doc);
+            EXPECT_EQ(readFile(path), "{}");
+            if (reporting) {
+                EXPECT_TRUE(report.contains(tv::ReportReason::SkippedByReaders));
+            }
+        }
+    }
+
+    // Read from a text whose later "type" member renames the kind: the tree has the folder, and says why it
+    // cannot be written.
+    Tavrel read(bytes(R"({"children":[{"type":"folder","type":"design","name":"f"}]})"));
+    ASSERT_TRUE(read.openForRead());
+    ASSERT_EQ(read.numberOfChildren(), 1);
+    EXPECT_EQ(read.getChild(0)->getType(), tv::DesignTreeNode::Folder);
+    UTF8String json;
+    EXPECT_FALSE(read.toJSON(json));
+    EXPECT_EQ(messageOf(read).rfind("JSON text: readers would drop children[0] \"f\" with its subtree", 0),
+              0u)
+        << messageOf(read);
 }

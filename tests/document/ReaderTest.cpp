@@ -47,8 +47,6 @@ TEST(Reader, MakesChildrenOnlyOfUsableKinds) {
         {"a name that is not a string names nothing and is kept as a number",
          R"(,"children":[{"type":"folder","name":5,"guid":"f"}])",
          R"(,"children":[{"type":"folder","guid":"f","name":5}]})"},
-        {"the first type decides", R"(,"children":[{"type":"folder","type":"design","guid":"f"}])",
-         R"(,"children":[{"type":"design","guid":"f"}]})"},
         {"grandchildren",
          R"(,"children":[{"type":"folder","guid":"f","children":[{"type":"resource","guid":"r"}]}])",
          R"(,"children":[{"type":"folder","guid":"f","children":[{"type":"resource","guid":"r"}]}]})"},

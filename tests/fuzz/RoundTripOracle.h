@@ -7,7 +7,9 @@
 // tests.
 //
 // One step is not always enough by the format's own rules (an internal property named like a structure
-// member, a number JSON cannot hold), so W1 itself is not compared. One case never settles: a string array
+// member, a number JSON cannot hold), so W1 itself is not compared. A tree in which a later "type" or "role"
+// member changed a node's kind word is refused by the writer (readers would drop the node): that is no
+// failure. One case never settles: a string array
 // given for an attribute the node's constructor already made is appended to the constructor's value and
 // gains values at every round trip. Such texts are skipped.
 
@@ -21,6 +23,7 @@ namespace tavrel_fuzz {
 
 using veltrane::tessary::core::string::UTF8String;
 using veltrane::tessary::tavrel::DesignTreeNode;
+using veltrane::tessary::tavrel::DocumentError;
 using veltrane::tessary::tavrel::NumberProperty;
 using veltrane::tessary::tavrel::Property;
 using veltrane::tessary::tavrel::Tavrel;
@@ -49,6 +52,7 @@ struct RoundTrip {
         NotADocument, // the input does not read
         Skipped,      // its tree holds a multi-valued constructor attribute
         Settled,      // W3 equals W2
+        Refused,      // the writer refuses the tree read: readers would drop one of its nodes, and it says so
         // Failures:
         NotWritten,    // a tree read from a text cannot be written
         NotReadBack,   // a written text does not read
@@ -141,7 +145,10 @@ inline RoundTrip roundTrip(const UTF8String& input) {
             return result;
         }
         if (!document.toJSON(result.w1)) {
-            result.outcome = RoundTrip::NotWritten;
+            // A later "type" or "role" member can make a node that the next read would drop: the writer
+            // refuses such a tree rather than lose the node unseen.
+            result.outcome = document.getError() == DocumentError::NodeDropped ? RoundTrip::Refused
+                                                                               : RoundTrip::NotWritten;
             return result;
         }
         Tavrel again(result.w1);

@@ -44,8 +44,6 @@ TEST(RoundTrip, SettlesOnTheSecondStepWhereTheFirstChangesTheTree) {
         {"a number JSON cannot hold becomes null", R"({"n":1e999})", false},
         {"an array led by such a number stores nothing", R"({"n":[-1e999,2]})"},
         {"such a number later in an array becomes 0", R"({"n":[2,1e999]})"},
-        {"a node whose type word changed is no longer a child",
-         R"({"children":[{"type":"folder","type":"x"}]})"},
         {"a view whose role changed becomes the other kind",
          R"({"children":[{"type":"view","role":"2d","role":"3d"}]})", false},
     };
@@ -56,6 +54,8 @@ TEST(RoundTrip, SettlesOnTheSecondStepWhereTheFirstChangesTheTree) {
             << "W2: " << text(result.w2) << "\nW3: " << text(result.w3);
         EXPECT_EQ(result.w1 != result.w2, c.textChanges) << "W1: " << text(result.w1);
     }
+    // A node whose type word a later member changed would be dropped by the next read: not written at all.
+    EXPECT_EQ(roundTripOf(R"({"children":[{"type":"folder","type":"x"}]})").outcome, RoundTrip::Refused);
 }
 
 // A string array for an attribute the constructor made gains values at every step: the oracle leaves it out,
