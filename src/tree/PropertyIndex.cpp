@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "tree/PropertyIndex.h"
 
+#include "platform/KeyedHash.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/PropertyImpl.h"
 
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 namespace veltrane::tessary::tavrel {
 
 std::size_t PropertyIndex::hash(const UTF8String& id) noexcept {
-    return std::hash<std::string_view>()(std::string_view(id.value(), id.length()));
+    return static_cast<std::size_t>(KeyedHash::process()(id.value(), id.length()));
 }
 
 const UTF8String& PropertyIndex::idOf(const Property* property) noexcept {
@@ -30,6 +29,7 @@ Property* PropertyIndex::find(Property* const* properties, const UTF8String& id)
 void PropertyIndex::reserve(BlockArena& arena, Property* const* properties, std::size_t size,
                             std::size_t count) {
     if (table && count * 2 <= mask() + 1) return;
+    KeyedHash::process(); // its key drawn here, where throwing is allowed: add() and find() cannot
     std::size_t capacity = 64;
     while (capacity < count * 2) capacity *= 2;
     auto* grown = static_cast<std::uint32_t*>(arena.allocate((capacity + 1) * sizeof(std::uint32_t)));

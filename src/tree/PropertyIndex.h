@@ -14,7 +14,9 @@ namespace veltrane::tessary::tavrel {
 // The position of the first property with each identifier of a node, found in constant time. A node
 // builds one only past `threshold` properties: below, a scan of the list is as fast and costs no memory.
 // Open addressing over 32-bit positions in a table at least twice the count, so probes stay short; the
-// tables come from the tree's arena (an outgrown one is left there, at most the size of the last).
+// tables come from the tree's arena (an outgrown one is left there, at most the size of the last). The
+// slot comes from a keyed hash: identifiers are the document's to choose, and with a hash anyone can
+// compute they could be chosen to share a few slots, each lookup then probing past all of them.
 //
 // Below the threshold a 64-bit filter of the identifiers held answers most lookups of an identifier the
 // node does not hold (the lookup every new property starts with) without a scan.
