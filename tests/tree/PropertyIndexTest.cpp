@@ -109,6 +109,29 @@ TEST(PropertyIndex, NamesSharingTheSlotsOfAnUnseededHashAreFoundAsTheListHasThem
     expectLookupsAsTheList(node, names);
 }
 
+// A node emptied from either end, one property at a time, answers every lookup as its list has it after each
+// removal: taking the first moves every other property down, and a later property of the identifier (and
+// of the section) then becomes the one found.
+TEST(PropertyIndex, RemovalsFromEitherEndKeepLookupsAsTheList) {
+    for (const bool fromFront : {true, false}) {
+        DesignTreeFolderNode node("n");
+        std::vector<std::string> names;
+        for (int i = 0; i < 150; ++i) {
+            names.push_back(id(i));
+            node.createNumberProperty(names.back().c_str(), i, i % 2 ? "user" : "other");
+            // A string of an earlier identifier, behind its number, in the same section or another.
+            if (i % 3 == 0) node.createStringProperty(id(i / 2).c_str(), "later", "user");
+        }
+        names.push_back("name");
+        expectLookupsAsTheList(node, names);
+        while (node.numberOfProperties() > 0) {
+            ASSERT_TRUE(node.removeProperty(fromFront ? 0 : node.numberOfProperties() - 1));
+            expectLookupsAsTheList(node, names);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 TEST(PropertyIndex, LookupsFindTheFirstPropertyOfEachIdentifierAtEveryWidth) {
     // The index starts at 32 properties, the node's internal ones included.
     for (int width : {20, 26, 27, 28, 29, 30, 40, 70, 300}) {
