@@ -111,7 +111,7 @@ TEST(PropertyIndex, NamesSharingTheSlotsOfAnUnseededHashAreFoundAsTheListHasThem
 
 // A node emptied from either end, one property at a time, answers every lookup as its list has it after each
 // removal: taking the first moves every other property down, and a later property of the identifier (and
-// of the section) then becomes the one found.
+// of the section) then becomes the one found. Emptied, it takes new properties again.
 TEST(PropertyIndex, RemovalsFromEitherEndKeepLookupsAsTheList) {
     for (const bool fromFront : {true, false}) {
         DesignTreeFolderNode node("n");
@@ -129,6 +129,11 @@ TEST(PropertyIndex, RemovalsFromEitherEndKeepLookupsAsTheList) {
             expectLookupsAsTheList(node, names);
             if (HasFatalFailure()) return;
         }
+        // The emptied list takes new properties in the room left behind.
+        for (int i = 0; i < 40; ++i) node.createNumberProperty(names[i].c_str(), -i, "user");
+        expectLookupsAsTheList(node, names);
+        ASSERT_EQ(node.numberOfProperties(), 40);
+        EXPECT_EQ(static_cast<const NumberProperty*>(node.getProperty(39))->getValue(0), -39);
     }
 }
 
