@@ -93,12 +93,19 @@ def harness_table(p, rows, n=100000, small=10000):
                 q = ratio(hi["tavrel_ms"] / props[-1], lo["tavrel_ms"] / props[0])
                 label = f"{case} per property P={props[-1]} vs P={props[0]}"
                 print(f"{label:<44}{'':>24}{q:>8.2f}{verdict('per_property', q):>8}")
+    # Names crafted against an index that takes the low bits of an unseeded hash, next to ordinary ones.
+    for c in sorted(k[1] for k in p if k[0] == "crafted_names"):
+        r = p[("crafted_names", c)]
+        q = ratio(r["tavrel_ms"], r["floor_ms"])
+        label = f"read of {c} crafted names vs ordinary ones"
+        print(f"{label:<44}{r['tavrel_ms']:>12.1f}{r['floor_ms']:>12.1f}{q:>8.2f}{verdict('crafted', q):>8}")
     print()
 
 
 # Limits the report holds the library to; main() exits non-zero when one is missed (or cannot be measured).
 LIMITS = {"read": 1.5, "delete": 0.2, "walk": 1.7, "write": 1.0, "heap": 0.6, "per_node": 1.3,
-          "per_property": 2.0, "resident_after_read": 1.15, "close_peak": 2.2, "loop": 1.5}
+          "per_property": 2.0, "resident_after_read": 1.15, "close_peak": 2.2, "loop": 1.5,
+          "crafted": 1.25}
 missed = []
 
 

@@ -6,18 +6,23 @@
 //                [benchmark flags]
 //   tavrel-bench --props=P[,P...] [--seed=S] [benchmark flags]
 //   tavrel-bench --pairs [--nodes=N[,N...]] [--props=P[,P...]] [--cases=read,delete,walk,write]
-//   [--repetitions=R]
+//   [--crafted=C[,C...]] [--repetitions=R]
 //   tavrel-bench --loop=tavrel|cjson --file=PATH [--nodes=N (only printed)] [--rounds=R]
 //
 // --pairs runs without the benchmark library, the way an outside harness measures: each repetition runs a
 // library case and its floor once each, in alternating order, from a trimmed heap; it prints one JSON line
 // per case with the medians.
 //
+// --crafted reads a root of C properties whose names are crafted against an index that takes the low bits
+// of an unseeded hash (bench/CraftedNames.h), paired with the same count of ordinary names of that length:
+// the floor of that case is the ordinary read.
+//
 // --loop reads one document after another in a fresh process, the way a service does: one side only, R
 // rounds (6), no trimming in between. The library constructs, reads the file and destroys; cJSON parses
 // and deletes the file's text, read once before the rounds, as the pairs' floor does. It prints one JSON
 // line with each round's wall time and the median of the rounds after the first.
 
+#include "CraftedNames.h"
 #include "DocumentGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -541,6 +546,25 @@ bool pairsOfWideNode(std::size_t properties, std::uint64_t seed, const std::stri
     return true;
 }
 
+// Names crafted to share a few slots of the property index against ordinary names of the same length.
+bool pairsOfCraftedNames(std::size_t count, int repetitions) {
+    const std::string crafted = tavrel_bench::namesDocument(count, true);
+    const std::string ordinary = tavrel_bench::namesDocument(count, false);
+    const UTF8String craftedText(crafted.data(), crafted.size()),
+        ordinaryText(ordinary.data(), ordinary.size());
+    const auto read = [count](Timer& timer, const UTF8String& json) {
+        timer.start();
+        auto* t = new tv::Tavrel(json);
+        if (!t->openForRead() || static_cast<std::size_t>(t->numberOfProperties()) < count) std::abort();
+        timer.stop();
+        delete t;
+    };
+    pair(
+        "crafted_names", count, count, repetitions, [&](Timer& timer) { read(timer, craftedText); },
+        [&](Timer& timer) { read(timer, ordinaryText); });
+    return true;
+}
+
 // --- loop: one document after another, one side per process ------------------------------------------
 
 int loop(const std::string& side, const std::string& file, const std::string& nodes, int rounds) {
@@ -576,7 +600,7 @@ int loop(const std::string& side, const std::string& file, const std::string& no
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string nodes, props, cases, dir, repetitionText, loopSide, loopFile, roundText;
+    std::string nodes, props, crafted, cases, dir, repetitionText, loopSide, loopFile, roundText;
     bool pairs = false;
     std::uint64_t seed = 20240607;
     bool check = true;
@@ -585,9 +609,10 @@ int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], seedText;
-        if (flag(a, "--nodes=", nodes) || flag(a, "--props=", props) || flag(a, "--cases=", cases) ||
-            flag(a, "--data=", dir) || flag(a, "--repetitions=", repetitionText) ||
-            flag(a, "--loop=", loopSide) || flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText))
+        if (flag(a, "--nodes=", nodes) || flag(a, "--props=", props) || flag(a, "--crafted=", crafted) ||
+            flag(a, "--cases=", cases) || flag(a, "--data=", dir) ||
+            flag(a, "--repetitions=", repetitionText) || flag(a, "--loop=", loopSide) ||
+            flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText))
             continue;
         if (flag(a, "--seed=", seedText))
             seed = std::strtoull(seedText.c_str(), nullptr, 10);
@@ -607,6 +632,8 @@ int main(int argc, char** argv) {
             if (!pairsOfDocument(n, seed, dir, cases, repetitions)) return 1;
         for (std::size_t p : numbers(props))
             if (!pairsOfWideNode(p, seed, dir, repetitions)) return 1;
+        for (std::size_t c : numbers(crafted))
+            if (!pairsOfCraftedNames(c, repetitions)) return 1;
         return 0;
     }
     if (cases.empty()) cases = "read,text,report,write,write_text,build";

@@ -36,9 +36,6 @@ constexpr unsigned chunkSize = 16384;
 constexpr std::size_t largestWrite = std::size_t(1) << 30;
 // From this length on, a read gives the heap's free memory back to the system once it is done.
 constexpr std::size_t largeText = 1024 * 1024;
-// The heap a parsed value takes with its key and its text, on the least side of what design documents
-// show (140 bytes a value): more would be made present for nothing.
-constexpr std::size_t itemBytes = 128;
 
 // The wide form the file streams take; empty (so nothing is opened) for a path holding a zero byte, which
 // would otherwise name the shorter path before it.
@@ -227,8 +224,8 @@ bool TavrelImp::readDocument() {
     std::unique_ptr<cJSON, void (*)(cJSON*)> document(nullptr, cJSON_Delete);
     if (length >= largeText) {
         // A large text's items fill hundreds of megabytes of fresh heap: made present ahead, they cost no
-        // page fault each. A comma starts most values; each takes about itemBytes with its key and text.
-        HeapPrefault items(static_cast<std::size_t>(std::count(text, text + length, ',')) * itemBytes);
+        // page fault each.
+        HeapPrefault items(HeapPrefault::forItems(text, length));
         document.reset(parseDocument(text, stop, topKind));
     } else {
         document.reset(parseDocument(text, stop, topKind));

@@ -3,6 +3,7 @@
 
 #include "platform/MemoryPages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,6 +14,13 @@ namespace {
 // from the heap, where the small allocations will find them once freed.
 constexpr std::size_t blockSize = 64 * 1024;
 } // namespace
+
+std::size_t HeapPrefault::forItems(const char* text, std::size_t length) noexcept {
+    // Telling the commas inside strings apart would take a second, slower pass over the text (escapes
+    // included) than this count, for documents that reach the bound only when crafted to.
+    const auto commas = static_cast<std::size_t>(std::count(text, text + length, ','));
+    return std::min(commas * itemBytes, length * bytesPerChar);
+}
 
 HeapPrefault::HeapPrefault(std::size_t bytes) noexcept {
     // The blocks are chained through their first word; a run of adjacent blocks is made present at once.

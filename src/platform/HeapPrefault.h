@@ -12,6 +12,16 @@ namespace veltrane::tessary::tavrel {
 // are advised.
 class HeapPrefault {
 public:
+    // The heap a parse of the JSON `text` is worth making present: itemBytes for each comma, since a comma
+    // starts most values, but at most bytesPerChar for each byte. Commas inside strings start no value: a
+    // text of them, which would otherwise ask for itemBytes times its length, asks for a small multiple of
+    // it; design documents, at about 7 bytes of items a byte, stay below the bound.
+    static std::size_t forItems(const char* text, std::size_t length) noexcept;
+    // On the least side of what design documents show (140 bytes a value, with its key and its text): more
+    // would be made present for nothing.
+    static constexpr std::size_t itemBytes = 128;
+    static constexpr std::size_t bytesPerChar = 8;
+
     explicit HeapPrefault(std::size_t bytes) noexcept;
     ~HeapPrefault() { release(); }
     HeapPrefault(const HeapPrefault&) = delete;

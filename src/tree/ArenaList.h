@@ -62,10 +62,20 @@ public:
         block = nullptr;
     }
 
-    // Ends the life of item `index` and moves the later ones down one place; the room stays.
+    // Ends the life of item `index` and moves the later ones down one place; the room stays, but for the
+    // first item's, which is left to the arena.
     void erase(std::size_t index) noexcept {
         T* item = items();
         item[index].~T();
+        if constexpr (sizeof(T) % alignof(Header) == 0) {
+            // The header moves up over the first item instead of every item down: a list emptied from the
+            // front costs linear time.
+            if (index == 0) {
+                const Header rest{block->count - 1, block->room - 1};
+                block = new (reinterpret_cast<char*>(block) + sizeof(T)) Header(rest);
+                return;
+            }
+        }
         for (std::size_t i = index + 1; i < block->count; ++i) {
             new (&item[i - 1]) T(std::move(item[i]));
             item[i].~T();

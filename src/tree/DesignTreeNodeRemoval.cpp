@@ -29,9 +29,11 @@ bool DesignTreeNodeImp::removeProperty(int position) {
     Property* property = properties[at];
     const bool guid = property->imp->id == keys::guid;
     TreeIndex* lookups = arena->index;
-    if (lookups) lookups->propertyRemoved(*this);
+    if (lookups) lookups->propertyRemoved(*this, at);
+    // The first or the last goes in constant time, so that a node emptied from either end costs linear time.
+    const bool indexKept = index.remove(properties.data(), properties.size(), at);
     properties.erase(at);
-    index.rebuild(properties.data(), properties.size());
+    if (!indexKept) index.rebuild(properties.data(), properties.size());
     destroyProperty(property);
     // The next "guid" property, if any, now gives the node's GUID.
     if (lookups && guid) lookups->guidMayChange(*this);

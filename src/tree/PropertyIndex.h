@@ -14,7 +14,9 @@ namespace veltrane::tessary::tavrel {
 // The position of the first property with each identifier of a node, found in constant time. A node
 // builds one only past `threshold` properties: below, a scan of the list is as fast and costs no memory.
 // Open addressing over 32-bit positions in a table at least twice the count, so probes stay short; the
-// tables come from the tree's arena (an outgrown one is left there, at most the size of the last).
+// tables come from the tree's arena (an outgrown one is left there, at most the size of the last). The
+// slot comes from a keyed hash: identifiers are the document's to choose, and with a hash anyone can
+// compute they could be chosen to share a few slots, each lookup then probing past all of them.
 //
 // Below the threshold a 64-bit filter of the identifiers held answers most lookups of an identifier the
 // node does not hold (the lookup every new property starts with) without a scan.
@@ -37,6 +39,10 @@ public:
     void reserve(BlockArena& arena, Property* const* properties, std::size_t size, std::size_t count);
     // Enters `properties` [0, size) again, after a removal moved them; the room stays.
     void rebuild(Property* const* properties, std::size_t size) noexcept;
+    // Takes out properties[at] of the `size` listed, ahead of its erase from the list. The first and the
+    // last are taken out in constant time (unless a later property shares the identifier of the first):
+    // false for any other, whose erase moves the positions behind it, so the index needs a rebuild.
+    bool remove(Property* const* properties, std::size_t size, std::size_t at) noexcept;
     // Enters properties[position] unless an earlier one has its identifier; needs room (reserve).
     void add(Property* const* properties, std::uint32_t position) noexcept;
 
@@ -52,10 +58,20 @@ private:
     static const UTF8String& idOf(const Property* property) noexcept;
 
     std::size_t mask() const { return table[0]; }
-    std::uint32_t* slots() const { return table + 1; }
+    std::uint32_t& base() const { return table[1]; }
+    std::uint32_t& later() const { return table[2]; }
+    std::uint32_t* slots() const { return table + header; }
+    std::size_t positionOf(std::uint32_t entry) const { return entry - 1 - base(); }
+    std::uint32_t entryOf(std::size_t position) const {
+        return static_cast<std::uint32_t>(position + 1 + base());
+    }
 
-    // The capacity minus one, then the slots: positions plus one (zero marks a free slot). One pointer, so
-    // that a node without an index pays only for it and the filter.
+    // The capacity minus one; the base, what the positions have moved by since the last entering of all
+    // (a removal of the first property moves every other one down without touching the slots); the count
+    // of properties behind an earlier one of their identifier, which have no slot; then the slots:
+    // positions plus one plus the base (zero marks a free slot). One pointer, so that a node without an
+    // index pays only for it and the filter.
+    static constexpr std::size_t header = 3;
     std::uint32_t* table = nullptr;
     std::uint64_t filter = 0;
 };

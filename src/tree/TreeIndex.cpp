@@ -5,6 +5,7 @@
 #include "tree/FormatKeys.h"
 #include "tree/PropertyImpl.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -35,11 +36,14 @@ const Property* TreeIndex::findInSection(const DesignTreeNodeImp& node, const UT
     // Lists grow at the end: entering the new properties keeps the first of each pair first.
     for (; index.entered < list.size(); ++index.entered) {
         const PropertyImpl& property = *DesignTreeNodeImp::of(list[index.entered]);
-        index.first.try_emplace(SectionKey{property.id, &property.section},
-                                static_cast<std::uint32_t>(index.entered));
+        if (!index.first
+                 .try_emplace(SectionKey{property.id, &property.section},
+                              static_cast<std::uint32_t>(index.entered + index.base))
+                 .second)
+            ++index.later;
     }
     const auto found = index.first.find(SectionKey{id, &section});
-    return found == index.first.end() ? nullptr : list[found->second];
+    return found == index.first.end() ? nullptr : list[found->second - index.base];
 }
 
 bool TreeIndex::canFindByGUID(const DesignTreeNodeImp& node) const { return guidsBuilt || node.ownsArena; }
@@ -181,7 +185,43 @@ void TreeIndex::guidWritten(const PropertyImpl& property) noexcept {
 
 void TreeIndex::guidMayChange(const DesignTreeNodeImp& node) noexcept { refile(&node); }
 
-void TreeIndex::propertyRemoved(const DesignTreeNodeImp& node) noexcept { sections.erase(&node); }
+void TreeIndex::propertyRemoved(const DesignTreeNodeImp& node, std::size_t position) noexcept {
+    const auto found = sections.find(&node);
+    if (found == sections.end()) return;
+    Sections& index = found->second;
+    if (position >= index.entered) return; // not entered: the others keep their positions
+    const ArenaList<Property*>& list = node.properties;
+    // The base stays below half the range, so that a position plus it never wraps.
+    if ((position != 0 && position + 1 != list.size()) || index.base >= UINT32_MAX / 2) {
+        sections.erase(found);
+        return;
+    }
+    const PropertyImpl& gone = *DesignTreeNodeImp::of(list[position]);
+    const auto key = index.first.find(SectionKey{gone.id, &gone.section});
+    if (key->second - index.base != position) {
+        --index.later; // behind the first of its identifier and section
+    } else {
+        // The key refers to the texts of the property that goes: the next of its identifier and section
+        // (only the first can have one) is filed under its own.
+        index.first.erase(key);
+        for (std::size_t next = position + 1; index.later != 0 && next < index.entered; ++next) {
+            const PropertyImpl& property = *DesignTreeNodeImp::of(list[next]);
+            if (property.id == gone.id && property.section == gone.section) {
+                try {
+                    index.first.emplace(SectionKey{property.id, &property.section},
+                                        static_cast<std::uint32_t>(next + index.base));
+                } catch (...) {
+                    sections.erase(found); // entered again at the next lookup
+                    return;
+                }
+                --index.later;
+                break;
+            }
+        }
+    }
+    --index.entered;
+    if (position == 0) ++index.base;
+}
 
 void TreeIndex::childRemoved(const DesignTreeNodeImp& parent, std::size_t position,
                              const std::vector<DesignTreeNode*>& gone) noexcept {

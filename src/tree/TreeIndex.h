@@ -54,8 +54,10 @@ public:
     void guidWritten(const PropertyImpl& property) noexcept;
     // A property named "guid" was made on `node`, or one was removed from it: what its GUID is may change.
     void guidMayChange(const DesignTreeNodeImp& node) noexcept;
-    // A property of `node` is about to be removed.
-    void propertyRemoved(const DesignTreeNodeImp& node) noexcept;
+    // Property `position` of `node` is about to be removed: the first or the last in constant time (unless
+    // a later property has the identifier and section of the first), any other by forgetting the node's
+    // sections, entered again at its next lookup.
+    void propertyRemoved(const DesignTreeNodeImp& node, std::size_t position) noexcept;
     // Child `position` of `parent` is about to be removed with its subtree, whose nodes are `gone` (the
     // child first).
     void childRemoved(const DesignTreeNodeImp& parent, std::size_t position,
@@ -78,8 +80,12 @@ private:
         std::size_t operator()(const SectionKey& key) const noexcept;
     };
     struct Sections {
-        std::unordered_map<SectionKey, std::uint32_t, SectionKeyHash> first; // position of the first
-        std::size_t entered = 0;                                             // properties entered so far
+        // Position of the first, plus `base`: a removal of the node's first property moves every other one
+        // down by raising it.
+        std::unordered_map<SectionKey, std::uint32_t, SectionKeyHash> first;
+        std::size_t entered = 0; // properties entered so far
+        std::uint32_t base = 0;
+        std::size_t later = 0; // entered ones behind the first of their identifier and section
     };
     // A filed node: where it hangs and what it is filed under.
     struct Filed {

@@ -6,8 +6,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #if __has_include(<valgrind/valgrind.h>)
@@ -48,7 +50,43 @@ std::size_t residentBytes() {
     return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+std::string repeated(const std::string& part, std::size_t times) {
+    std::string out;
+    out.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 } // namespace
+
+// A text asks for the items its commas start, but never more than a small multiple of its own size,
+// however its commas lie: inside a string they start nothing, and a run of them outside fails the parse.
+// A design document, a value to every 20 bytes or so, gets its full share.
+TEST(HeapPrefault, ItemsAskedForStayWithinASmallMultipleOfTheText) {
+    const std::string node =
+        "{\"type\":\"geometry\",\"role\":\"3d\",\"name\":\"Part 12\",\"guid\":"
+        "\"00000000-0000-4000-8000-00000000000c\",\"status\":\"success\",\"units\":\"mm\","
+        "\"properties\":{\"custom\":{\"mass\":12.5,\"layer\":\"Level 2 - Walls\"}}},";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool full; // every comma counted at the item size
+    } cases[] = {
+        {"commas inside a string", "{\"s\":\"" + std::string(1 << 20, ',') + "\"}", false},
+        {"commas outside strings", std::string(1 << 20, ','), false},
+        {"a list of one-digit numbers", "[" + repeated("0,", 1 << 19) + "0]", false},
+        {"letters inside a string", "{\"s\":\"" + std::string(1 << 20, 'x') + "\"}", true},
+        {"design nodes", "[" + repeated(node, 8000) + "{}]", true},
+    };
+    for (const Case& c : cases) {
+        const std::size_t asked = HeapPrefault::forItems(c.text.data(), c.text.size());
+        EXPECT_LE(asked, 16 * c.text.size()) << c.what;
+        const auto commas = static_cast<std::size_t>(std::count(c.text.begin(), c.text.end(), ','));
+        if (c.full) {
+            EXPECT_EQ(asked, commas * HeapPrefault::itemBytes) << c.what;
+        }
+    }
+}
 
 // The prefaulted heap is resident at once and serves the small blocks that follow without growing; what
 // they leave goes back with release().
