@@ -529,7 +529,7 @@ void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON*
     const UTF8String id(member->string);
     bool joins = false;
     if (trail) {
-        joins = recordMerge(*trail, firstProperty(id), section, member);
+        joins = recordMerge(*trail, propertyInSection(id, section), section, member);
         if (kindOf(member) == cJSON_Object)
             trail->recorder->record(*trail, ReportReason::ObjectValue,
                                     "dropped: an object value: " + itemText(member));

@@ -181,6 +181,9 @@ public:
             for (auto& [section, members] : sections) {
                 Place sectionPlace(report, base.step(), memberPart(section->value(), section->length(), 0));
                 checkText(*section, sectionPlace, "section name");
+                // A reader finds or creates each key within its own section.
+                std::unordered_map<std::string_view, std::size_t, ViewHash> firstInSection;
+                firstInSection.reserve(members.size());
                 // One lookup per member: the counts' entries stay where they are while the map grows.
                 KeyCounts inSection;
                 inSection.reserve(members.size());
@@ -196,7 +199,7 @@ public:
                     const int occurrence = ++countOf[i]->seen;
                     Place here(report, sectionPlace.step(),
                                memberPart(name.data(), name.size(), countOf[i]->total > 1 ? occurrence : 0));
-                    checkProperty(*members[i], here, read, firstRead);
+                    checkProperty(*members[i], here, read, firstInSection);
                 }
             }
         }
@@ -296,8 +299,8 @@ private:
                 std::string("changed: a ") + (imp.type == Property::Number ? "number" : "boolean") +
                     " property without values is written as [], which reads back as a string property");
         }
-        // The reader's lookup takes the first property with the identifier, of any kind: another kind makes
-        // a new property, the same kind takes this one's values.
+        // The reader's lookup takes the first property with the identifier in the section, of any kind:
+        // another kind makes a new property, the same kind takes this one's values.
         const auto first = firstRead.find(keyOf(imp.id));
         if (first == firstRead.end() || read[first->second].kind != kind) {
             if (first == firstRead.end()) firstRead.emplace(keyOf(imp.id), read.size());

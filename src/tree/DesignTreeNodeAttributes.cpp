@@ -8,7 +8,7 @@ namespace veltrane::tessary::tavrel {
 
 // A property of the right kind that holds no value answers false, like an absent one.
 bool DesignTreeNodeImp::getStringAttribute(const char* key, UTF8String& value) const {
-    StringProperty* property = find<StringProperty>(UTF8String(key));
+    StringProperty* property = findAttribute<StringProperty>(UTF8String(key));
     if (!property || property->size() < 1) return false;
     property->getValue(value, 0);
     return true;
@@ -19,7 +19,7 @@ void DesignTreeNodeImp::setStringAttribute(const char* key, const UTF8String& va
 }
 
 bool DesignTreeNodeImp::getIntegerAttribute(const char* key, int& value) const {
-    NumberProperty* property = find<NumberProperty>(UTF8String(key));
+    NumberProperty* property = findAttribute<NumberProperty>(UTF8String(key));
     int result;
     if (!property || property->size() < 1 || !truncateToInt(property->getValue(0), result)) return false;
     value = result;
@@ -31,7 +31,7 @@ void DesignTreeNodeImp::setIntegerAttribute(const char* key, int value) {
 }
 
 bool DesignTreeNodeImp::getBooleanAttribute(const char* key, bool& value) const {
-    BooleanProperty* property = find<BooleanProperty>(UTF8String(key));
+    BooleanProperty* property = findAttribute<BooleanProperty>(UTF8String(key));
     if (!property || property->size() < 1) return false;
     value = property->getValue(0);
     return true;
@@ -42,7 +42,7 @@ void DesignTreeNodeImp::setBooleanAttribute(const char* key, bool value) {
 }
 
 bool DesignTreeNodeImp::getIntegerPairAttribute(const char* key, int& value0, int& value1) const {
-    NumberProperty* property = find<NumberProperty>(UTF8String(key));
+    NumberProperty* property = findAttribute<NumberProperty>(UTF8String(key));
     int first, second;
     if (!property || property->size() != 2 || !truncateToInt(property->getValue(0), first) ||
         !truncateToInt(property->getValue(1), second))
@@ -60,7 +60,7 @@ void DesignTreeNodeImp::addIntegerPairAttribute(const char* key, int value0, int
 
 bool DesignTreeNodeImp::getFourNumberAttribute(const char* key, double& value0, double& value1,
                                                double& value2, double& value3) const {
-    NumberProperty* property = find<NumberProperty>(UTF8String(key));
+    NumberProperty* property = findAttribute<NumberProperty>(UTF8String(key));
     if (!property || property->size() != 4) return false;
     value0 = property->getValue(0);
     value1 = property->getValue(1);

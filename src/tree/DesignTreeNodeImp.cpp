@@ -148,7 +148,8 @@ template <typename Impl> constexpr std::size_t handleOffset() {
 
 template <typename Handle>
 Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& section) {
-    if (Handle* found = find<Handle>(id)) return found;
+    Property* found = propertyInSection(id, section);
+    if (found && found->imp->type == Handle::getType()) return static_cast<Handle*>(found);
     using Impl = typename ImplOf<Handle>::type;
     static_assert(alignof(Impl) <= BlockArena::alignment && alignof(Handle) == alignof(Property));
     if (properties.size() == properties.capacity())

@@ -54,6 +54,16 @@ public:
     // The first property with `id` in any section, of any kind; null when there is none. Every lookup by
     // identifier goes through it: a scan of a short list, the index on a long one.
     Property* firstProperty(const UTF8String& id) const;
+    // The property the find-or-create rule takes for `id` in `section`: the first with both, of any kind;
+    // null when there is none. A key of the user's in one section never finds another section's, nor an
+    // attribute.
+    Property* propertyInSection(const UTF8String& id, const UTF8String& section) const;
+    // The property an attribute getter reads for `key`: the first in the section "internal"; where the node
+    // has none, the first with `key` in any section, so that a document that keeps an attribute in a user
+    // section reads as before.
+    Property* attributeProperty(const UTF8String& key) const;
+    // The same, if it has the kind sought.
+    template <typename Handle> Handle* findAttribute(const UTF8String& key) const;
     // Typed lookup: the first property with `id` in any section, if it has the kind sought.
     StringProperty* findStringProperty(const UTF8String& id) const;
     NumberProperty* findNumberProperty(const UTF8String& id) const;
@@ -68,7 +78,8 @@ public:
     bool getBooleanValue(const UTF8String& id, bool& value) const;
     DesignTreeNode* findNodeByGUID(const UTF8String& guid) const;
 
-    // Find-or-create: the property the lookup finds, or a new one appended in `section`.
+    // Find-or-create: the first property with `id` in `section` if it has the kind, or a new one appended in
+    // `section`.
     StringProperty* createStringProperty(const UTF8String& id, const UTF8String& value,
                                          const UTF8String& section);
     NumberProperty* createNumberProperty(const UTF8String& id, double value, const UTF8String& section);
@@ -201,6 +212,26 @@ inline Property* DesignTreeNodeImp::firstProperty(const UTF8String& id) const {
 
 template <typename Handle> inline Handle* DesignTreeNodeImp::find(const UTF8String& id) const {
     Property* property = firstProperty(id);
+    return property && property->imp->type == Handle::getType() ? static_cast<Handle*>(property) : nullptr;
+}
+
+// The first property with an identifier is nearly always in the section asked for: only a key the user
+// also has in another section needs the search in the section.
+inline Property* DesignTreeNodeImp::propertyInSection(const UTF8String& id, const UTF8String& section) const {
+    Property* first = firstProperty(id);
+    if (!first || first->imp->section == section) return first;
+    return const_cast<Property*>(findPropertyInSection(id, section));
+}
+
+inline Property* DesignTreeNodeImp::attributeProperty(const UTF8String& key) const {
+    Property* first = firstProperty(key);
+    if (!first || first->imp->section == internalSection()) return first;
+    Property* internal = const_cast<Property*>(findPropertyInSection(key, internalSection()));
+    return internal ? internal : first;
+}
+
+template <typename Handle> inline Handle* DesignTreeNodeImp::findAttribute(const UTF8String& key) const {
+    Property* property = attributeProperty(key);
     return property && property->imp->type == Handle::getType() ? static_cast<Handle*>(property) : nullptr;
 }
 

@@ -96,7 +96,7 @@ bool DesignTreeResourceNode::getFileSize(int& value) const {
 }
 void DesignTreeResourceNode::setFileSize(int value) { as<ResourceImp>(imp)->setFileSize(value); }
 bool DesignTreeResourceNode::getFileSize64(std::int64_t& value) const {
-    const Property* property = imp->firstProperty(UTF8String(keys::size));
+    const Property* property = imp->attributeProperty(UTF8String(keys::size));
     if (!property || property->getType() != Property::Number || property->size() < 1) return false;
     std::int64_t result;
     if (!truncateToInt64(static_cast<const NumberProperty*>(property)->getValue(0), result)) return false;

@@ -40,7 +40,7 @@ void DesignTreeView3dNodeImp::setCamera(const package::ICameraDefinition& camera
 }
 
 bool DesignTreeView3dNodeImp::getCamera(package::ICameraDefinition& camera) const {
-    const NumberProperty* numbers = findNumberProperty(keys::camera);
+    const NumberProperty* numbers = findAttribute<NumberProperty>(UTF8String(keys::camera));
     if (!numbers || numbers->size() < cameraNumbers) return false;
     auto number = [numbers](int i) { return narrowToFloat(numbers->getValue(i)); };
     camera.setFirstPoint(core::math::Point3<float>(number(0), number(1), number(2)));

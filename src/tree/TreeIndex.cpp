@@ -102,7 +102,7 @@ void TreeIndex::file(const DesignTreeNodeImp* parent, DesignTreeNode* child, std
 void TreeIndex::fileUnderGUID(const DesignTreeNodeImp* node, Filed& entry) {
     // As getGUID finds it: value 0 of the first "guid" property, when that is a string property.
     static const UTF8String key(keys::guid);
-    const Property* property = node->firstProperty(key);
+    const Property* property = node->attributeProperty(key);
     entry.hasGUID = false;
     entry.source = nullptr;
     if (!property || property->getType() != Property::String) return;

@@ -97,13 +97,13 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
           {"m#2", ReportReason::ValueReplaced}}},
         // Another kind under the same key makes a second property: nothing is lost.
         {R"({"properties":{"custom":{"x":1,"x":"one"}}})", {}},
-        // Arrays of one identifier go into the first property, wherever it is.
-        {R"({"properties":{"a":{"x":[1]},"b":{"x":[2]}}})", {{"properties.b.x", ReportReason::ValuesMerged}}},
-        {R"({"properties":{"a":{"x":true},"b":{"x":false}}})",
-         {{"properties.a.x", ReportReason::ValueReplaced}, {"properties.b.x", ReportReason::ValuesMerged}}},
-        // A user property named like an attribute sets the attribute.
-        {R"({"properties":{"custom":{"name":"N"}}})",
-         {{"properties.custom.name", ReportReason::ValuesMerged}}},
+        // Arrays of one identifier in one section go into its first property.
+        {R"({"properties":{"a":{"x":[1],"x":[2]}}})", {{"properties.a.x#2", ReportReason::ValuesMerged}}},
+        // One identifier in two sections is two properties, and a user key named like an attribute is the
+        // user's: nothing merges.
+        {R"({"properties":{"a":{"x":[1]},"b":{"x":[2]}}})", {}},
+        {R"({"properties":{"a":{"x":true},"b":{"x":false}}})", {}},
+        {R"({"properties":{"custom":{"name":"N"}}})", {}},
         // A child's repeated "type": the first decides the kind, the last is what the tree keeps.
         {R"({"children":[{"type":"folder","type":"resource"}]})",
          {{"children[0].type#1", ReportReason::ValueReplaced}}},
@@ -189,8 +189,8 @@ TEST(ReadReport, NodesHaveTheirInputPathsAndFindingsTheirNodes) {
 // A child starts with a fresh GUID and then takes its members in order; taking the element's GUID at once
 // is only a shortcut where it gives the same values.
 TEST(ReadReport, AReadChildsFirstGuidIsItsOwn) {
-    Tavrel doc(bytes(R"({"children":[{"type":"folder","properties":{"s":{"guid":["x"]}},"guid":"y"},
-        {"type":"folder","guid":"z","properties":{"s":{"guid":["x"]}}}]})"));
+    Tavrel doc(bytes(R"({"children":[{"type":"folder","properties":{"internal":{"guid":["x"]}},"guid":"y"},
+        {"type":"folder","guid":"z","properties":{"internal":{"guid":["x"]}}}]})"));
     ASSERT_TRUE(doc.openForRead());
     const auto values = [](const tv::DesignTreeNode& node) {
         const auto* guid = static_cast<const tv::StringProperty*>(node.getProperty(2));

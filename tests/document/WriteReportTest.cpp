@@ -99,18 +99,17 @@ TEST(WriteReport, EachPartThatDoesNotReadBack) {
         {"zero byte",
          [](Tavrel& d) { d.createStringProperty("z", UTF8String("a\0b", 3), "custom"); },
          {{"properties.custom.z", ReportReason::ZeroByte}}},
-        // Made in this order each is a property of its own; written, the attribute comes first, and the
-        // reader's lookup then finds it for b's number.
-        {"one identifier and kind after another kind",
+        // Each is a property of its own, and a reader finds each in its own section again.
+        {"one identifier in three sections",
          [](Tavrel& d) {
              d.createStringProperty("x", "s", "a");
              d.createNumberProperty("x", 1, "b");
              d.createNumberProperty("x", 2, Property::sInternal);
          },
-         {{"properties.b.x", ReportReason::SameIdentifier}}},
+         {}},
         {"constructor attribute with more values",
          [](Tavrel& d) {
-             d.createFolderNode("F")->createStringPropertyArray("guid", "custom")->addValue("g2");
+             d.createFolderNode("F")->createStringPropertyArray("guid", Property::sInternal)->addValue("g2");
          },
          {{"children[0].guid", ReportReason::SameIdentifier}}},
         {"empty boolean array",

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The round-trip oracle of RoundTripOracle.h and the report's oracle of ReportOracle.h over arbitrary input:
+// The round-trip oracle of RoundTripOracle.h, the report's oracle of ReportOracle.h and the keep oracle of
+// KeepOracle.h over arbitrary input:
 // a failure aborts, like a crash. The counts printed at exit tell how much of the input the oracles actually
 // compared.
 
+#include "KeepOracle.h"
 #include "ReportOracle.h"
 #include "RoundTripOracle.h"
 
@@ -17,13 +19,15 @@ using tavrel_fuzz::RoundTrip;
 using tavrel_fuzz::UTF8String;
 
 unsigned long counts[RoundTrip::Unsettled + 1];
+unsigned long keptCompared = 0;
 
 void report() {
     std::fprintf(
         stderr,
-        "round trip: %lu inputs read, %lu compared, %lu skipped (multi-valued constructor attribute)\n",
-        counts[RoundTrip::Skipped] + counts[RoundTrip::Settled], counts[RoundTrip::Settled],
-        counts[RoundTrip::Skipped]);
+        "round trip: %lu inputs read, %lu compared, %lu skipped (multi-valued constructor attribute), "
+        "%lu refused (a node readers would drop), %lu checked whole (a clean writer's report)\n",
+        counts[RoundTrip::Skipped] + counts[RoundTrip::Settled] + counts[RoundTrip::Refused],
+        counts[RoundTrip::Settled], counts[RoundTrip::Skipped], counts[RoundTrip::Refused], keptCompared);
 }
 
 const char* failure(RoundTrip::Outcome outcome) {
@@ -61,5 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& finding : check.unfounded)
         std::fprintf(stderr, "report: nothing lost: %s\n", finding.c_str());
     if (!check.uncovered.empty() || !check.unfounded.empty()) std::abort();
+    const tavrel_fuzz::keep_oracle::Check kept =
+        tavrel_fuzz::keep_oracle::check(UTF8String(reinterpret_cast<const char*>(data), size));
+    keptCompared += kept.compared;
+    if (!kept.lost.empty()) {
+        std::fprintf(stderr, "keep: a clean tree lost data through a save: %s\n", kept.lost.c_str());
+        std::abort();
+    }
     return 0;
 }

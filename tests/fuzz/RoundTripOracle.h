@@ -38,9 +38,10 @@ inline bool holdsMultiValuedConstructorAttribute(const DesignTreeNode& node, boo
     for (int i = 0; i < node.numberOfProperties(); ++i) {
         const Property* property = node.getProperty(i);
         if (property->getType() != Property::String || property->size() <= 1) continue;
-        UTF8String id;
+        UTF8String id, section;
         property->getID(id);
-        if (isConstructorAttribute(id, root)) return true;
+        property->getSection(section);
+        if (section == Property::sInternal && isConstructorAttribute(id, root)) return true;
     }
     for (int i = 0; i < node.numberOfChildren(); ++i)
         if (holdsMultiValuedConstructorAttribute(*node.getChild(i), false)) return true;

@@ -85,7 +85,11 @@ TEST(Attributes, AnEmptyPropertyOfTheRightKindAnswersFalse) {
     }
 }
 
-TEST(Attributes, AnotherKindUnderTheKeyShadowsTheAttribute) {
+// A user property under an attribute's key is the user's: the setter writes the attribute beside it, the
+// getter then answers the attribute, and the user's value stays. Before the attribute exists, the getter
+// reads the user property as a document that keeps the attribute in a user section has it, so another
+// kind there answers nothing.
+TEST(Attributes, AUserPropertyUnderTheKeyIsTheUsersOwn) {
     for (const Attribute& a : attributeTable()) {
         SCOPED_TRACE(a.name);
         DesignTreeFolderNode parent("parent");
@@ -95,35 +99,36 @@ TEST(Attributes, AnotherKindUnderTheKeyShadowsTheAttribute) {
 
         EXPECT_FALSE(a.get(*node).answered);
         a.set(*node, 1);
-        // The setter's own lookup stops at the user property too, so it appends an internal one that no
-        // lookup reaches, and every further call appends another.
         ASSERT_EQ(node->numberOfProperties(), before + 1);
         const Property* internal = node->getProperty(before);
         EXPECT_EQ(idOf(*internal), a.key);
         EXPECT_EQ(sectionOf(*internal), "internal");
         EXPECT_EQ(internal->getType(), a.kind);
-        const Read r = a.get(*node);
-        EXPECT_FALSE(r.answered);
-        EXPECT_FALSE(r.touched);
+        const Read first = a.get(*node);
+        EXPECT_TRUE(first.answered);
         EXPECT_EQ(user->size(), 1);
         a.set(*node, 2);
-        EXPECT_EQ(node->numberOfProperties(), before + 2);
-        EXPECT_FALSE(a.get(*node).answered);
+        EXPECT_EQ(node->numberOfProperties(), before + 1) << "the setter finds its attribute again";
+        EXPECT_EQ(user->size(), 1);
+        EXPECT_EQ(sectionOf(*user), "user");
     }
 }
 
-TEST(Attributes, AUserPropertyOfTheRightKindIsTheAttribute) {
+TEST(Attributes, AUserPropertyAnswersForAnAttributeTheNodeLacks) {
     DesignTreeFolderNode node("n");
     StringProperty* user = node.createStringProperty("status", "from user", "user");
     const int count = node.numberOfProperties();
     UTF8String status;
     ASSERT_TRUE(node.getStatus(status));
     EXPECT_EQ(status, "from user");
+    // Setting makes the attribute; the user's property keeps its value.
     node.setStatus("set");
-    EXPECT_EQ(node.numberOfProperties(), count);
-    EXPECT_EQ(sectionOf(*user), "user");
+    EXPECT_EQ(node.numberOfProperties(), count + 1);
     ASSERT_TRUE(node.getStatus(status));
     EXPECT_EQ(status, "set");
+    user->getValue(status, 0);
+    EXPECT_EQ(status, "from user");
+    EXPECT_EQ(sectionOf(*user), "user");
 }
 
 TEST(Attributes, OneValueGettersDeliverOnlyTheFirstValue) {

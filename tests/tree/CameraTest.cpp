@@ -249,16 +249,18 @@ TEST(Camera, NumbersBecomeTheNearestFloat) {
     }
 }
 
-TEST(Camera, AStringUnderTheKeyShadowsTheCamera) {
+// A user's "camera" is the user's: it hides no camera set later, and before that answers nothing (no
+// numbers).
+TEST(Camera, AUserStringUnderTheKeyIsNoCamera) {
     DesignTreeView3dNode view("v");
     view.createStringProperty("camera", "front", "user");
     RecordingCamera source, target;
     EXPECT_FALSE(view.getCamera(target));
     view.setCamera(source);
-    EXPECT_EQ(source.calls, readOrder); // read and stored, though out of reach
+    EXPECT_EQ(source.calls, readOrder);
     ASSERT_EQ(view.numberOfProperties(), 6);
     EXPECT_EQ(view.getProperty(5)->getType(), Property::Number);
     EXPECT_EQ(view.getProperty(5)->size(), 13);
-    EXPECT_FALSE(view.getCamera(target));
-    EXPECT_TRUE(target.calls.empty());
+    EXPECT_TRUE(view.getCamera(target));
+    EXPECT_FALSE(target.calls.empty());
 }

@@ -105,36 +105,46 @@ TEST(Node, InternalPropertiesOfEveryKindInOrder) {
     EXPECT_EQ(parent.numberOfChildren(), 6);
 }
 
-TEST(Node, ChangingTheTypePropertyDoesNotChangeTheKind) {
+TEST(Node, AUserKeyNamedLikeAnAttributeIsAPropertyOfItsOwn) {
     DesignTreeView3dNode view("v");
-    view.createStringProperty("type", "folder", "user");
+    StringProperty* user = view.createStringProperty("type", "IfcWall", "source");
     EXPECT_EQ(view.getType(), DesignTreeNode::View3d);
-    EXPECT_EQ(view.numberOfProperties(), 4);
+    ASSERT_EQ(view.numberOfProperties(), 5);
+    EXPECT_EQ(view.getProperty(4), user);
+    EXPECT_EQ(sectionOf(*user), "source");
+    UTF8String type;
+    ASSERT_TRUE(view.getStringValue("type", type));
+    EXPECT_EQ(type, "view"); // the first "type" is still the attribute
 }
 
-TEST(Node, TypedLookupCrossesSections) {
+TEST(Node, FindOrCreateStaysInItsSection) {
     DesignTreeFolderNode node("n");
     StringProperty* first = node.createStringProperty("A", "V1", "S1");
     const int count = node.numberOfProperties();
-    StringProperty* again = node.createStringProperty("A", "V2", "S2");
-    EXPECT_EQ(again, first);
-    EXPECT_EQ(node.numberOfProperties(), count);
-    EXPECT_EQ(sectionOf(*first), "S1"); // the section of the first creation stays
-    ASSERT_EQ(first->size(), 1);
+    EXPECT_EQ(node.createStringProperty("A", "V1 again", "S1"), first);
+    StringProperty* other = node.createStringProperty("A", "V2", "S2");
+    EXPECT_NE(other, first);
+    EXPECT_EQ(node.numberOfProperties(), count + 1);
+    EXPECT_EQ(sectionOf(*other), "S2");
     UTF8String value;
     first->getValue(value, 0);
-    EXPECT_EQ(value, "V2");
+    EXPECT_EQ(value, "V1 again");
+    // A lookup without a section answers the first of them.
+    EXPECT_EQ(node.findProperty("A"), first);
+    EXPECT_EQ(node.findProperty("A", "S2"), other);
 
-    // A user section reaches the internal "name": the node is renamed.
-    EXPECT_EQ(node.createStringProperty("name", "renamed", "user"), node.getProperty(1));
-    EXPECT_EQ(nameOf(node), "renamed");
-    EXPECT_EQ(node.numberOfProperties(), count);
+    // A user section never reaches the internal "name": the node keeps its name.
+    StringProperty* userName = node.createStringProperty("name", "renamed", "user");
+    EXPECT_NE(userName, node.getProperty(1));
+    EXPECT_EQ(nameOf(node), "n");
+    EXPECT_EQ(node.numberOfProperties(), count + 2);
 
-    // And the other way round: an internal-section call finds a user property.
+    // And the other way round: an internal-section call makes the attribute beside a user property.
     NumberProperty* user = node.createNumberProperty("revision", 1, Property::sHidden);
-    EXPECT_EQ(node.createNumberProperty("revision", 2, Property::sInternal), user);
-    EXPECT_EQ(sectionOf(*user), "hidden");
-    EXPECT_EQ(user->getValue(0), 2.0);
+    NumberProperty* attribute = node.createNumberProperty("revision", 2, Property::sInternal);
+    EXPECT_NE(attribute, user);
+    EXPECT_EQ(sectionOf(*attribute), "internal");
+    EXPECT_EQ(user->getValue(0), 1.0);
 }
 
 TEST(Node, FindOrCreateWithAndWithoutValues) {
@@ -144,7 +154,7 @@ TEST(Node, FindOrCreateWithAndWithoutValues) {
     const int count = node.numberOfProperties();
 
     // Without a value: found and left alone.
-    EXPECT_EQ(node.createNumberPropertyArray("A", "other"), numbers);
+    EXPECT_EQ(node.createNumberPropertyArray("A", "user"), numbers);
     EXPECT_EQ(numbers->size(), 3);
     // With a value on a property of several values: appended, not replaced.
     EXPECT_EQ(node.createNumberProperty("A", 4.0, "user"), numbers);
@@ -164,14 +174,15 @@ TEST(Node, FindOrCreateWithAndWithoutValues) {
     EXPECT_EQ(strings->size(), 0);
 
     NullProperty* null = node.createNullProperty("D", "user");
-    EXPECT_EQ(node.createNullProperty("D", "elsewhere"), null);
+    EXPECT_EQ(node.createNullProperty("D", "user"), null);
     EXPECT_EQ(node.numberOfProperties(), count + 3);
     EXPECT_EQ(node.getProperty(count + 2), null);
 }
 
 TEST(Node, AnotherKindWithAnIdentifierInUseAppendsUnreachableProperties) {
-    // The first property with an identifier decides; later ones of another kind are never found again, so
-    // every further call of that kind appends one more.
+    // In a section, the first property with an identifier decides; later ones of another kind are never
+    // found again, so every further call of that kind appends one more. The attribute "name" is in a section
+    // of its own: a user property of that key is found again like any other.
     struct Case {
         const char* name;
         std::function<Property*(DesignTreeNode&)> create;
@@ -192,16 +203,21 @@ TEST(Node, AnotherKindWithAnIdentifierInUseAppendsUnreachableProperties) {
         SCOPED_TRACE(c.name);
         DesignTreeFolderNode node("original");
         Property* first = c.create(node);
-        Property* second = c.create(node);
-        EXPECT_NE(first, second);
-        ASSERT_EQ(node.numberOfProperties(), 5);
+        EXPECT_EQ(c.create(node), first);
+        ASSERT_EQ(node.numberOfProperties(), 4);
         EXPECT_EQ(node.getProperty(3), first);
-        EXPECT_EQ(node.getProperty(4), second);
-        for (Property* p : {first, second}) {
-            EXPECT_EQ(p->getType(), c.type);
-            EXPECT_EQ(idOf(*p), "name");
-            EXPECT_EQ(sectionOf(*p), "S");
-        }
+        EXPECT_EQ(first->getType(), c.type);
+        EXPECT_EQ(idOf(*first), "name");
+        EXPECT_EQ(sectionOf(*first), "S");
+        EXPECT_EQ(nameOf(node), "original");
+        // The internal section's first "name" is the string: another kind there is appended, unreachable.
+        Property* internal = nullptr;
+        if (c.type == Property::Number) internal = node.createNumberProperty("name", 3, Property::sInternal);
+        if (c.type == Property::Boolean)
+            internal = node.createBooleanProperty("name", true, Property::sInternal);
+        if (c.type == Property::Null) internal = node.createNullProperty("name", Property::sInternal);
+        EXPECT_EQ(node.numberOfProperties(), 5);
+        EXPECT_EQ(node.getProperty(4), internal);
         EXPECT_EQ(nameOf(node), "original");
     }
 
@@ -233,7 +249,7 @@ TEST(Node, LookupsKeepTheFirstMatchOnLongLists) {
         for (int i = 0; i < count; ++i) {
             const std::string id =
                 (i % 2 ? "p" : "an identifier longer than fifteen bytes ") + std::to_string(i);
-            EXPECT_EQ(node.createStringProperty(id.c_str(), "w", "other"), made[i]) << id;
+            EXPECT_EQ(node.createStringProperty(id.c_str(), "w", "user"), made[i]) << id;
         }
         EXPECT_EQ(node.numberOfProperties(), size);
         // The number "dup" stays the one found: each string "dup" is appended and never found again.

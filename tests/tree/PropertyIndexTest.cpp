@@ -145,8 +145,7 @@ TEST(PropertyIndex, LookupsFindTheFirstPropertyOfEachIdentifierAtEveryWidth) {
         int numbers = 0;
         for (int i = 0; i < width; ++i) {
             const std::string name = id(i);
-            StringProperty* made =
-                node.createStringProperty(name.c_str(), name.c_str(), i % 2 ? "user" : "other");
+            StringProperty* made = node.createStringProperty(name.c_str(), name.c_str(), "user");
             // Every third identifier again as a number, twice: the first string stays what lookups find, so
             // each call makes a number of its own.
             if (i % 3 == 0) {
