@@ -7,9 +7,11 @@
 // one call holding the document (CallGuard): pybind11 converts the other arguments before, so the Python
 // code they run (__index__, __float__, a sequence's __getitem__) runs before any handle is checked. A
 // function whose first parameter is a Self is bound as it is: it holds nothing (equality, hashing, repr).
+// A function that takes its object any other way does not compile.
 
 #include "CallGuard.h"
 
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -34,21 +36,21 @@ template <typename H> const H* handleOf(py::handle object) {
 
 namespace bound {
 
-template <typename Signature> struct HandleCall {
-    template <typename F> static F bind(F f) { return f; }
-};
+// Defined for the two ways a method may take its object, and no other: a handle, or a Self.
+template <typename Signature> struct HandleCall;
 
 template <typename R, typename H, typename... A> struct HandleCall<R(const H&, A...)> {
+    static_assert(std::is_base_of_v<NodeHandle, H>, "a method takes its object as a handle or a Self");
     template <typename F> static auto bind(F f) {
-        if constexpr (std::is_base_of_v<NodeHandle, H>) {
-            return [f](Self<H> self, A... arguments) -> R {
-                const CallGuard guard(*self.handle->document);
-                return f(*self.handle, std::forward<A>(arguments)...);
-            };
-        } else {
-            return f;
-        }
+        return [f](Self<H> self, A... arguments) -> R {
+            const CallGuard guard(*self.handle->document);
+            return f(*self.handle, std::forward<A>(arguments)...);
+        };
     }
+};
+
+template <typename R, typename H, typename... A> struct HandleCall<R(Self<H>, A...)> {
+    template <typename F> static F bind(F f) { return f; }
 };
 
 template <typename F, typename = void> struct SignatureOf {};
