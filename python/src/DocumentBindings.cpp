@@ -3,6 +3,8 @@
 // and the context manager. Reading and saving run without the GIL.
 
 #include "Bindings.h"
+#include "HandleClass.h"
+#include "InterruptibleRead.h"
 #include "ModuleTypes.h"
 
 #include <new>
@@ -11,20 +13,23 @@ namespace tavrel_python {
 
 namespace {
 
-// Runs `work` (a read, save or print of the whole tree) without the GIL. Meanwhile the document is busy:
-// any use of its objects from another thread raises instead of racing with `work`.
+// Runs `work` (a read, save or print of the whole tree) without the GIL, within a call that holds the
+// document: any use of its objects from another thread meanwhile raises instead of racing with `work`. A
+// signal's Python handler may end a read that waits (InterruptibleRead).
 template <typename Work> bool withoutGIL(DocumentState& state, Work work) {
-    if (state.busy) throwBusy();
-    state.busy = true;
+    assert(state.inUse);
+    state.unlocked = true;
     struct Done {
         DocumentState& state;
-        ~Done() { state.busy = false; } // after the GIL is back
+        ~Done() { state.unlocked = false; } // after the GIL is back
     } done{state};
+    const InterruptibleRead interruptible;
     py::gil_scoped_release release;
     return work();
 }
 
-// Runs a read, save or print and raises DocumentError when it fails, also for memory that ran out.
+// Runs a read, save or print and raises DocumentError when it fails, also for memory that ran out. An
+// exception of a signal's handler (KeyboardInterrupt) that ended it is raised instead.
 template <typename Work> void run(DocumentState& state, Work work) {
     bool succeeded = false;
     try {
@@ -32,7 +37,9 @@ template <typename Work> void run(DocumentState& state, Work work) {
     } catch (const std::bad_alloc&) {
         if (!state.tavrel) throw;
     }
-    if (!succeeded) raiseDocumentError(*state.tavrel);
+    if (succeeded) return;
+    if (PyErr_Occurred() || PyErr_CheckSignals() < 0) throw py::error_already_set();
+    raiseDocumentError(*state.tavrel);
 }
 
 // Saves to the document's file: the library saves a document open for writing when it is closed.
@@ -51,6 +58,7 @@ std::shared_ptr<DocumentState> newState(bool report) {
 template <typename Make>
 DocumentHandle readDocument(std::shared_ptr<DocumentState> state, std::int64_t limit, Make make) {
     if (limit < 0) throw py::value_error("a read limit is a number of bytes, 0 for none");
+    const CallGuard guard(*state);
     run(*state, [&] {
         state->tavrel = make();
         state->tavrel->setReport(state->report.get());
@@ -93,7 +101,7 @@ const char* const readTextDoc = "Reads the design document held in text (a str, 
 } // namespace
 
 void bindDocuments(py::module_& module) {
-    py::class_<DocumentHandle, NodeHandle> document(
+    HandleClass<DocumentHandle, NodeHandle> document(
         module, "Document",
         "A design document: the root of a design tree (of kind DESIGN), bound to a file or read from a "
         "text.\n\n"
@@ -101,6 +109,10 @@ void bindDocuments(py::module_& module) {
         "lives as long as the Document or any of its nodes and properties. As a context manager, a Document "
         "is saved when the block ends without an exception, and is not saved when it raised.\n\n"
         "A Document may be used from one thread at a time; while it is read or saved, other threads run.");
+    // Node refuses __new__: a Document takes pybind11's back, for its class to make one that __init__ then
+    // fills. One made by __new__ alone refuses every use.
+    document.attr("__new__") =
+        py::handle(reinterpret_cast<PyObject*>(py::detail::get_internals().instance_base)).attr("__new__");
     document
         .def(py::init([](const PathText& path, const UTF8String& name, bool report) {
                  auto state = newState(report);
@@ -151,7 +163,8 @@ void bindDocuments(py::module_& module) {
             },
             "The text the document would be saved as now. Raises DocumentError (TOO_DEEP) for a tree nested "
             "too deeply to be read back.")
-        .def("__enter__", [](const py::object& self) { return self; })
+        .def("__enter__",
+             [](Self<DocumentHandle> self) { return py::reinterpret_borrow<py::object>(self.object); })
         .def(
             "__exit__",
             [](const DocumentHandle& h, const py::object& type, const py::object&, const py::object&) {

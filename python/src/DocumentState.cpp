@@ -23,7 +23,12 @@ void DocumentState::forget(const tv::DesignTreeNode& node, std::uint64_t removal
     }
 }
 
-void throwBusy() { throw std::runtime_error("the document is being read or saved by another thread"); }
+void throwBusy(const DocumentState& document) {
+    if (document.user == PyThread_get_thread_ident())
+        throw std::runtime_error("the document is in use by the call that runs this code");
+    throw std::runtime_error(document.unlocked ? "the document is being read or saved by another thread"
+                                               : "the document is in use by another thread");
+}
 
 void throwRemoved(const char* what) {
     PyErr_Format(PyExc_ReferenceError, "the %s was removed from its document", what);

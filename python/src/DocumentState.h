@@ -9,6 +9,7 @@
 
 #include <tavrel/Tavrel.h>
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +24,11 @@ struct DocumentState {
     std::unique_ptr<tv::Tavrel> tavrel;
     std::string path;                           // empty for a document made from a text
     std::unique_ptr<tv::DocumentReport> report; // null when no report was asked for
-    // A read or save runs without the GIL: no other thread may touch the tree meanwhile.
-    bool busy = false;
+    // The call of the module that uses the tree now (CallGuard): its thread, and whether it runs without
+    // the GIL (a read, save or print). Nothing else may touch the tree meanwhile.
+    bool inUse = false;
+    bool unlocked = false;
+    unsigned long user = 0;
     // Removals destroy nodes and properties that Python may still hold. Each removal is numbered; the
     // addresses it destroyed are kept with its number, so that a handle older than that number knows its
     // target is gone even when a later node took the same address.
@@ -40,8 +44,8 @@ private:
     void forget(const tv::DesignTreeNode& node, std::uint64_t removal);
 };
 
-// Raised for any use of an object whose document is being read or saved on another thread.
-[[noreturn]] void throwBusy();
+// Raised for any use of an object whose document another call is using.
+[[noreturn]] void throwBusy(const DocumentState& document);
 // Raised for any use of an object that a removal destroyed.
 [[noreturn]] void throwRemoved(const char* what);
 
@@ -50,9 +54,10 @@ public:
     Handle(std::shared_ptr<DocumentState> document, Target* target)
         : document(std::move(document)), target(target), checked(this->document->removals) {}
 
-    // The target, after making sure it still exists and nobody else is using the tree.
+    // The target, after making sure it still exists. Only within a call that holds the document
+    // (CallGuard), so that nothing changes the tree between this check and the use of the target.
     Target& get() const {
-        if (document->busy) throwBusy();
+        assert(document->inUse);
         if (checked != document->removals) recheck();
         return *target;
     }

@@ -6,6 +6,7 @@
 // there when its header is; what the library lacks is simply not bound, and the tests that need it skip.
 
 #include "Bindings.h"
+#include "HandleClass.h"
 #include "NodeLists.h"
 
 #if __has_include(<tavrel/LibraryVersion.h>)
@@ -41,7 +42,7 @@ void removeMessage(const NodeHandle& h, Py_ssize_t index) {
 }
 
 void bindRemoval(py::module_& module) {
-    auto node = py::reinterpret_borrow<py::class_<NodeHandle>>(module.attr("Node"));
+    auto node = HandleClass<NodeHandle>::of(module, "Node");
     node.def("remove_child", removeChild, py::arg("index"),
              "Removes child index (negative from the end) with its whole subtree. Objects of the removed "
              "nodes and properties raise ReferenceError from then on.")

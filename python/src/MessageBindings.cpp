@@ -2,6 +2,7 @@
 // A node's messages: Message named tuples, and add_message.
 
 #include "Bindings.h"
+#include "HandleClass.h"
 #include "ModuleTypes.h"
 #include "NodeLists.h"
 
@@ -17,7 +18,7 @@ py::object messageAt(const NodeHandle& owner, int index) {
 }
 
 void bindMessages(py::module_& module) {
-    py::class_<NodeHandle> node = py::reinterpret_borrow<py::class_<NodeHandle>>(module.attr("Node"));
+    auto node = HandleClass<NodeHandle>::of(module, "Node");
     node.def_property_readonly(
             "messages",
             [](const NodeHandle& h) {

@@ -3,6 +3,7 @@
 // create functions and the lookup by GUID.
 
 #include "Bindings.h"
+#include "HandleClass.h"
 #include "ModuleTypes.h"
 #include "NodeLists.h"
 
@@ -74,9 +75,11 @@ template <typename Handle, typename Class> void geometryAttributes(Class& cls) {
                           "The \"viewableID\" attribute, or None.");
 }
 
+// Also for a node that was removed or whose document is in use: repr never raises for either.
 std::string reprOf(const NodeHandle& handle, const char* className) {
     std::string text = std::string("<tavrel.") + className;
     try {
+        const CallGuard guard(*handle.document);
         const Node& node = handle.get();
         UTF8String name, guid;
         node.getName(name);
@@ -91,6 +94,17 @@ std::string reprOf(const NodeHandle& handle, const char* className) {
     return text + ">";
 }
 
+py::object cameraOf(const tv::CameraDefinition& c) {
+    auto xyz = [](float x, float y, float z) { return py::make_tuple(x, y, z); };
+    return py::reinterpret_borrow<py::object>(moduleTypes().camera)(
+        xyz(c.firstPoint.x, c.firstPoint.y, c.firstPoint.z),
+        xyz(c.secondPoint.x, c.secondPoint.y, c.secondPoint.z),
+        xyz(c.unitVector.x, c.unitVector.y, c.unitVector.z), c.firstScalar, c.secondScalar, c.thirdScalar,
+        c.integer);
+}
+
+// The camera a Camera or a sequence of its parts stands for. A caster converts it (running whatever Python
+// code its parts bring) before the call holds the node.
 tv::CameraDefinition cameraFrom(const py::handle& value) {
     py::sequence parts = py::reinterpret_borrow<py::sequence>(value);
     if (!PySequence_Check(value.ptr()) || parts.size() != 7)
@@ -113,24 +127,36 @@ tv::CameraDefinition cameraFrom(const py::handle& value) {
     return camera;
 }
 
-py::object cameraOf(const tv::CameraDefinition& c) {
-    auto xyz = [](float x, float y, float z) { return py::make_tuple(x, y, z); };
-    return py::reinterpret_borrow<py::object>(moduleTypes().camera)(
-        xyz(c.firstPoint.x, c.firstPoint.y, c.firstPoint.z),
-        xyz(c.secondPoint.x, c.secondPoint.y, c.secondPoint.z),
-        xyz(c.unitVector.x, c.unitVector.y, c.unitVector.z), c.firstScalar, c.secondScalar, c.thirdScalar,
-        c.integer);
-}
-
 } // namespace
+
+} // namespace tavrel_python
+
+namespace pybind11::detail {
+
+template <> struct type_caster<tavrel_python::tv::CameraDefinition> {
+    PYBIND11_TYPE_CASTER(tavrel_python::tv::CameraDefinition, const_name("Camera"));
+    bool load(handle source, bool) {
+        value = tavrel_python::cameraFrom(source);
+        return true;
+    }
+    static handle cast(const tavrel_python::tv::CameraDefinition& camera, return_value_policy, handle) {
+        return tavrel_python::cameraOf(camera).release();
+    }
+};
+
+} // namespace pybind11::detail
+
+namespace tavrel_python {
 
 void bindNodes(py::module_& module) {
     defineNodeLists(module);
 
-    py::class_<NodeHandle> node(
+    HandleClass<NodeHandle> node(
         module, "Node",
         "A node of a design tree. Nodes are made by their parent (add_folder, …) or by "
         "reading a document, never directly; each keeps its document alive.");
+    // Also for every kind and Document, which inherit it (Document(path, name) makes one all the same).
+    node.refuseNew("tavrel nodes are made by their parent, by reading a document or by Document(path, name)");
     node.def_property_readonly(
             "kind", [](const NodeHandle& h) { return moduleTypes().nodeKind.of(h.get().getType()); },
             "The node's NodeKind.")
@@ -241,22 +267,23 @@ void bindNodes(py::module_& module) {
     // Two objects of the same node are equal, whichever call made them.
     node.def(
             "__eq__",
-            [](const NodeHandle& a, const py::object& b) -> py::object {
-                if (!py::isinstance<NodeHandle>(b))
-                    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                return py::bool_(a.address() == b.cast<const NodeHandle&>().address());
+            [](Self<NodeHandle> a, const py::object& b) -> py::object {
+                const NodeHandle* other = handleOf<NodeHandle>(b);
+                if (!other) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                return py::bool_(a.handle->address() == other->address());
             },
             py::is_operator())
-        .def("__hash__", [](const NodeHandle& h) { return std::hash<const void*>()(h.address()); })
-        .def("__repr__", [](const NodeHandle& h) { return reprOf(h, "Node"); });
+        .def("__hash__",
+             [](Self<NodeHandle> self) { return std::hash<const void*>()(self.handle->address()); })
+        .def("__repr__", [](Self<NodeHandle> self) { return reprOf(*self.handle, "Node"); });
 
-    py::class_<FolderHandle, NodeHandle> folder(module, "Folder", "A folder: a node that groups others.");
+    HandleClass<FolderHandle, NodeHandle> folder(module, "Folder", "A folder: a node that groups others.");
     textAttribute<FolderHandle>(folder, "role", &tv::DesignTreeFolderNode::getRole,
                                 &tv::DesignTreeFolderNode::setRole, "The \"role\" attribute, or None.");
-    folder.def("__repr__", [](const FolderHandle& h) { return reprOf(h, "Folder"); });
+    folder.def("__repr__", [](Self<FolderHandle> self) { return reprOf(*self.handle, "Folder"); });
 
     using Resource = tv::DesignTreeResourceNode;
-    py::class_<ResourceHandle, NodeHandle> resource(
+    HandleClass<ResourceHandle, NodeHandle> resource(
         module, "Resource", "A resource: a reference to a file the translator produced. Its name is empty.");
     textAttribute<ResourceHandle>(resource, "role", &Resource::getRole, &Resource::setRole,
                                   "The \"role\" attribute, or None.");
@@ -296,10 +323,10 @@ void bindNodes(py::module_& module) {
             py::arg("width"), py::arg("height"),
             "Appends two numbers to the resolution: a second call leaves four, and file_resolution is then "
             "None.")
-        .def("__repr__", [](const ResourceHandle& h) { return reprOf(h, "Resource"); });
+        .def("__repr__", [](Self<ResourceHandle> self) { return reprOf(*self.handle, "Resource"); });
 
-    py::class_<Geometry2dHandle, NodeHandle> geometry2d(module, "Geometry2d",
-                                                        "2D geometry: a drawing or sheet of the design.");
+    HandleClass<Geometry2dHandle, NodeHandle> geometry2d(module, "Geometry2d",
+                                                         "2D geometry: a drawing or sheet of the design.");
     geometryAttributes<Geometry2dHandle>(geometry2d);
     fourNumbers<Geometry2dHandle>(
         geometry2d, "view_to_model_transform", "set_view_to_model_transform",
@@ -307,10 +334,11 @@ void bindNodes(py::module_& module) {
         &tv::DesignTreeGeometry2dNode::setViewToModelTransform,
         "The view-to-model transform as four floats, or None unless exactly four are stored.",
         "Appends four numbers: a second call leaves eight, and view_to_model_transform is then None.");
-    geometry2d.def("__repr__", [](const Geometry2dHandle& h) { return reprOf(h, "Geometry2d"); });
+    geometry2d.def("__repr__",
+                   [](Self<Geometry2dHandle> self) { return reprOf(*self.handle, "Geometry2d"); });
 
-    py::class_<Geometry3dHandle, NodeHandle> geometry3d(module, "Geometry3d",
-                                                        "3D geometry: a model of the design.");
+    HandleClass<Geometry3dHandle, NodeHandle> geometry3d(module, "Geometry3d",
+                                                         "3D geometry: a model of the design.");
     geometryAttributes<Geometry3dHandle>(geometry3d);
     geometry3d
         .def(
@@ -325,17 +353,17 @@ void bindNodes(py::module_& module) {
             "Appends and returns the Resource of the viewable package stored in package_file: urn "
             "\"$file$/<folder>/<last part of package_file>\", role \"graphics\", MIME type "
             "\"application/veltrane-qel\".")
-        .def("__repr__", [](const Geometry3dHandle& h) { return reprOf(h, "Geometry3d"); });
+        .def("__repr__", [](Self<Geometry3dHandle> self) { return reprOf(*self.handle, "Geometry3d"); });
 
-    py::class_<View2dHandle, NodeHandle> view2d(module, "View2d", "A 2D view.");
+    HandleClass<View2dHandle, NodeHandle> view2d(module, "View2d", "A 2D view.");
     fourNumbers<View2dHandle>(view2d, "view_box", "set_view_box", &tv::DesignTreeView2dNode::getViewBox,
                               &tv::DesignTreeView2dNode::setViewBox,
                               "The view box as four floats, or None unless exactly four are stored.",
                               "Appends four numbers: a second call leaves eight, and view_box is then None.");
-    view2d.def("__repr__", [](const View2dHandle& h) { return reprOf(h, "View2d"); });
+    view2d.def("__repr__", [](Self<View2dHandle> self) { return reprOf(*self.handle, "View2d"); });
 
     using View3d = tv::DesignTreeView3dNode;
-    py::class_<View3dHandle, NodeHandle> view3d(module, "View3d", "A 3D view, with an optional camera.");
+    HandleClass<View3dHandle, NodeHandle> view3d(module, "View3d", "A 3D view, with an optional camera.");
     textAttribute<View3dHandle>(view3d, "set_name", &View3d::getSetName, &View3d::setSetName,
                                 "The \"set\" attribute, the name of the set the view belongs to, or None.");
     view3d
@@ -348,9 +376,9 @@ void bindNodes(py::module_& module) {
             "The first thirteen stored camera numbers as a Camera, or None when fewer are stored.")
         .def(
             "set_camera",
-            [](const View3dHandle& h, const py::object& camera) { h.node().setCamera(cameraFrom(camera)); },
+            [](const View3dHandle& h, const tv::CameraDefinition& camera) { h.node().setCamera(camera); },
             py::arg("camera"), "Appends the Camera's thirteen numbers: a second call appends thirteen more.")
-        .def("__repr__", [](const View3dHandle& h) { return reprOf(h, "View3d"); });
+        .def("__repr__", [](Self<View3dHandle> self) { return reprOf(*self.handle, "View3d"); });
 }
 
 } // namespace tavrel_python

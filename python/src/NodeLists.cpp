@@ -61,9 +61,15 @@ PyObject* itemAt(const NodeHandle& owner, ListKind kind, int index) {
     return messageAt(owner, index).release().ptr();
 }
 
+// guardedCall on the document of the list's node.
+template <typename Result, typename Body> Result call(PyObject* self, Result failed, Body body) noexcept {
+    return guardedCall<Result>(*asList(self)->owner.document, failed, body);
+}
+
 Py_ssize_t length(PyObject* self) {
-    return guarded<Py_ssize_t>(
-        -1, [&] { return static_cast<Py_ssize_t>(sizeOf(asList(self)->owner.get(), asList(self)->kind)); });
+    return call<Py_ssize_t>(self, -1, [&] {
+        return static_cast<Py_ssize_t>(sizeOf(asList(self)->owner.get(), asList(self)->kind));
+    });
 }
 
 PyObject* findProperty(const NodeHandle& owner, const UTF8String& id,
@@ -73,20 +79,22 @@ PyObject* findProperty(const NodeHandle& owner, const UTF8String& id,
     return newProperty(owner.document, const_cast<tv::Property*>(found));
 }
 
+// The key is read before the call holds the node: its __index__ (or its slice's) may run any Python code.
 PyObject* subscript(PyObject* self, PyObject* key) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const NodeHandle& owner = asList(self)->owner;
         const ListKind kind = asList(self)->kind;
-        const int size = sizeOf(owner.get(), kind);
         if (PyIndex_Check(key)) {
             const Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
             if (index == -1 && PyErr_Occurred()) return nullptr;
-            return itemAt(owner, kind, listIndex(index, size, itemName(kind)));
+            const CallGuard guard(*owner.document);
+            return itemAt(owner, kind, listIndex(index, sizeOf(owner.get(), kind), itemName(kind)));
         }
         if (PySlice_Check(key)) {
             Py_ssize_t start = 0, stop = 0, step = 0;
             if (PySlice_Unpack(key, &start, &stop, &step) < 0) return nullptr;
-            const Py_ssize_t count = PySlice_AdjustIndices(size, &start, &stop, step);
+            const CallGuard guard(*owner.document);
+            const Py_ssize_t count = PySlice_AdjustIndices(sizeOf(owner.get(), kind), &start, &stop, step);
             py::list items(count);
             for (Py_ssize_t i = 0; i < count; ++i, start += step)
                 PyList_SET_ITEM(items.ptr(), i, itemAt(owner, kind, static_cast<int>(start)));
@@ -94,6 +102,7 @@ PyObject* subscript(PyObject* self, PyObject* key) {
         }
         UTF8String id;
         if (kind == ListKind::Properties && fromPython(key, id)) {
+            const CallGuard guard(*owner.document);
             PyObject* found = findProperty(owner, id, std::nullopt);
             if (found != Py_None) return found;
             Py_DECREF(found);
@@ -108,7 +117,7 @@ PyObject* subscript(PyObject* self, PyObject* key) {
 
 // Item `index` (from 0) for the sequence protocol, which reversed() uses.
 PyObject* item(PyObject* self, Py_ssize_t index) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return call<PyObject*>(self, nullptr, [&] {
         const NodeHandle& owner = asList(self)->owner;
         const ListKind kind = asList(self)->kind;
         return itemAt(owner, kind, listIndex(index, sizeOf(owner.get(), kind), itemName(kind)));
@@ -126,6 +135,7 @@ int assignSubscript(PyObject* self, PyObject* key, PyObject* value) {
         }
         const Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
         if (index == -1 && PyErr_Occurred()) return -1;
+        const CallGuard guard(*asList(self)->owner.document);
         remove(asList(self)->owner, index);
         return 0;
     });
@@ -133,7 +143,7 @@ int assignSubscript(PyObject* self, PyObject* key, PyObject* value) {
 
 // An identifier that some property has, or one of the properties.
 int containsProperty(PyObject* self, PyObject* item) {
-    return guarded<int>(-1, [&] {
+    return call<int>(self, -1, [&] {
         const tv::DesignTreeNode& node = asList(self)->owner.get();
         UTF8String id;
         if (fromPython(item, id)) return node.findProperty(id) != nullptr ? 1 : 0;
@@ -151,7 +161,7 @@ PyObject* find(PyObject* self, PyObject* args, PyObject* keywords) {
     PyObject* section = Py_None;
     if (!PyArg_ParseTupleAndKeywords(args, keywords, "U|O:find", const_cast<char**>(names), &id, &section))
         return nullptr;
-    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+    return call<PyObject*>(self, nullptr, [&]() -> PyObject* {
         UTF8String idText, sectionText;
         fromPython(id, idText);
         if (section != Py_None && !fromPython(section, sectionText)) {
@@ -174,11 +184,12 @@ PyObject* newIterator(const NodeHandle& owner, ListKind kind) {
 }
 
 PyObject* iterate(PyObject* self) {
-    return guarded<PyObject*>(nullptr, [&] { return newIterator(asList(self)->owner, asList(self)->kind); });
+    return call<PyObject*>(self, nullptr,
+                           [&] { return newIterator(asList(self)->owner, asList(self)->kind); });
 }
 
 PyObject* repr(PyObject* self) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return call<PyObject*>(self, nullptr, [&] {
         return PyUnicode_FromFormat("<%s of %d>", Py_TYPE(self)->tp_name,
                                     sizeOf(asList(self)->owner.get(), asList(self)->kind));
     });
@@ -193,7 +204,7 @@ void deallocateList(PyObject* self) {
 // lists.
 PyObject* nextItem(PyObject* self) {
     auto* iterator = reinterpret_cast<ListIteratorObject*>(self);
-    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+    return guardedCall<PyObject*>(*iterator->owner.document, nullptr, [&]() -> PyObject* {
         if (iterator->next >= sizeOf(iterator->owner.get(), iterator->kind)) return nullptr;
         return itemAt(iterator->owner, iterator->kind, iterator->next++);
     });

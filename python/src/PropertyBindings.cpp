@@ -3,6 +3,7 @@
 // values, whose type chooses the property's kind.
 
 #include "Bindings.h"
+#include "HandleClass.h"
 #include "ModuleTypes.h"
 #include "NodeLists.h"
 #include "PropertyObject.h"
@@ -14,35 +15,24 @@ namespace tavrel_python {
 
 namespace {
 
-tv::Property* setProperty(tv::DesignTreeNode& node, const UTF8String& id, py::handle value,
+tv::Property* setProperty(tv::DesignTreeNode& node, const UTF8String& id, const PropertyInput& input,
                           const UTF8String& section) {
-    PyObject* v = value.ptr();
-    if (const std::optional<Kind> kind = kindOf(v)) {
-        switch (*kind) {
+    if (!input.list) {
+        const PropertyValue& value = input.values.front();
+        switch (value.kind) {
         case tv::Property::String:
-            return node.createStringProperty(id, textOf(v), section);
+            return node.createStringProperty(id, value.text, section);
         case tv::Property::Number:
-            return node.createNumberProperty(id, numberOf(v), section);
+            return node.createNumberProperty(id, value.number, section);
         case tv::Property::Boolean:
-            return node.createBooleanProperty(id, v == Py_True, section);
+            return node.createBooleanProperty(id, value.boolean, section);
         case tv::Property::Null:
-            return node.createNullProperty(id, section);
+            break;
         }
-    }
-    if (!PyList_Check(v) && !PyTuple_Check(v))
-        refuse(value, "use str, int, float, bool, None or a list of one of them");
-    // Every element is checked before anything is made, so a refused list changes nothing.
-    py::sequence elements = py::reinterpret_borrow<py::sequence>(value);
-    std::optional<Kind> kind;
-    for (py::handle element : elements) {
-        const std::optional<Kind> elementKind = kindOf(element.ptr());
-        if (!elementKind || *elementKind == tv::Property::Null)
-            refuse(element, "a list holds str, int and float, or bool values");
-        if (kind && *kind != *elementKind) refuse(value, "a list's values are all of one kind");
-        kind = elementKind;
+        return node.createNullProperty(id, section);
     }
     tv::Property* property = nullptr;
-    switch (kind.value_or(tv::Property::String)) {
+    switch (input.kind) {
     case tv::Property::Number:
         property = node.createNumberPropertyArray(id, section);
         break;
@@ -53,18 +43,37 @@ tv::Property* setProperty(tv::DesignTreeNode& node, const UTF8String& id, py::ha
         property = node.createStringPropertyArray(id, section);
         break;
     }
-    for (py::handle element : elements) addValue(*property, element.ptr());
+    for (const PropertyValue& value : input.values) addValue(*property, value);
     return property;
 }
 
 } // namespace
+
+} // namespace tavrel_python
+
+namespace pybind11::detail {
+
+template <> struct type_caster<tavrel_python::PropertyInput> {
+    PYBIND11_TYPE_CASTER(tavrel_python::PropertyInput, const_name("object"));
+    bool load(handle source, bool) {
+        value = tavrel_python::propertyInputOf(source);
+        return true;
+    }
+    static handle cast(const tavrel_python::PropertyInput&, return_value_policy, handle) {
+        return none().release();
+    }
+};
+
+} // namespace pybind11::detail
+
+namespace tavrel_python {
 
 void bindProperties(py::module_& module) {
     definePropertyTypes(module);
     module.attr("INTERNAL") = tv::Property::sInternal;
     module.attr("HIDDEN") = tv::Property::sHidden;
 
-    py::class_<NodeHandle> node = py::reinterpret_borrow<py::class_<NodeHandle>>(module.attr("Node"));
+    auto node = HandleClass<NodeHandle>::of(module, "Node");
     node.def_property_readonly(
             "properties",
             [](const NodeHandle& h) {
@@ -73,7 +82,7 @@ void bindProperties(py::module_& module) {
             "The properties, attributes included, a PropertyList.")
         .def(
             "set_property",
-            [](const NodeHandle& h, const UTF8String& id, const py::object& value,
+            [](const NodeHandle& h, const UTF8String& id, const PropertyInput& value,
                const UTF8String& section) {
                 return wrapProperty(h.document, setProperty(h.get(), id, value, section));
             },

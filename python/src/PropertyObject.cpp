@@ -21,8 +21,13 @@ PyTypeObject propertyType{};
 PropertyObject* asProperty(PyObject* self) { return reinterpret_cast<PropertyObject*>(self); }
 tv::Property& target(PyObject* self) { return asProperty(self)->handle.get(); }
 
+// guardedCall on the property's document.
+template <typename Result, typename Body> Result call(PyObject* self, Result failed, Body body) noexcept {
+    return guardedCall<Result>(*asProperty(self)->handle.document, failed, body);
+}
+
 PyObject* getID(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return call<PyObject*>(self, nullptr, [&] {
         UTF8String id;
         target(self).getID(id);
         return newText(id);
@@ -30,7 +35,7 @@ PyObject* getID(PyObject* self, void*) {
 }
 
 PyObject* getSection(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return call<PyObject*>(self, nullptr, [&] {
         UTF8String section;
         target(self).getSection(section);
         return newText(section);
@@ -38,16 +43,16 @@ PyObject* getSection(PyObject* self, void*) {
 }
 
 PyObject* getKind(PyObject* self, void*) {
-    return guarded<PyObject*>(
-        nullptr, [&] { return moduleTypes().propertyKind.of(target(self).getType()).release().ptr(); });
+    return call<PyObject*>(
+        self, nullptr, [&] { return moduleTypes().propertyKind.of(target(self).getType()).release().ptr(); });
 }
 
 PyObject* getValues(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr, [&] { return valuesOf(target(self)).release().ptr(); });
+    return call<PyObject*>(self, nullptr, [&] { return valuesOf(target(self)).release().ptr(); });
 }
 
 PyObject* getValue(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return call<PyObject*>(self, nullptr, [&] {
         const tv::Property& property = target(self);
         if (property.size() != 1) throw py::value_error("the property does not hold exactly one value");
         return py::object(valuesOf(property)[0]).release().ptr();
@@ -55,7 +60,7 @@ PyObject* getValue(PyObject* self, void*) {
 }
 
 PyObject* addValueMethod(PyObject* self, PyObject* value) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return call<PyObject*>(self, nullptr, [&] {
         tv::Property& property = target(self);
         checkFits(property, value);
         addValue(property, value);
@@ -64,7 +69,7 @@ PyObject* addValueMethod(PyObject* self, PyObject* value) {
 }
 
 PyObject* setValueMethod(PyObject* self, PyObject* value) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return call<PyObject*>(self, nullptr, [&] {
         tv::Property& property = target(self);
         checkFits(property, value);
         if (property.size() != 1) {
@@ -81,13 +86,13 @@ PyObject* setValueMethod(PyObject* self, PyObject* value) {
 }
 
 Py_ssize_t length(PyObject* self) {
-    return guarded<Py_ssize_t>(-1, [&] { return static_cast<Py_ssize_t>(target(self).size()); });
+    return call<Py_ssize_t>(self, -1, [&] { return static_cast<Py_ssize_t>(target(self).size()); });
 }
 
 PyObject* repr(PyObject* self) {
-    return guarded<PyObject*>(nullptr, [&] {
-        if (asProperty(self)->handle.document->busy) return PyUnicode_FromString("<tavrel.Property (busy)>");
+    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         try {
+            const CallGuard guard(*asProperty(self)->handle.document);
             const tv::Property& property = target(self);
             UTF8String id, section;
             property.getID(id);
@@ -97,6 +102,8 @@ PyObject* repr(PyObject* self) {
         } catch (py::error_already_set& error) {
             if (!error.matches(PyExc_ReferenceError)) throw;
             return PyUnicode_FromString("<tavrel.Property (removed)>");
+        } catch (const std::runtime_error&) {
+            return PyUnicode_FromString("<tavrel.Property (busy)>");
         }
     });
 }

@@ -91,4 +91,62 @@ void checkFits(const tv::Property& property, py::handle value) {
     }
 }
 
+namespace {
+
+PropertyValue valueOf(PyObject* value, Kind kind) {
+    PropertyValue converted;
+    converted.kind = kind;
+    if (kind == tv::Property::Number) converted.number = numberOf(value);
+    if (kind == tv::Property::Boolean) converted.boolean = value == Py_True;
+    if (kind == tv::Property::String) converted.text = textOf(value);
+    return converted;
+}
+
+} // namespace
+
+PropertyInput propertyInputOf(py::handle value) {
+    PropertyInput input;
+    if (const std::optional<Kind> kind = kindOf(value.ptr())) {
+        input.kind = *kind;
+        input.values.push_back(valueOf(value.ptr(), *kind));
+        return input;
+    }
+    if (!PyList_Check(value.ptr()) && !PyTuple_Check(value.ptr()))
+        refuse(value, "use str, int, float, bool, None or a list of one of them");
+    input.list = true;
+    // A tuple holds the elements while they are converted, whatever the list's own code does meanwhile.
+    auto elements = py::reinterpret_steal<py::tuple>(PySequence_Tuple(value.ptr()));
+    if (!elements) throw py::error_already_set();
+    // Every element's kind is checked before any is converted, as the library is asked nothing for a
+    // refused list.
+    std::optional<Kind> kind;
+    for (py::handle element : elements) {
+        const std::optional<Kind> elementKind = kindOf(element.ptr());
+        if (!elementKind || *elementKind == tv::Property::Null)
+            refuse(element, "a list holds str, int and float, or bool values");
+        if (kind && *kind != *elementKind) refuse(value, "a list's values are all of one kind");
+        kind = elementKind;
+    }
+    input.kind = kind.value_or(tv::Property::String);
+    input.values.reserve(elements.size());
+    for (py::handle element : elements) input.values.push_back(valueOf(element.ptr(), input.kind));
+    return input;
+}
+
+void addValue(tv::Property& property, const PropertyValue& value) {
+    switch (property.getType()) {
+    case tv::Property::String:
+        static_cast<tv::StringProperty&>(property).addValue(value.text);
+        break;
+    case tv::Property::Number:
+        static_cast<tv::NumberProperty&>(property).addValue(value.number);
+        break;
+    case tv::Property::Boolean:
+        static_cast<tv::BooleanProperty&>(property).addValue(value.boolean);
+        break;
+    case tv::Property::Null:
+        break;
+    }
+}
+
 } // namespace tavrel_python

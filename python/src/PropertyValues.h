@@ -9,6 +9,7 @@
 #include <tavrel/Property.h>
 
 #include <optional>
+#include <vector>
 
 namespace tavrel_python {
 
@@ -29,5 +30,28 @@ UTF8String textOf(PyObject* value);
 void addValue(tv::Property& property, PyObject* value);
 // Raises TypeError unless `value` is of the property's kind: a bool is no number, nor an int a bool.
 void checkFits(const tv::Property& property, py::handle value);
+
+// One value of a property, converted from Python.
+struct PropertyValue {
+    Kind kind = tv::Property::Null;
+    double number = 0;
+    bool boolean = false;
+    UTF8String text;
+};
+
+// What set_property stores: one value, or a list of values of one kind (of strings when it is empty).
+// Converted whole before the call touches the node, since a list may run Python code (a subclass's
+// __iter__) that changes the tree.
+struct PropertyInput {
+    bool list = false;
+    Kind kind = tv::Property::String;
+    std::vector<PropertyValue> values;
+};
+
+// The values `value` stands for; TypeError for a value that is none of them, and for a list that mixes
+// kinds.
+PropertyInput propertyInputOf(py::handle value);
+// Appends `value`, already known to be of the property's kind.
+void addValue(tv::Property& property, const PropertyValue& value);
 
 } // namespace tavrel_python

@@ -2,6 +2,7 @@
 #include <tavrel/FileDataReadStream.h>
 
 #include "platform/NativePath.h"
+#include "platform/ReadInterrupt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +11,18 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace veltrane::tessary::core::io {
+
+namespace {
+thread_local ReadInterruptCheck interruptCheck = nullptr;
+} // namespace
+
+ReadInterruptCheck setReadInterruptCheck(ReadInterruptCheck check) {
+    return std::exchange(interruptCheck, check);
+}
 
 // Hidden: a nested class would otherwise share the exported visibility of its enclosing class.
 struct __attribute__((visibility("hidden"))) FileDataReadStream::Imp {
@@ -24,12 +34,16 @@ struct __attribute__((visibility("hidden"))) FileDataReadStream::Imp {
     bool failed = false;
     bool atEnd = false;
 
-    // One read(2) into `to`, retried on EINTR; 0 at the end of the file or on an error.
+    // One read(2) into `to`, retried on EINTR unless the thread's interrupt check ends it; 0 at the end of
+    // the file or on an error.
     std::size_t readSome(char* to, std::size_t count) {
         for (;;) {
             const ssize_t n = ::read(fd, to, count);
             if (n > 0) return static_cast<std::size_t>(n);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR) {
+                if (!interruptCheck || !interruptCheck()) continue;
+                errno = EINTR; // the check may have changed it
+            }
             if (n < 0) failed = true;
             atEnd = true;
             return 0;

@@ -6,6 +6,18 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+
+// ThreadSanitizer sees mmap and munmap but not mremap: pages that mremap moves or drops would keep the
+// history of their former owner, and a later owner's accesses would look like races with it. Under it a
+// mapping moves by copy and shrinks by munmap.
+#if defined(__SANITIZE_THREAD__)
+#define TAVREL_VISIBLE_REMAP 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAVREL_VISIBLE_REMAP 1
+#endif
+#endif
 
 namespace veltrane::tessary::tavrel {
 
@@ -28,8 +40,21 @@ void* mapPages(std::size_t length) noexcept {
 }
 
 void* remapPages(void* pages, std::size_t length, std::size_t newLength, bool mayMove) noexcept {
+#ifdef TAVREL_VISIBLE_REMAP
+    char* bytes = static_cast<char*>(pages);
+    if (newLength <= length)
+        return newLength == length || munmap(bytes + newLength, length - newLength) == 0 ? pages : nullptr;
+    void* grown = mremap(pages, length, newLength, 0); // in place: the added pages were unmapped
+    if (grown != MAP_FAILED) return grown;
+    void* copy = mayMove ? mapPages(newLength) : nullptr;
+    if (!copy) return nullptr;
+    std::memcpy(copy, pages, length);
+    munmap(pages, length);
+    return copy;
+#else
     void* moved = mremap(pages, length, newLength, mayMove ? MREMAP_MAYMOVE : 0);
     return moved == MAP_FAILED ? nullptr : moved;
+#endif
 }
 
 bool unmapPages(void* pages, std::size_t length) noexcept { return munmap(pages, length) == 0; }
