@@ -13,11 +13,8 @@ if(TAVREL_LIBRARY_TYPE STREQUAL "STATIC_LIBRARY")
     # Installed as tavrel::tavrel_static; tavrelConfig.cmake makes tavrel::tavrel name it when no shared
     # library is installed beside it.
     set_target_properties(tavrel PROPERTIES EXPORT_NAME tavrel_static)
-    # A static library carries cJSON in its link interface: only its users need cJSON's package.
-    set(TAVREL_PC_REQUIRES_PRIVATE "Requires.private: libcjson")
 else()
     set(TAVREL_LINKAGE shared)
-    set(TAVREL_PC_REQUIRES_PRIVATE "")
 endif()
 
 install(TARGETS tavrel EXPORT tavrelTargets
