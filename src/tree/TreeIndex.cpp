@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tree/TreeIndex.h"
 
+#include "platform/KeyedHash.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/FormatKeys.h"
 #include "tree/PropertyImpl.h"
@@ -11,19 +12,26 @@
 
 namespace veltrane::tessary::tavrel {
 
+// Keyed: the identifiers, sections and GUIDs come from documents, which could otherwise choose texts whose
+// unseeded hashes collide and make every lookup a walk of one long bucket. The key exists once an index
+// does (TreeIndex::of draws it first).
 std::size_t TreeIndex::TextHash::operator()(const UTF8String& text) const noexcept {
-    return std::hash<std::string_view>()(text.view());
+    return static_cast<std::size_t>(KeyedHash::process()(text.value(), text.length()));
 }
 
 std::size_t TreeIndex::SectionKeyHash::operator()(const SectionKey& key) const noexcept {
-    const std::size_t id = std::hash<std::string_view>()(key.id.view());
-    return id ^
-           (std::hash<std::string_view>()(key.section->view()) + 0x9E3779B97F4A7C15u + (id << 6) + (id >> 2));
+    const KeyedHash& hash = KeyedHash::process();
+    const std::uint64_t id = hash(key.id.value(), key.id.length());
+    return static_cast<std::size_t>(id ^ (hash(key.section->value(), key.section->length()) +
+                                          0x9E3779B97F4A7C15u + (id << 6) + (id >> 2)));
 }
 
 TreeIndex& TreeIndex::of(const DesignTreeNodeImp& node) {
     BlockArena& arena = *node.arena;
-    if (!arena.index) arena.index = new TreeIndex;
+    if (!arena.index) {
+        KeyedHash::process(); // may throw: before anything is hashed
+        arena.index = new TreeIndex;
+    }
     return *arena.index;
 }
 
