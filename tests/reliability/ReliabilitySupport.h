@@ -23,14 +23,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TAVREL_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TAVREL_TEST_SANITIZED 1
-#endif
-#endif
-
 namespace tavrel_test {
 
 namespace tv = veltrane::tessary::tavrel;

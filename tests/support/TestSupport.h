@@ -12,6 +12,16 @@
 #include <stdexcept>
 #include <string>
 
+// Set in a build under AddressSanitizer or ThreadSanitizer, whose runtimes reserve address space and run
+// slower: tests that limit memory or sizes look at it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVREL_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAVREL_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace tavrel_test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
