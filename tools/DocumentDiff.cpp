@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace tavrel_inspect {
 
@@ -525,21 +526,46 @@ private:
             pair(c, at->second.back());
             at->second.pop_back();
         }
-        // The same kind between the same neighbours: one node renamed, not one removed and one added.
-        const auto gapA = gapsOf(freeA.size(), [&](std::size_t p) { return a[freeA[p]].partner != none; });
-        const auto gapB = gapsOf(freeB.size(), [&](std::size_t q) { return b[freeB[q]].partner != none; });
-        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byGapAndKind;
-        const auto gapKind = [](std::uint32_t gap, DesignTreeNode::DesignTreeNodeType kind) {
-            return std::uint64_t{gap} << 8 | static_cast<std::uint64_t>(kind);
+        // The same kind between the same neighbours: one node renamed, not one removed and one added. A
+        // neighbour is the nearest paired sibling on each side, moved ones included, so that a sibling
+        // moved elsewhere does not part a node from its new name: both neighbours first, then the one
+        // before, then the one after.
+        const auto neighbours = [](const Side& side, const std::vector<std::uint32_t>& list, bool fromA) {
+            // Per element, the paired node before and after it, as a node of B (or an end of the list).
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> around(list.size());
+            std::uint32_t last = none - 1;
+            for (std::size_t p = 0; p < list.size(); ++p) {
+                around[p].first = last;
+                if (side[list[p]].partner != none) last = fromA ? side[list[p]].partner : list[p];
+            }
+            last = none - 2;
+            for (std::size_t p = list.size(); p-- > 0;) {
+                around[p].second = last;
+                if (side[list[p]].partner != none) last = fromA ? side[list[p]].partner : list[p];
+            }
+            return around;
         };
-        for (std::size_t q = freeB.size(); q-- > 0;)
-            if (gapB[q] != none) byGapAndKind[gapKind(gapB[q], b[freeB[q]].kind)].push_back(freeB[q]);
-        for (std::size_t p = 0; p < freeA.size(); ++p) {
-            if (gapA[p] == none) continue;
-            const auto at = byGapAndKind.find(gapKind(gapA[p], a[freeA[p]].kind));
-            if (at == byGapAndKind.end() || at->second.empty()) continue;
-            pair(freeA[p], at->second.back());
-            at->second.pop_back();
+        const auto aroundA = neighbours(a, freeA, true), aroundB = neighbours(b, freeB, false);
+        for (int pass = 0; pass < 3; ++pass) {
+            const auto keyOf = [pass](const std::pair<std::uint32_t, std::uint32_t>& around,
+                                      DesignTreeNode::DesignTreeNodeType kind) {
+                const std::uint64_t before = pass == 2 ? none : around.first;
+                const std::uint64_t after = pass == 1 ? none : around.second;
+                return std::make_pair(before << 32 | after, static_cast<int>(kind));
+            };
+            std::map<std::pair<std::uint64_t, int>, std::vector<std::uint32_t>> candidates;
+            for (std::size_t q = freeB.size(); q-- > 0;)
+                if (b[freeB[q]].partner == none)
+                    candidates[keyOf(aroundB[q], b[freeB[q]].kind)].push_back(freeB[q]);
+            for (std::size_t p = 0; p < freeA.size(); ++p) {
+                if (a[freeA[p]].partner != none) continue;
+                const auto at = candidates.find(keyOf(aroundA[p], a[freeA[p]].kind));
+                if (at == candidates.end()) continue;
+                while (!at->second.empty() && b[at->second.back()].partner != none) at->second.pop_back();
+                if (at->second.empty()) continue;
+                pair(freeA[p], at->second.back());
+                at->second.pop_back();
+            }
         }
     }
 

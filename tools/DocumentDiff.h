@@ -60,7 +60,8 @@ struct DiffSummary {
 // order of A's nodes. Nodes are matched by GUID unless `ignoreGuids` is set or no GUID of A occurs in B;
 // nodes left over are matched under matched parents: identical subtrees in order first, then kind and
 // name in order between them (a longest common subsequence), then kind and name out of order (a move),
-// then kind alone between the same neighbours (a change of name). Attributes, user properties (by
+// then kind alone between the same neighbours, the nearest matched siblings, moved ones too (a change of
+// name). Attributes, user properties (by
 // section, identifier and value) and messages are compared within every matched pair.
 DiffSummary diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const DocumentLayout& layoutA,
                           const veltrane::tessary::tavrel::DesignTreeNode& b, const DocumentLayout& layoutB,
