@@ -48,6 +48,11 @@ struct Finding {
     std::string pathA, pathB;
     std::string detail; // what was there and what is there now, as text
     JsonTree from, to;  // the same as JSON values (null when the side has nothing)
+    // For a part of a node: its path below the node's, on the side that has it (B's where both do).
+    std::string part;
+    // For a node removed as a whole: the path in B of the sibling it came after in A, where that sibling
+    // is under the same parent in B too; empty when none is.
+    std::string followsB;
 };
 
 struct DiffSummary {

@@ -183,7 +183,7 @@ std::uint64_t pathHash(const char* text, std::size_t length) {
 }
 
 // A document's nodes in preorder, each found again by its path in the input (the paths --check and
-// --diff print) and by its path of the library's child indices (the paths of the writer's findings).
+// --diff print), which its text's layout gives (DocumentLayout: empty where every path is the plain one).
 struct PageTree {
     std::vector<const DesignTreeNode*> nodes;
     std::vector<long> parents;
@@ -192,14 +192,15 @@ struct PageTree {
     std::unordered_multimap<std::uint64_t, std::size_t> byPathHash;
     std::unordered_map<const DesignTreeNode*, std::size_t> byNode;
 
-    PageTree(const DesignTreeNode& root, const cJSON* json) {
+    PageTree(const DesignTreeNode& root, const DocumentLayout& layout) {
+        constexpr std::uint32_t unplaced = UINT32_MAX;
         struct Pending {
             const DesignTreeNode* node;
-            const cJSON* json;
-            std::string inputPath, treePath;
+            std::uint32_t at; // the node in the layout
+            std::string inputPath;
             long parent;
         };
-        std::vector<Pending> pending{{&root, json, "", "", none}};
+        std::vector<Pending> pending{{&root, layout.firstChild.empty() ? unplaced : 0, "", none}};
         while (!pending.empty()) {
             const Pending next = std::move(pending.back());
             pending.pop_back();
@@ -209,14 +210,18 @@ struct PageTree {
             byPathHash.emplace(pathHash(next.inputPath.data(), next.inputPath.size()), index);
             inputPaths.push_back(next.inputPath);
             byNode.emplace(next.node, index);
-            const std::vector<KeptElement> elements = keptChildren(next.json, next.inputPath);
             const int count = next.node->numberOfChildren();
-            const bool followed = static_cast<int>(elements.size()) == count;
+            const bool followed =
+                next.at != unplaced && layout.firstChild[next.at + 1] - layout.firstChild[next.at] ==
+                                           static_cast<std::uint32_t>(count);
             for (int i = count; i-- > 0;) {
-                const auto at = static_cast<std::size_t>(i);
-                const std::string treePath = elementPath(memberPath(next.treePath, "children"), at);
-                pending.push_back({next.node->getChild(i), followed ? elements[at].element : nullptr,
-                                   followed ? elements[at].path : treePath, treePath,
+                const auto k = static_cast<std::uint32_t>(i);
+                const std::uint32_t at = followed ? layout.firstChild[next.at] + k : unplaced;
+                const auto part = followed ? layout.childParts.find(at) : layout.childParts.end();
+                const std::string own =
+                    part != layout.childParts.end() ? part->second : elementPath("children", k);
+                pending.push_back({next.node->getChild(i), at,
+                                   next.inputPath.empty() ? own : next.inputPath + "." + own,
                                    static_cast<long>(index)});
             }
         }
@@ -303,9 +308,9 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
 // properties and messages are one JSON text of their own, one line of `details` per node (empty for none),
 // which the page parses when it shows the node: the page of a large document does not make every value
 // before it can be used.
-cJSON* treeData(const PageTree& tree, const InputDocument& input, std::string& details) {
+cJSON* treeData(const PageTree& tree, const std::string& source, std::string& details) {
     cJSON* data = cJSON_CreateObject();
-    cJSON_AddItemToObject(data, "source", textItem(input.name));
+    cJSON_AddItemToObject(data, "source", textItem(source));
     cJSON* kinds = cJSON_AddArrayToObject(data, "kinds");
     for (int kind = DesignTreeNode::Design; kind <= DesignTreeNode::View3d; ++kind)
         cJSON_AddItemToArray(
@@ -378,7 +383,7 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input, std::string& d
 // Each finding goes to the node the report says it is about, as [node, path, text, origin, base]: a path
 // that starts with its node's is given as the rest after base, an index into `bases`, which holds each node's
 // path once (-1: the whole path), so that many findings under one deep node do not each repeat its path.
-void addFindings(cJSON* list, cJSON* bases, const DocumentReport& report, const char* origin,
+void addFindings(cJSON* list, cJSON* bases, int& baseCount, const DocumentReport& report, const char* origin,
                  const PageTree& tree) {
     std::unordered_map<const DesignTreeNode*, std::pair<std::string, int>> baseOf;
     UTF8String path, text, nodePath;
@@ -393,7 +398,7 @@ void addFindings(cJSON* list, cJSON* bases, const DocumentReport& report, const 
             std::pair<std::string, int> base{std::string(), -1};
             if (about && report.getNodePath(*about, nodePath) && !nodePath.isEmpty()) {
                 base.first = nodePath.toStdString();
-                base.second = cJSON_GetArraySize(bases);
+                base.second = baseCount++;
                 cJSON_AddItemToArray(bases, textItem(base.first));
             }
             known = baseOf.emplace(about, std::move(base)).first;
@@ -417,44 +422,19 @@ std::string memberOf(const cJSON* object, const char* key) {
     return cJSON_IsString(item) ? item->valuestring : "";
 }
 
-// The diff's own word for each finding ("added", "removed", "changed", "moved"), taken from its JSON form
-// so that the words are given in one place.
-std::vector<std::string> changeWords(const DiffResult& result) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
-    if (!memory) throw std::bad_alloc();
-    printFindingsJson(result, memory);
-    std::fclose(memory);
-    const JsonTree list(cJSON_Parse(buffer));
-    std::free(buffer);
-    std::vector<std::string> words;
-    for (const cJSON* item = list ? list->child : nullptr; item; item = item->next)
-        words.push_back(memberOf(item, "change"));
-    words.resize(result.findings.size(), "changed");
-    return words;
-}
-
-// What a part's path names below its node's path: "properties.custom.x", "name", "messages[1]".
-std::string partOf(const std::string& path, std::size_t nodePathLength) {
-    if (nodePathLength >= path.size()) return "";
-    return path.substr(nodePathLength + (path[nodePathLength] == '.' ? 1 : 0));
-}
-
 // The diff's findings as the page marks them: [change, node in B, removed node, part, detail, path in A,
-// path in B]. A node removed from A is shown where it was, among the children of its parent in B.
-void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const PageTree& b) {
+// path in B]. A node removed from A is shown where it was, among the children of its parent in B, after
+// the sibling it followed: [parent, kind, name, GUID, nodes, that sibling or -1].
+void addChanges(cJSON* data, const std::vector<Finding>& findings, const PageTree& b) {
     cJSON* changes = cJSON_AddArrayToObject(data, "changes");
     cJSON* removed = cJSON_AddArrayToObject(data, "removed");
-    const std::vector<std::string> words = changeWords(result);
-    for (std::size_t index = 0; index < result.findings.size(); ++index) {
-        const Finding& finding = result.findings[index];
-        std::string word = words[index], part;
-        long node = none, ghost = none;
-        std::size_t lengthA = 0, lengthB = 0;
+    long removedCount = 0;
+    for (const Finding& finding : findings) {
+        std::string word = changeWord(finding.change), part;
+        const auto node = static_cast<long>(nodeOfPath(b, finding.pathB));
+        long ghost = none;
         if (!finding.inB) {
-            node = static_cast<long>(nodeOfPath(b, finding.pathB));
-            ghost = cJSON_GetArraySize(removed);
+            ghost = removedCount++;
             cJSON* item = cJSON_CreateArray();
             const cJSON* from = finding.from.get();
             cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(node)));
@@ -463,18 +443,16 @@ void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const 
             cJSON_AddItemToArray(item, textItem(memberOf(from, "guid")));
             const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
             cJSON_AddItemToArray(item, cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
+            cJSON_AddItemToArray(
+                item, cJSON_CreateNumber(finding.followsB.empty()
+                                             ? none
+                                             : static_cast<double>(nodeOfPath(b, finding.followsB))));
             cJSON_AddItemToArray(removed, item);
-        } else {
-            node = static_cast<long>(nodeOfPath(b, finding.pathB, lengthB));
-            if (finding.inA && finding.change != Finding::Change::Moved) {
-                nodeOfPath(a, finding.pathA, lengthA);
-                part = partOf(finding.pathB, lengthB);
-                if (part.empty()) part = partOf(finding.pathA, lengthA);
-                // The internal "name" (or one of several) is the node's name: a rename.
-                if (finding.change == Finding::Change::Changed &&
-                    (part == "name" || part.rfind("name#", 0) == 0))
-                    word = "renamed";
-            }
+        } else if (finding.inA && finding.change != Finding::Change::Moved) {
+            part = finding.part;
+            // The internal "name" (or one of several) is the node's name: a rename.
+            if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
+                word = "renamed";
         }
         cJSON* item = cJSON_CreateArray();
         cJSON_AddItemToArray(item, cJSON_CreateString(word.c_str()));
@@ -504,30 +482,31 @@ std::string page(cJSON* data, const std::string& details) {
 
 } // namespace
 
-std::string htmlViewPage(const Tavrel& document, const InputDocument& input, const DocumentReport* read,
-                         const DocumentReport* written) {
-    const PageTree tree(document, input.json.get());
+std::string htmlViewPage(const Tavrel& document, const std::string& source, const DocumentLayout& layout,
+                         const DocumentReport* read, const DocumentReport* written) {
+    const PageTree tree(document, layout);
     std::string details;
-    cJSON* data = treeData(tree, input, details);
+    cJSON* data = treeData(tree, source, details);
     cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
     if (read) {
         cJSON* findings = cJSON_AddArrayToObject(data, "findings");
         cJSON* bases = cJSON_AddArrayToObject(data, "findingBases");
-        addFindings(findings, bases, *read, "reader", tree);
-        if (written) addFindings(findings, bases, *written, "writer", tree);
+        int baseCount = 0;
+        addFindings(findings, bases, baseCount, *read, "reader", tree);
+        if (written) addFindings(findings, bases, baseCount, *written, "writer", tree);
     }
     return page(data, details);
 }
 
-std::string htmlDiffPage(const Tavrel& a, const InputDocument& inputA, const Tavrel& b,
-                         const InputDocument& inputB, const DiffResult& result) {
-    const PageTree treeA(a, inputA.json.get()), treeB(b, inputB.json.get());
+std::string htmlDiffPage(const std::string& sourceA, const Tavrel& b, const std::string& sourceB,
+                         const DocumentLayout& layoutB, const std::vector<Finding>& findings, bool byGuid) {
+    const PageTree treeB(b, layoutB);
     std::string details;
-    cJSON* data = treeData(treeB, inputB, details);
+    cJSON* data = treeData(treeB, sourceB, details);
     cJSON_AddStringToObject(data, "mode", "diff");
-    cJSON_AddItemToObject(data, "against", textItem(inputA.name));
-    cJSON_AddBoolToObject(data, "byGuid", result.byGuid);
-    addChanges(data, result, treeA, treeB);
+    cJSON_AddItemToObject(data, "against", textItem(sourceA));
+    cJSON_AddBoolToObject(data, "byGuid", byGuid);
+    addChanges(data, findings, treeB);
     return page(data, details);
 }
 
