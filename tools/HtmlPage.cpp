@@ -86,6 +86,14 @@ public:
 
     std::string of(double value) {
         if (!std::isfinite(value)) return numberText(value) + " (written as null)";
+        // cJSON writes a whole number below 10^15 as its digits, and 15 significant digits where they
+        // read back: the same texts without an item and its print, which most numbers take. -0 is
+        // neither: cJSON drops its sign.
+        if (value == std::floor(value) && std::fabs(value) < 1e15 && (value != 0 || !std::signbit(value)))
+            return std::to_string(static_cast<long long>(value));
+        char shortest[32];
+        std::snprintf(shortest, sizeof shortest, "%1.15g", value);
+        if (sameBits(std::strtod(shortest, nullptr), value)) return shortest;
         cJSON* item = cJSON_CreateNumber(value);
         char* printed = cJSON_PrintUnformatted(item);
         cJSON_Delete(item);
@@ -262,6 +270,13 @@ std::size_t nodeOfPath(const PageTree& tree, const std::string& path) {
 // where these characters occur.
 void appendScriptSafe(std::string& page, const char* json) {
     for (const char* c = json; *c; ++c) {
+        // Runs of other bytes are copied at once.
+        const std::size_t plain = std::strcspn(c, "<>&\xE2");
+        if (plain > 0) {
+            page.append(c, plain);
+            c += plain - 1;
+            continue;
+        }
         switch (*c) {
         case '<':
             page += "\\u003c";
