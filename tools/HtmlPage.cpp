@@ -503,6 +503,7 @@ std::string htmlViewPage(const Tavrel& document, const std::string& source, cons
     std::string details;
     cJSON* data = treeData(tree, source, details);
     cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
+    if (read) cJSON_AddBoolToObject(data, "strict", written != nullptr);
     if (read) {
         cJSON* findings = cJSON_AddArrayToObject(data, "findings");
         cJSON* bases = cJSON_AddArrayToObject(data, "findingBases");
