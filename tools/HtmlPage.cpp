@@ -301,6 +301,28 @@ void appendScriptSafe(std::string& page, const char* json) {
     }
 }
 
+// A JSON array kept as the page's text (script-safe), an element at a time: a list of many elements
+// never holds their items, only their text.
+class JsonList {
+public:
+    void add(cJSON* item) {
+        const JsonTree owned(item);
+        char* printed = cJSON_PrintUnformatted(item);
+        if (!printed) throw std::bad_alloc();
+        text += text.empty() ? '[' : ',';
+        appendScriptSafe(text, printed);
+        cJSON_free(printed);
+    }
+    // `,"name":[...]`, to follow the other members of the page's data.
+    void appendAsMember(std::string& members, const char* name) const {
+        members += std::string(",\"") + name + "\":";
+        members += text.empty() ? "[]" : text + "]";
+    }
+
+private:
+    std::string text;
+};
+
 // Whether the page shows the property as the node's name, GUID or kind rather than as an attribute: the
 // first "name" and "guid" (what getName and getGUID answer), and the first "type" that is the kind's word.
 bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
@@ -398,8 +420,8 @@ cJSON* treeData(const PageTree& tree, const std::string& source, std::string& de
 // Each finding goes to the node the report says it is about, as [node, path, text, origin, base]: a path
 // that starts with its node's is given as the rest after base, an index into `bases`, which holds each node's
 // path once (-1: the whole path), so that many findings under one deep node do not each repeat its path.
-void addFindings(cJSON* list, cJSON* bases, int& baseCount, const DocumentReport& report, const char* origin,
-                 const PageTree& tree) {
+void addFindings(JsonList& list, JsonList& bases, int& baseCount, const DocumentReport& report,
+                 const char* origin, const PageTree& tree) {
     std::unordered_map<const DesignTreeNode*, std::pair<std::string, int>> baseOf;
     UTF8String path, text, nodePath;
     ReportReason reason;
@@ -414,7 +436,7 @@ void addFindings(cJSON* list, cJSON* bases, int& baseCount, const DocumentReport
             if (about && report.getNodePath(*about, nodePath) && !nodePath.isEmpty()) {
                 base.first = nodePath.toStdString();
                 base.second = baseCount++;
-                cJSON_AddItemToArray(bases, textItem(base.first));
+                bases.add(textItem(base.first));
             }
             known = baseOf.emplace(about, std::move(base)).first;
         }
@@ -428,7 +450,7 @@ void addFindings(cJSON* list, cJSON* bases, int& baseCount, const DocumentReport
         cJSON_AddItemToArray(item, textItem(text));
         cJSON_AddItemToArray(item, cJSON_CreateString(origin));
         cJSON_AddItemToArray(item, cJSON_CreateNumber(under ? known->second.second : -1));
-        cJSON_AddItemToArray(list, item);
+        list.add(item);
     }
 }
 
@@ -437,58 +459,61 @@ std::string memberOf(const cJSON* object, const char* key) {
     return cJSON_IsString(item) ? item->valuestring : "";
 }
 
-// The diff's findings as the page marks them: [change, node in B, removed node, part, detail, path in A,
+// A finding of the diff as the page marks it: [change, node in B, removed node, part, detail, path in A,
 // path in B]. A node removed from A is shown where it was, among the children of its parent in B, after
 // the sibling it followed: [parent, kind, name, GUID, nodes, that sibling or -1].
-void addChanges(cJSON* data, const std::vector<Finding>& findings, const PageTree& b) {
-    cJSON* changes = cJSON_AddArrayToObject(data, "changes");
-    cJSON* removed = cJSON_AddArrayToObject(data, "removed");
-    long removedCount = 0;
-    for (const Finding& finding : findings) {
-        std::string word = changeWord(finding.change), part;
-        const auto node = static_cast<long>(nodeOfPath(b, finding.pathB));
-        long ghost = none;
-        if (!finding.inB) {
-            ghost = removedCount++;
-            cJSON* item = cJSON_CreateArray();
-            const cJSON* from = finding.from.get();
-            cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(node)));
-            cJSON_AddItemToArray(item, textItem(memberOf(from, "kind")));
-            cJSON_AddItemToArray(item, textItem(memberOf(from, "name")));
-            cJSON_AddItemToArray(item, textItem(memberOf(from, "guid")));
-            const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
-            cJSON_AddItemToArray(item, cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
-            cJSON_AddItemToArray(
-                item, cJSON_CreateNumber(finding.followsB.empty()
-                                             ? none
-                                             : static_cast<double>(nodeOfPath(b, finding.followsB))));
-            cJSON_AddItemToArray(removed, item);
-        } else if (finding.inA && finding.change != Finding::Change::Moved) {
-            part = finding.part;
-            // The internal "name" (or one of several) is the node's name: a rename.
-            if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
-                word = "renamed";
-        }
+void addChange(JsonList& changes, JsonList& removed, long& removedCount, const Finding& finding,
+               const PageTree& b) {
+    std::string word = changeWord(finding.change), part;
+    const auto node = static_cast<long>(nodeOfPath(b, finding.pathB));
+    long ghost = none;
+    if (!finding.inB) {
+        ghost = removedCount++;
         cJSON* item = cJSON_CreateArray();
-        cJSON_AddItemToArray(item, cJSON_CreateString(word.c_str()));
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost == none ? node : none)));
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost)));
-        cJSON_AddItemToArray(item, textItem(part));
-        cJSON_AddItemToArray(item, textItem(finding.detail));
-        cJSON_AddItemToArray(item, finding.inA ? textItem(finding.pathA) : cJSON_CreateNull());
-        cJSON_AddItemToArray(item, finding.inB ? textItem(finding.pathB) : cJSON_CreateNull());
-        cJSON_AddItemToArray(changes, item);
+        const cJSON* from = finding.from.get();
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(node)));
+        cJSON_AddItemToArray(item, textItem(memberOf(from, "kind")));
+        cJSON_AddItemToArray(item, textItem(memberOf(from, "name")));
+        cJSON_AddItemToArray(item, textItem(memberOf(from, "guid")));
+        const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
+        cJSON_AddItemToArray(item,
+                             cJSON_CreateNumber(finding.followsB.empty()
+                                                    ? none
+                                                    : static_cast<double>(nodeOfPath(b, finding.followsB))));
+        removed.add(item);
+    } else if (finding.inA && finding.change != Finding::Change::Moved) {
+        part = finding.part;
+        // The internal "name" (or one of several) is the node's name: a rename.
+        if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
+            word = "renamed";
     }
+    cJSON* item = cJSON_CreateArray();
+    cJSON_AddItemToArray(item, cJSON_CreateString(word.c_str()));
+    cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost == none ? node : none)));
+    cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost)));
+    cJSON_AddItemToArray(item, textItem(part));
+    cJSON_AddItemToArray(item, textItem(finding.detail));
+    cJSON_AddItemToArray(item, finding.inA ? textItem(finding.pathA) : cJSON_CreateNull());
+    cJSON_AddItemToArray(item, finding.inB ? textItem(finding.pathB) : cJSON_CreateNull());
+    changes.add(item);
 }
 
-std::string page(cJSON* data, const std::string& details) {
+// The page: `data` and then `members` (text, each with its leading comma) as one JSON object, then the
+// details.
+std::string page(cJSON* data, const std::string& members, const std::string& details) {
     char* json = cJSON_PrintUnformatted(data);
     cJSON_Delete(data);
     if (!json) throw std::bad_alloc();
+    const std::size_t length = std::strlen(json);
     std::string text = htmlPageBefore;
-    text.reserve(text.size() + std::strlen(json) + details.size() + std::strlen(htmlPageAfter) + 64);
+    text.reserve(text.size() + length + members.size() + details.size() + std::strlen(htmlPageAfter) + 64);
+    // The object's closing brace comes after the members.
+    json[length - 1] = '\0';
     appendScriptSafe(text, json);
     cJSON_free(json);
+    text += members;
+    text += '}';
     text += htmlPageBetween;
     text += details;
     text += htmlPageAfter;
@@ -500,30 +525,46 @@ std::string page(cJSON* data, const std::string& details) {
 std::string htmlViewPage(const Tavrel& document, const std::string& source, const DocumentLayout& layout,
                          const DocumentReport* read, const DocumentReport* written) {
     const PageTree tree(document, layout);
-    std::string details;
+    std::string details, members;
     cJSON* data = treeData(tree, source, details);
     cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
-    if (read) cJSON_AddBoolToObject(data, "strict", written != nullptr);
     if (read) {
-        cJSON* findings = cJSON_AddArrayToObject(data, "findings");
-        cJSON* bases = cJSON_AddArrayToObject(data, "findingBases");
+        cJSON_AddBoolToObject(data, "strict", written != nullptr);
+        JsonList findings, bases;
         int baseCount = 0;
         addFindings(findings, bases, baseCount, *read, "reader", tree);
         if (written) addFindings(findings, bases, baseCount, *written, "writer", tree);
+        findings.appendAsMember(members, "findings");
+        bases.appendAsMember(members, "findingBases");
     }
-    return page(data, details);
+    return page(data, members, details);
 }
 
-std::string htmlDiffPage(const std::string& sourceA, const Tavrel& b, const std::string& sourceB,
-                         const DocumentLayout& layoutB, const std::vector<Finding>& findings, bool byGuid) {
-    const PageTree treeB(b, layoutB);
-    std::string details;
-    cJSON* data = treeData(treeB, sourceB, details);
+struct HtmlDiffPage::Lists {
+    PageTree tree;
+    JsonList changes, removed;
+    long removedCount = 0;
+};
+
+HtmlDiffPage::HtmlDiffPage(const Tavrel& b, const DocumentLayout& layoutB)
+    : lists(new Lists{PageTree(b, layoutB), {}, {}}) {}
+
+HtmlDiffPage::~HtmlDiffPage() = default;
+
+void HtmlDiffPage::add(const Finding& finding) {
+    addChange(lists->changes, lists->removed, lists->removedCount, finding, lists->tree);
+}
+
+std::string HtmlDiffPage::page(const std::string& sourceA, const std::string& sourceB, bool byGuid) {
+    std::string details, members;
+    cJSON* data = treeData(lists->tree, sourceB, details);
     cJSON_AddStringToObject(data, "mode", "diff");
     cJSON_AddItemToObject(data, "against", textItem(sourceA));
     cJSON_AddBoolToObject(data, "byGuid", byGuid);
-    addChanges(data, findings, treeB);
-    return page(data, details);
+    lists->changes.appendAsMember(members, "changes");
+    lists->removed.appendAsMember(members, "removed");
+    lists.reset();
+    return tavrel_inspect::page(data, members, details);
 }
 
 } // namespace tavrel_inspect

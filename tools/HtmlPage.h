@@ -6,6 +6,7 @@
 
 #include <tavrel/Tavrel.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,23 @@ std::string htmlViewPage(const veltrane::tessary::tavrel::Tavrel& document, cons
                          const veltrane::tessary::tavrel::DocumentReport* read = nullptr,
                          const veltrane::tessary::tavrel::DocumentReport* written = nullptr);
 
-// The page of B with `findings`, the diff of A against B, marked on its nodes and listed. Of a finding's
-// JSON values only those of a node removed as a whole are read.
-std::string htmlDiffPage(const std::string& sourceA, const veltrane::tessary::tavrel::Tavrel& b,
-                         const std::string& sourceB, const DocumentLayout& layoutB,
-                         const std::vector<Finding>& findings, bool byGuid);
+// The page of B with the findings of the diff of A against B marked on its nodes and listed, made as the
+// diff goes: each finding is kept only as the page's text. Of a finding's JSON values only those of a node
+// removed as a whole are read.
+class HtmlDiffPage {
+public:
+    HtmlDiffPage(const veltrane::tessary::tavrel::Tavrel& b, const DocumentLayout& layoutB);
+    ~HtmlDiffPage();
+    HtmlDiffPage(const HtmlDiffPage&) = delete;
+    HtmlDiffPage& operator=(const HtmlDiffPage&) = delete;
+
+    void add(const Finding& finding);
+    // The page, once; B's tree must still be there.
+    std::string page(const std::string& sourceA, const std::string& sourceB, bool byGuid);
+
+private:
+    struct Lists;
+    std::unique_ptr<Lists> lists;
+};
 
 } // namespace tavrel_inspect

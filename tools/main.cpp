@@ -435,8 +435,7 @@ void noGuidNote(const std::string& a, const std::string& b) {
         ": nodes are matched by kind and name, and GUIDs are not compared (as with --ignore-guids)");
 }
 
-// The page of a diff needs every finding at once, but of A only what the findings say: A's tree is let go
-// before the page is made.
+// The page of a diff keeps each finding as its text, and lets A's tree go before B's is made into the page.
 int htmlDiff(const Options& options) {
     InputDocument a, b;
     std::string error;
@@ -446,20 +445,14 @@ int htmlDiff(const Options& options) {
     if (const int refused = refuseOutputThatIsAnInput(options, {&a, &b})) return refused;
     DiffInput treeA, treeB;
     if (!prepareForDiff(a, treeA, error) || !prepareForDiff(b, treeB, error)) return fail(error);
-    std::vector<Finding> findings;
-    const DiffSummary result = diffDocuments(*treeA.tree, treeA.layout, *treeB.tree, treeB.layout,
-                                             options.ignoreGuids, [&findings](Finding&& finding) {
-                                                 // The page reads the JSON values of a node removed as a
-                                                 // whole only.
-                                                 if (finding.inB) finding.from.reset();
-                                                 finding.to.reset();
-                                                 findings.push_back(std::move(finding));
-                                             });
+    HtmlDiffPage pageOfB(*treeB.tree, treeB.layout);
+    const DiffSummary result =
+        diffDocuments(*treeA.tree, treeA.layout, *treeB.tree, treeB.layout, options.ignoreGuids,
+                      [&pageOfB](Finding&& finding) { pageOfB.add(finding); });
     treeA = DiffInput();
     if (!result.byGuid && !options.ignoreGuids) noGuidNote(a.name, b.name);
-    std::string page = htmlDiffPage(a.name, *treeB.tree, b.name, treeB.layout, findings, result.byGuid);
-    const int status = findings.empty() ? exitClean : exitFound;
-    std::vector<Finding>().swap(findings);
+    const std::string page = pageOfB.page(a.name, b.name, result.byGuid);
+    const int status = result.findings == 0 ? exitClean : exitFound;
     treeB = DiffInput();
     return writePage(page, options, status);
 }
