@@ -204,10 +204,12 @@ def test_findings_are_counted_by_who_found_them(driver, make_page):
 
 def test_a_400_pixel_window_keeps_room_for_the_tree_and_the_panel(driver, make_page):
     url, _ = make_page("--check", "--strict", fixture("tool-output", "every-dropped-part.json"), status=(1,))
-    size = driver.get_window_size()
+    # The window itself cannot be made that narrow in every Chromium: the page is given a 400-pixel viewport.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 400, "height": 700, "deviceScaleFactor": 1, "mobile": False})
     try:
-        driver.set_window_size(400, 760)
         open_page(driver, url)
+        assert driver.execute_script("return window.innerWidth") == 400
         assert console_errors(driver) == []
         height = driver.execute_script("return window.innerHeight")
         assert driver.execute_script("return document.documentElement.scrollWidth <= window.innerWidth")
@@ -223,7 +225,7 @@ def test_a_400_pixel_window_keeps_room_for_the_tree_and_the_panel(driver, make_p
         assert "every-dropped-part.json" in driver.execute_script(
             "return document.getElementById('doc-facts').textContent")
     finally:
-        driver.set_window_size(size["width"], size["height"])
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def test_check_page_links_each_finding_to_its_node(driver, make_page):
