@@ -4,6 +4,7 @@
 
 import glob
 import json
+import math
 import os
 import sys
 
@@ -106,6 +107,9 @@ def harness_table(p, rows, n=100000, small=10000):
 LIMITS = {"read": 1.5, "delete": 0.2, "walk": 1.7, "write": 1.0, "heap": 0.6, "per_node": 1.3,
           "per_property": 2.0, "resident_after_read": 1.15, "close_peak": 2.2, "loop": 1.5,
           "crafted": 1.25}
+# The --html pages (bench/html_pages.py): --html's time against the tree view's, --html --diff's memory
+# against --diff's, every page's memory against reading its inputs, growth per 10x of input.
+LIMITS.update({"html_time": 1.5, "html_diff_memory": 1.5, "html_memory": 3.0, "html_growth": 12.0})
 missed = []
 
 
@@ -160,6 +164,50 @@ def loop_table(directory):
     print(f"{'construct+openForRead+destroy vs parse+delete':<48}{mid['tavrel']:>10.1f}{mid['cjson']:>10.1f}"
           f"{q:>8.2f}{verdict('loop', q):>8}   N={n}, processes: " +
           " ".join(f"{v:.0f}" for v in sides["tavrel"]) + " / " + " ".join(f"{v:.0f}" for v in sides["cjson"]))
+    print()
+
+
+def html_table(directory):
+    """The --html pages against the tree view, --diff and the reading of their inputs."""
+    path = os.path.join(directory, "html.jsonl")
+    if not os.path.exists(path):
+        return
+    with open(path) as f:
+        rows = [json.loads(line) for line in f if line.strip().startswith("{")]
+    at = {(r["case"], r["op"], r["bytes"]): r for r in rows}
+    doc = {r["op"]: r for r in rows if r["case"] == "doc-100000"}
+    print("The --html pages: CPU s and peak RSS MB, each against what it is held to")
+    if doc:
+        def line(label, x, y, field, limit):
+            q = ratio(doc.get(x, {}).get(field), doc.get(y, {}).get(field))
+            unit = (lambda v: f"{v:.2f} s") if field == "cpu" else (lambda v: f"{v / 1e6:.0f} MB")
+            print(f"{label:<44}{unit(doc[x][field]):>10}{unit(doc[y][field]):>10}{q:>8.2f}{verdict(limit, q):>8}")
+        line("--html vs tree view, time (N=100000)", "--html", "tree view", "cpu", "html_time")
+        line("--html --diff vs --diff, memory", "--html --diff", "--diff", "rss", "html_diff_memory")
+        line("--html vs reading, memory", "--html", "read", "rss", "html_memory")
+        line("--html --check --strict vs reading, memory", "--html --check --strict", "read", "rss", "html_memory")
+        line("--html --diff vs reading both, memory", "--html --diff", "read both", "rss", "html_memory")
+    for case in sorted({r["case"] for r in rows if r["case"] != "doc-100000"}):
+        ops = [r for r in rows if r["case"] == case and r["op"].startswith("--html")]
+        if not ops:
+            continue
+        op = ops[0]["op"]
+        base = "read" if "--check" in op else "read both"
+        small = min((r for r in ops if r["cpu"]), key=lambda r: r["bytes"], default=None)
+        large = max((r for r in ops if r["cpu"]), key=lambda r: r["bytes"], default=None)
+        if small and large and large["bytes"] > small["bytes"]:
+            g = (large["cpu"] / small["cpu"]) ** (1 / math.log10(large["bytes"] / small["bytes"]))
+        else:
+            g = float("nan")
+        label = f"{case} {op}: growth per 10x"
+        print(f"{label:<44}{small['cpu'] if small else float('nan'):>9.3f}s{large['cpu'] if large else float('nan'):>9.3f}s"
+              f"{g:>8.2f}{verdict('html_growth', g):>8}")
+        if large:
+            read = at.get((case, base, large["bytes"]))
+            q = ratio(large["rss"], read["rss"] if read else None)
+            label = f"{case} {op} vs {base}, memory"
+            print(f"{label:<44}{large['rss'] / 1e6:>9.0f}M{(read or {}).get('rss', 0) / 1e6:>9.0f}M{q:>8.2f}"
+                  f"{verdict('html_memory', q):>8}")
     print()
 
 
@@ -238,6 +286,7 @@ def main():
 
     resident_table(rows)
     loop_table(directory)
+    html_table(directory)
 
     n = 100000
     read = ratio(m.get(f"read/tavrel/{n}", {}).get("ms"), m.get(f"read/cjson/{n}", {}).get("ms"))

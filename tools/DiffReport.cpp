@@ -6,8 +6,6 @@
 
 namespace tavrel_inspect {
 
-namespace {
-
 const char* changeWord(Finding::Change change) {
     switch (change) {
     case Finding::Change::Added:
@@ -21,6 +19,8 @@ const char* changeWord(Finding::Change change) {
     }
     return "?";
 }
+
+namespace {
 
 const char* changeColour(Finding::Change change) {
     switch (change) {

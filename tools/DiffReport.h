@@ -7,6 +7,9 @@
 
 namespace tavrel_inspect {
 
+// The word a finding is printed with: "added", "removed", "changed" or "moved".
+const char* changeWord(Finding::Change change);
+
 // Prints findings as the diff makes them, so that none is held: one line per finding, "PATH-IN-A |
 // PATH-IN-B: change what", "-" for a side without the node, "." for the top node, the change word
 // coloured when `colour` is set; or, with `json`, one JSON array of {"change", "a", "b", "from", "to"},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace tavrel_inspect {
 
@@ -268,14 +269,13 @@ public:
         return result;
     }
 
-    std::string messagePath(std::uint32_t i, std::size_t message, std::size_t count) const {
+    std::string messagePart(std::uint32_t i, std::size_t message, std::size_t count) const {
         const std::uint32_t at = nodes[i].layout;
-        std::string part = "messages[" + std::to_string(message) + "]";
         if (at != none && layout.messages[at] == count) {
             const auto found = layout.messageParts.find(std::uint64_t{at} << 32 | message);
-            if (found != layout.messageParts.end()) part = found->second;
+            if (found != layout.messageParts.end()) return found->second;
         }
-        return joined(path(i), part);
+        return "messages[" + std::to_string(message) + "]";
     }
 
     UTF8String guid(std::uint32_t i) const {
@@ -525,21 +525,46 @@ private:
             pair(c, at->second.back());
             at->second.pop_back();
         }
-        // The same kind between the same neighbours: one node renamed, not one removed and one added.
-        const auto gapA = gapsOf(freeA.size(), [&](std::size_t p) { return a[freeA[p]].partner != none; });
-        const auto gapB = gapsOf(freeB.size(), [&](std::size_t q) { return b[freeB[q]].partner != none; });
-        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byGapAndKind;
-        const auto gapKind = [](std::uint32_t gap, DesignTreeNode::DesignTreeNodeType kind) {
-            return std::uint64_t{gap} << 8 | static_cast<std::uint64_t>(kind);
+        // The same kind between the same neighbours: one node renamed, not one removed and one added. A
+        // neighbour is the nearest paired sibling on each side, moved ones included, so that a sibling
+        // moved elsewhere does not part a node from its new name: both neighbours first, then the one
+        // before, then the one after.
+        const auto neighbours = [](const Side& side, const std::vector<std::uint32_t>& list, bool fromA) {
+            // Per element, the paired node before and after it, as a node of B (or an end of the list).
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> around(list.size());
+            std::uint32_t last = none - 1;
+            for (std::size_t p = 0; p < list.size(); ++p) {
+                around[p].first = last;
+                if (side[list[p]].partner != none) last = fromA ? side[list[p]].partner : list[p];
+            }
+            last = none - 2;
+            for (std::size_t p = list.size(); p-- > 0;) {
+                around[p].second = last;
+                if (side[list[p]].partner != none) last = fromA ? side[list[p]].partner : list[p];
+            }
+            return around;
         };
-        for (std::size_t q = freeB.size(); q-- > 0;)
-            if (gapB[q] != none) byGapAndKind[gapKind(gapB[q], b[freeB[q]].kind)].push_back(freeB[q]);
-        for (std::size_t p = 0; p < freeA.size(); ++p) {
-            if (gapA[p] == none) continue;
-            const auto at = byGapAndKind.find(gapKind(gapA[p], a[freeA[p]].kind));
-            if (at == byGapAndKind.end() || at->second.empty()) continue;
-            pair(freeA[p], at->second.back());
-            at->second.pop_back();
+        const auto aroundA = neighbours(a, freeA, true), aroundB = neighbours(b, freeB, false);
+        for (int pass = 0; pass < 3; ++pass) {
+            const auto keyOf = [pass](const std::pair<std::uint32_t, std::uint32_t>& around,
+                                      DesignTreeNode::DesignTreeNodeType kind) {
+                const std::uint64_t before = pass == 2 ? none : around.first;
+                const std::uint64_t after = pass == 1 ? none : around.second;
+                return std::make_pair(before << 32 | after, static_cast<int>(kind));
+            };
+            std::map<std::pair<std::uint64_t, int>, std::vector<std::uint32_t>> candidates;
+            for (std::size_t q = freeB.size(); q-- > 0;)
+                if (b[freeB[q]].partner == none)
+                    candidates[keyOf(aroundB[q], b[freeB[q]].kind)].push_back(freeB[q]);
+            for (std::size_t p = 0; p < freeA.size(); ++p) {
+                if (a[freeA[p]].partner != none) continue;
+                const auto at = candidates.find(keyOf(aroundA[p], a[freeA[p]].kind));
+                if (at == candidates.end()) continue;
+                while (!at->second.empty() && b[at->second.back()].partner != none) at->second.pop_back();
+                if (at->second.empty()) continue;
+                pair(freeA[p], at->second.back());
+                at->second.pop_back();
+            }
         }
     }
 
@@ -581,12 +606,43 @@ private:
     }
 
     void add(Finding::Change change, bool inA, std::string pathA, bool inB, std::string pathB,
-             std::string detail, cJSON* from, cJSON* to) {
-        Finding finding{
-            change,         inA,         inB, std::move(pathA), std::move(pathB), std::move(detail),
-            JsonTree(from), JsonTree(to)};
+             std::string detail, cJSON* from, cJSON* to, std::string part = std::string(),
+             std::string followsB = std::string()) {
+        Finding finding{change,
+                        inA,
+                        inB,
+                        std::move(pathA),
+                        std::move(pathB),
+                        std::move(detail),
+                        JsonTree(from),
+                        JsonTree(to),
+                        std::move(part),
+                        std::move(followsB)};
         ++summary.findings;
         found(std::move(finding));
+    }
+
+    // The nearest earlier sibling of A's node `i` whose partner is a child of `under` in B, none when there
+    // is none: each sibling is looked at once however many removed siblings ask.
+    std::uint32_t keptBefore(std::uint32_t i, std::uint32_t under) {
+        constexpr std::uint32_t unknown = none - 1;
+        if (nearestKept.empty()) nearestKept.assign(a.size(), unknown);
+        std::vector<std::uint32_t> walked;
+        std::uint32_t found = none;
+        for (std::uint32_t c = i; c > a[a[i].parent].firstChild;) {
+            --c;
+            if (a[c].partner != none && b[a[c].partner].parent == under) {
+                found = c;
+                break;
+            }
+            if (nearestKept[c] != unknown) {
+                found = nearestKept[c];
+                break;
+            }
+            walked.push_back(c);
+        }
+        for (std::uint32_t c : walked) nearestKept[c] = found;
+        return found;
     }
 
     void report(std::uint32_t i) {
@@ -594,8 +650,11 @@ private:
         if (x.partner == none) {
             // Only the top of a removed subtree is listed.
             if (x.parent == none || a[x.parent].partner == none) return;
-            add(Finding::Change::Removed, true, a.path(i), false, b.path(a[x.parent].partner),
-                "removed " + nodeText(x), nodeJson(a, i), nullptr);
+            const std::uint32_t shownUnder = a[x.parent].partner;
+            const std::uint32_t before = keptBefore(i, shownUnder);
+            std::string follows = before == none ? std::string() : b.path(a[before].partner);
+            add(Finding::Change::Removed, true, a.path(i), false, b.path(shownUnder),
+                "removed " + nodeText(x), nodeJson(a, i), nullptr, std::string(), std::move(follows));
             return;
         }
         const std::uint32_t j = x.partner;
@@ -702,15 +761,14 @@ private:
         }
     }
 
-    std::string propertyPath(std::uint32_t node, const Side& side, const Entry& entry) const {
+    static std::string propertyPart(const Entry& entry) {
         const int shown = entry.count > 1 ? entry.occurrence : 0;
-        const std::string path = side.path(node);
         UTF8String section, id;
         entry.property->getSection(section);
         entry.property->getID(id);
         return section == Property::sInternal
-                   ? memberPath(path, text(id), shown)
-                   : memberPath(memberPath(memberPath(path, "properties"), text(section)), text(id), shown);
+                   ? memberPath("", text(id), shown)
+                   : memberPath(memberPath("properties", text(section)), text(id), shown);
     }
 
     // The common case: the same properties in the same order, GUIDs aside where they are not compared.
@@ -743,22 +801,26 @@ private:
             if (from.partner == none) {
                 JsonTree value(propertyJson(*from.property));
                 const std::string shown = itemText(value.get());
-                add(Finding::Change::Removed, true, propertyPath(i, a, from), true, b.path(j),
-                    "removed " + shown, value.release(), nullptr);
+                const std::string part = propertyPart(from);
+                add(Finding::Change::Removed, true, joined(a.path(i), part), true, b.path(j),
+                    "removed " + shown, value.release(), nullptr, part);
                 continue;
             }
             const Entry& to = right[from.partner];
             if (from.values == to.values && sameValues(*from.property, *to.property)) continue;
             cJSON* before = propertyJson(*from.property);
             cJSON* after = propertyJson(*to.property);
-            add(Finding::Change::Changed, true, propertyPath(i, a, from), true, propertyPath(j, b, to),
-                "changed " + itemText(before) + arrow + itemText(after), before, after);
+            const std::string part = propertyPart(to);
+            add(Finding::Change::Changed, true, joined(a.path(i), propertyPart(from)), true,
+                joined(b.path(j), part), "changed " + itemText(before) + arrow + itemText(after), before,
+                after, part);
         }
         for (const Entry& entry : right) {
             if (entry.partner != none) continue;
             cJSON* value = propertyJson(*entry.property);
-            add(Finding::Change::Added, true, a.path(i), true, propertyPath(j, b, entry),
-                "added " + itemText(value), nullptr, value);
+            const std::string part = propertyPart(entry);
+            add(Finding::Change::Added, true, a.path(i), true, joined(b.path(j), part),
+                "added " + itemText(value), nullptr, value, part);
         }
     }
 
@@ -774,8 +836,10 @@ private:
             partnerX[s] = static_cast<std::uint32_t>(t);
             partnerY[t] = static_cast<std::uint32_t>(s);
         }
-        const auto pathX = [&](std::size_t s) { return a.messagePath(i, s, left.size()); };
-        const auto pathY = [&](std::size_t t) { return b.messagePath(j, t, right.size()); };
+        const auto partX = [&](std::size_t s) { return a.messagePart(i, s, left.size()); };
+        const auto partY = [&](std::size_t t) { return b.messagePart(j, t, right.size()); };
+        const auto pathX = [&](std::size_t s) { return joined(a.path(i), partX(s)); };
+        const auto pathY = [&](std::size_t t) { return joined(b.path(j), partY(t)); };
         // A message between the same neighbours with the same code changed rather than went; one found
         // elsewhere as it was moved. Gaps are those of the in-order pairs.
         const auto gapX = gapsOf(left.size(), [&](std::size_t s) { return partnerX[s] != none; });
@@ -803,14 +867,15 @@ private:
         for (std::size_t s = 0; s < left.size(); ++s) {
             if (moved[s]) {
                 add(Finding::Change::Moved, true, pathX(s), true, pathY(partnerX[s]),
-                    "moved " + messageText(left[s]), messageJson(left[s]), messageJson(right[partnerX[s]]));
+                    "moved " + messageText(left[s]), messageJson(left[s]), messageJson(right[partnerX[s]]),
+                    partY(partnerX[s]));
                 continue;
             }
             if (partnerX[s] != none) continue;
             const auto at = byGapAndCode.find(gapCode(gapX[s], left[s].code));
             if (at == byGapAndCode.end() || at->second.empty()) {
                 add(Finding::Change::Removed, true, pathX(s), true, b.path(j),
-                    "removed " + messageText(left[s]), messageJson(left[s]), nullptr);
+                    "removed " + messageText(left[s]), messageJson(left[s]), nullptr, partX(s));
                 continue;
             }
             const std::uint32_t t = at->second.back();
@@ -818,16 +883,18 @@ private:
             partnerY[t] = static_cast<std::uint32_t>(s);
             add(Finding::Change::Changed, true, pathX(s), true, pathY(t),
                 "changed " + messageText(left[s]) + arrow + messageText(right[t]), messageJson(left[s]),
-                messageJson(right[t]));
+                messageJson(right[t]), partY(t));
         }
         for (std::size_t t = 0; t < right.size(); ++t)
             if (partnerY[t] == none)
                 add(Finding::Change::Added, true, a.path(i), true, pathY(t), "added " + messageText(right[t]),
-                    nullptr, messageJson(right[t]));
+                    nullptr, messageJson(right[t]), partY(t));
     }
 
     Side a, b;
     const std::function<void(Finding&&)>& found;
+    std::vector<std::uint32_t> nearestKept; // per node of A, for keptBefore
+
     DiffSummary summary;
 };
 

@@ -48,6 +48,11 @@ struct Finding {
     std::string pathA, pathB;
     std::string detail; // what was there and what is there now, as text
     JsonTree from, to;  // the same as JSON values (null when the side has nothing)
+    // For a part of a node: its path below the node's, on the side that has it (B's where both do).
+    std::string part;
+    // For a node removed as a whole: the path in B of the sibling it came after in A, where that sibling
+    // is under the same parent in B too; empty when none is.
+    std::string followsB;
 };
 
 struct DiffSummary {
@@ -60,7 +65,8 @@ struct DiffSummary {
 // order of A's nodes. Nodes are matched by GUID unless `ignoreGuids` is set or no GUID of A occurs in B;
 // nodes left over are matched under matched parents: identical subtrees in order first, then kind and
 // name in order between them (a longest common subsequence), then kind and name out of order (a move),
-// then kind alone between the same neighbours (a change of name). Attributes, user properties (by
+// then kind alone between the same neighbours, the nearest matched siblings, moved ones too (a change of
+// name). Attributes, user properties (by
 // section, identifier and value) and messages are compared within every matched pair.
 DiffSummary diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const DocumentLayout& layoutA,
                           const veltrane::tessary::tavrel::DesignTreeNode& b, const DocumentLayout& layoutB,

@@ -86,6 +86,14 @@ public:
 
     std::string of(double value) {
         if (!std::isfinite(value)) return numberText(value) + " (written as null)";
+        // cJSON writes a whole number below 10^15 as its digits, and 15 significant digits where they
+        // read back: the same texts without an item and its print, which most numbers take. -0 is
+        // neither: cJSON drops its sign.
+        if (value == std::floor(value) && std::fabs(value) < 1e15 && (value != 0 || !std::signbit(value)))
+            return std::to_string(static_cast<long long>(value));
+        char shortest[32];
+        std::snprintf(shortest, sizeof shortest, "%1.15g", value);
+        if (sameBits(std::strtod(shortest, nullptr), value)) return shortest;
         cJSON* item = cJSON_CreateNumber(value);
         char* printed = cJSON_PrintUnformatted(item);
         cJSON_Delete(item);
@@ -183,7 +191,7 @@ std::uint64_t pathHash(const char* text, std::size_t length) {
 }
 
 // A document's nodes in preorder, each found again by its path in the input (the paths --check and
-// --diff print) and by its path of the library's child indices (the paths of the writer's findings).
+// --diff print), which its text's layout gives (DocumentLayout: empty where every path is the plain one).
 struct PageTree {
     std::vector<const DesignTreeNode*> nodes;
     std::vector<long> parents;
@@ -192,14 +200,15 @@ struct PageTree {
     std::unordered_multimap<std::uint64_t, std::size_t> byPathHash;
     std::unordered_map<const DesignTreeNode*, std::size_t> byNode;
 
-    PageTree(const DesignTreeNode& root, const cJSON* json) {
+    PageTree(const DesignTreeNode& root, const DocumentLayout& layout) {
+        constexpr std::uint32_t unplaced = UINT32_MAX;
         struct Pending {
             const DesignTreeNode* node;
-            const cJSON* json;
-            std::string inputPath, treePath;
+            std::uint32_t at; // the node in the layout
+            std::string inputPath;
             long parent;
         };
-        std::vector<Pending> pending{{&root, json, "", "", none}};
+        std::vector<Pending> pending{{&root, layout.firstChild.empty() ? unplaced : 0, "", none}};
         while (!pending.empty()) {
             const Pending next = std::move(pending.back());
             pending.pop_back();
@@ -209,14 +218,18 @@ struct PageTree {
             byPathHash.emplace(pathHash(next.inputPath.data(), next.inputPath.size()), index);
             inputPaths.push_back(next.inputPath);
             byNode.emplace(next.node, index);
-            const std::vector<KeptElement> elements = keptChildren(next.json, next.inputPath);
             const int count = next.node->numberOfChildren();
-            const bool followed = static_cast<int>(elements.size()) == count;
+            const bool followed =
+                next.at != unplaced && layout.firstChild[next.at + 1] - layout.firstChild[next.at] ==
+                                           static_cast<std::uint32_t>(count);
             for (int i = count; i-- > 0;) {
-                const auto at = static_cast<std::size_t>(i);
-                const std::string treePath = elementPath(memberPath(next.treePath, "children"), at);
-                pending.push_back({next.node->getChild(i), followed ? elements[at].element : nullptr,
-                                   followed ? elements[at].path : treePath, treePath,
+                const auto k = static_cast<std::uint32_t>(i);
+                const std::uint32_t at = followed ? layout.firstChild[next.at] + k : unplaced;
+                const auto part = followed ? layout.childParts.find(at) : layout.childParts.end();
+                const std::string own =
+                    part != layout.childParts.end() ? part->second : elementPath("children", k);
+                pending.push_back({next.node->getChild(i), at,
+                                   next.inputPath.empty() ? own : next.inputPath + "." + own,
                                    static_cast<long>(index)});
             }
         }
@@ -257,6 +270,13 @@ std::size_t nodeOfPath(const PageTree& tree, const std::string& path) {
 // where these characters occur.
 void appendScriptSafe(std::string& page, const char* json) {
     for (const char* c = json; *c; ++c) {
+        // Runs of other bytes are copied at once.
+        const std::size_t plain = std::strcspn(c, "<>&\xE2");
+        if (plain > 0) {
+            page.append(c, plain);
+            c += plain - 1;
+            continue;
+        }
         switch (*c) {
         case '<':
             page += "\\u003c";
@@ -281,6 +301,28 @@ void appendScriptSafe(std::string& page, const char* json) {
     }
 }
 
+// A JSON array kept as the page's text (script-safe), an element at a time: a list of many elements
+// never holds their items, only their text.
+class JsonList {
+public:
+    void add(cJSON* item) {
+        const JsonTree owned(item);
+        char* printed = cJSON_PrintUnformatted(item);
+        if (!printed) throw std::bad_alloc();
+        text += text.empty() ? '[' : ',';
+        appendScriptSafe(text, printed);
+        cJSON_free(printed);
+    }
+    // `,"name":[...]`, to follow the other members of the page's data.
+    void appendAsMember(std::string& members, const char* name) const {
+        members += std::string(",\"") + name + "\":";
+        members += text.empty() ? "[]" : text + "]";
+    }
+
+private:
+    std::string text;
+};
+
 // Whether the page shows the property as the node's name, GUID or kind rather than as an attribute: the
 // first "name" and "guid" (what getName and getGUID answer), and the first "type" that is the kind's word.
 bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
@@ -303,9 +345,9 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
 // properties and messages are one JSON text of their own, one line of `details` per node (empty for none),
 // which the page parses when it shows the node: the page of a large document does not make every value
 // before it can be used.
-cJSON* treeData(const PageTree& tree, const InputDocument& input, std::string& details) {
+cJSON* treeData(const PageTree& tree, const std::string& source, std::string& details) {
     cJSON* data = cJSON_CreateObject();
-    cJSON_AddItemToObject(data, "source", textItem(input.name));
+    cJSON_AddItemToObject(data, "source", textItem(source));
     cJSON* kinds = cJSON_AddArrayToObject(data, "kinds");
     for (int kind = DesignTreeNode::Design; kind <= DesignTreeNode::View3d; ++kind)
         cJSON_AddItemToArray(
@@ -378,8 +420,8 @@ cJSON* treeData(const PageTree& tree, const InputDocument& input, std::string& d
 // Each finding goes to the node the report says it is about, as [node, path, text, origin, base]: a path
 // that starts with its node's is given as the rest after base, an index into `bases`, which holds each node's
 // path once (-1: the whole path), so that many findings under one deep node do not each repeat its path.
-void addFindings(cJSON* list, cJSON* bases, const DocumentReport& report, const char* origin,
-                 const PageTree& tree) {
+void addFindings(JsonList& list, JsonList& bases, int& baseCount, const DocumentReport& report,
+                 const char* origin, const PageTree& tree) {
     std::unordered_map<const DesignTreeNode*, std::pair<std::string, int>> baseOf;
     UTF8String path, text, nodePath;
     ReportReason reason;
@@ -393,8 +435,8 @@ void addFindings(cJSON* list, cJSON* bases, const DocumentReport& report, const 
             std::pair<std::string, int> base{std::string(), -1};
             if (about && report.getNodePath(*about, nodePath) && !nodePath.isEmpty()) {
                 base.first = nodePath.toStdString();
-                base.second = cJSON_GetArraySize(bases);
-                cJSON_AddItemToArray(bases, textItem(base.first));
+                base.second = baseCount++;
+                bases.add(textItem(base.first));
             }
             known = baseOf.emplace(about, std::move(base)).first;
         }
@@ -408,7 +450,7 @@ void addFindings(cJSON* list, cJSON* bases, const DocumentReport& report, const 
         cJSON_AddItemToArray(item, textItem(text));
         cJSON_AddItemToArray(item, cJSON_CreateString(origin));
         cJSON_AddItemToArray(item, cJSON_CreateNumber(under ? known->second.second : -1));
-        cJSON_AddItemToArray(list, item);
+        list.add(item);
     }
 }
 
@@ -417,85 +459,61 @@ std::string memberOf(const cJSON* object, const char* key) {
     return cJSON_IsString(item) ? item->valuestring : "";
 }
 
-// The diff's own word for each finding ("added", "removed", "changed", "moved"), taken from its JSON form
-// so that the words are given in one place.
-std::vector<std::string> changeWords(const DiffResult& result) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
-    if (!memory) throw std::bad_alloc();
-    printFindingsJson(result, memory);
-    std::fclose(memory);
-    const JsonTree list(cJSON_Parse(buffer));
-    std::free(buffer);
-    std::vector<std::string> words;
-    for (const cJSON* item = list ? list->child : nullptr; item; item = item->next)
-        words.push_back(memberOf(item, "change"));
-    words.resize(result.findings.size(), "changed");
-    return words;
-}
-
-// What a part's path names below its node's path: "properties.custom.x", "name", "messages[1]".
-std::string partOf(const std::string& path, std::size_t nodePathLength) {
-    if (nodePathLength >= path.size()) return "";
-    return path.substr(nodePathLength + (path[nodePathLength] == '.' ? 1 : 0));
-}
-
-// The diff's findings as the page marks them: [change, node in B, removed node, part, detail, path in A,
-// path in B]. A node removed from A is shown where it was, among the children of its parent in B.
-void addChanges(cJSON* data, const DiffResult& result, const PageTree& a, const PageTree& b) {
-    cJSON* changes = cJSON_AddArrayToObject(data, "changes");
-    cJSON* removed = cJSON_AddArrayToObject(data, "removed");
-    const std::vector<std::string> words = changeWords(result);
-    for (std::size_t index = 0; index < result.findings.size(); ++index) {
-        const Finding& finding = result.findings[index];
-        std::string word = words[index], part;
-        long node = none, ghost = none;
-        std::size_t lengthA = 0, lengthB = 0;
-        if (!finding.inB) {
-            node = static_cast<long>(nodeOfPath(b, finding.pathB));
-            ghost = cJSON_GetArraySize(removed);
-            cJSON* item = cJSON_CreateArray();
-            const cJSON* from = finding.from.get();
-            cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(node)));
-            cJSON_AddItemToArray(item, textItem(memberOf(from, "kind")));
-            cJSON_AddItemToArray(item, textItem(memberOf(from, "name")));
-            cJSON_AddItemToArray(item, textItem(memberOf(from, "guid")));
-            const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
-            cJSON_AddItemToArray(item, cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
-            cJSON_AddItemToArray(removed, item);
-        } else {
-            node = static_cast<long>(nodeOfPath(b, finding.pathB, lengthB));
-            if (finding.inA && finding.change != Finding::Change::Moved) {
-                nodeOfPath(a, finding.pathA, lengthA);
-                part = partOf(finding.pathB, lengthB);
-                if (part.empty()) part = partOf(finding.pathA, lengthA);
-                // The internal "name" (or one of several) is the node's name: a rename.
-                if (finding.change == Finding::Change::Changed &&
-                    (part == "name" || part.rfind("name#", 0) == 0))
-                    word = "renamed";
-            }
-        }
+// A finding of the diff as the page marks it: [change, node in B, removed node, part, detail, path in A,
+// path in B]. A node removed from A is shown where it was, among the children of its parent in B, after
+// the sibling it followed: [parent, kind, name, GUID, nodes, that sibling or -1].
+void addChange(JsonList& changes, JsonList& removed, long& removedCount, const Finding& finding,
+               const PageTree& b) {
+    std::string word = changeWord(finding.change), part;
+    const auto node = static_cast<long>(nodeOfPath(b, finding.pathB));
+    long ghost = none;
+    if (!finding.inB) {
+        ghost = removedCount++;
         cJSON* item = cJSON_CreateArray();
-        cJSON_AddItemToArray(item, cJSON_CreateString(word.c_str()));
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost == none ? node : none)));
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost)));
-        cJSON_AddItemToArray(item, textItem(part));
-        cJSON_AddItemToArray(item, textItem(finding.detail));
-        cJSON_AddItemToArray(item, finding.inA ? textItem(finding.pathA) : cJSON_CreateNull());
-        cJSON_AddItemToArray(item, finding.inB ? textItem(finding.pathB) : cJSON_CreateNull());
-        cJSON_AddItemToArray(changes, item);
+        const cJSON* from = finding.from.get();
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(node)));
+        cJSON_AddItemToArray(item, textItem(memberOf(from, "kind")));
+        cJSON_AddItemToArray(item, textItem(memberOf(from, "name")));
+        cJSON_AddItemToArray(item, textItem(memberOf(from, "guid")));
+        const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
+        cJSON_AddItemToArray(item, cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
+        cJSON_AddItemToArray(item,
+                             cJSON_CreateNumber(finding.followsB.empty()
+                                                    ? none
+                                                    : static_cast<double>(nodeOfPath(b, finding.followsB))));
+        removed.add(item);
+    } else if (finding.inA && finding.change != Finding::Change::Moved) {
+        part = finding.part;
+        // The internal "name" (or one of several) is the node's name: a rename.
+        if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
+            word = "renamed";
     }
+    cJSON* item = cJSON_CreateArray();
+    cJSON_AddItemToArray(item, cJSON_CreateString(word.c_str()));
+    cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost == none ? node : none)));
+    cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost)));
+    cJSON_AddItemToArray(item, textItem(part));
+    cJSON_AddItemToArray(item, textItem(finding.detail));
+    cJSON_AddItemToArray(item, finding.inA ? textItem(finding.pathA) : cJSON_CreateNull());
+    cJSON_AddItemToArray(item, finding.inB ? textItem(finding.pathB) : cJSON_CreateNull());
+    changes.add(item);
 }
 
-std::string page(cJSON* data, const std::string& details) {
+// The page: `data` and then `members` (text, each with its leading comma) as one JSON object, then the
+// details.
+std::string page(cJSON* data, const std::string& members, const std::string& details) {
     char* json = cJSON_PrintUnformatted(data);
     cJSON_Delete(data);
     if (!json) throw std::bad_alloc();
+    const std::size_t length = std::strlen(json);
     std::string text = htmlPageBefore;
-    text.reserve(text.size() + std::strlen(json) + details.size() + std::strlen(htmlPageAfter) + 64);
+    text.reserve(text.size() + length + members.size() + details.size() + std::strlen(htmlPageAfter) + 64);
+    // The object's closing brace comes after the members.
+    json[length - 1] = '\0';
     appendScriptSafe(text, json);
     cJSON_free(json);
+    text += members;
+    text += '}';
     text += htmlPageBetween;
     text += details;
     text += htmlPageAfter;
@@ -504,31 +522,49 @@ std::string page(cJSON* data, const std::string& details) {
 
 } // namespace
 
-std::string htmlViewPage(const Tavrel& document, const InputDocument& input, const DocumentReport* read,
-                         const DocumentReport* written) {
-    const PageTree tree(document, input.json.get());
-    std::string details;
-    cJSON* data = treeData(tree, input, details);
+std::string htmlViewPage(const Tavrel& document, const std::string& source, const DocumentLayout& layout,
+                         const DocumentReport* read, const DocumentReport* written) {
+    const PageTree tree(document, layout);
+    std::string details, members;
+    cJSON* data = treeData(tree, source, details);
     cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
     if (read) {
-        cJSON* findings = cJSON_AddArrayToObject(data, "findings");
-        cJSON* bases = cJSON_AddArrayToObject(data, "findingBases");
-        addFindings(findings, bases, *read, "reader", tree);
-        if (written) addFindings(findings, bases, *written, "writer", tree);
+        cJSON_AddBoolToObject(data, "strict", written != nullptr);
+        JsonList findings, bases;
+        int baseCount = 0;
+        addFindings(findings, bases, baseCount, *read, "reader", tree);
+        if (written) addFindings(findings, bases, baseCount, *written, "writer", tree);
+        findings.appendAsMember(members, "findings");
+        bases.appendAsMember(members, "findingBases");
     }
-    return page(data, details);
+    return page(data, members, details);
 }
 
-std::string htmlDiffPage(const Tavrel& a, const InputDocument& inputA, const Tavrel& b,
-                         const InputDocument& inputB, const DiffResult& result) {
-    const PageTree treeA(a, inputA.json.get()), treeB(b, inputB.json.get());
-    std::string details;
-    cJSON* data = treeData(treeB, inputB, details);
+struct HtmlDiffPage::Lists {
+    PageTree tree;
+    JsonList changes, removed;
+    long removedCount = 0;
+};
+
+HtmlDiffPage::HtmlDiffPage(const Tavrel& b, const DocumentLayout& layoutB)
+    : lists(new Lists{PageTree(b, layoutB), {}, {}}) {}
+
+HtmlDiffPage::~HtmlDiffPage() = default;
+
+void HtmlDiffPage::add(const Finding& finding) {
+    addChange(lists->changes, lists->removed, lists->removedCount, finding, lists->tree);
+}
+
+std::string HtmlDiffPage::page(const std::string& sourceA, const std::string& sourceB, bool byGuid) {
+    std::string details, members;
+    cJSON* data = treeData(lists->tree, sourceB, details);
     cJSON_AddStringToObject(data, "mode", "diff");
-    cJSON_AddItemToObject(data, "against", textItem(inputA.name));
-    cJSON_AddBoolToObject(data, "byGuid", result.byGuid);
-    addChanges(data, result, treeA, treeB);
-    return page(data, details);
+    cJSON_AddItemToObject(data, "against", textItem(sourceA));
+    cJSON_AddBoolToObject(data, "byGuid", byGuid);
+    lists->changes.appendAsMember(members, "changes");
+    lists->removed.appendAsMember(members, "removed");
+    lists.reset();
+    return tavrel_inspect::page(data, members, details);
 }
 
 } // namespace tavrel_inspect

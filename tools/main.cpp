@@ -400,28 +400,34 @@ int writePage(const std::string& page, const Options& options, int status) {
     return status;
 }
 
-int htmlView(const Options& options, const InputDocument& input) {
+int htmlView(const Options& options, InputDocument& input) {
     std::string error;
-    DocumentReport read, written;
-    const bool check = options.mode == Options::Mode::Check;
-    // The reading's report also says which elements made nodes, so the page names nodes by the file's own.
-    // Only --check shows findings: a view keeps none, which a document can hold for nearly every element.
-    if (!check) read.setFindingLimit(0);
-    const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, &read);
-    if (!document) return fail(error);
     if (const int refused = refuseOutputThatIsAnInput(options, {&input})) return refused;
-    learnLayout(input.json.get(), *document, read);
+    const bool check = options.mode == Options::Mode::Check;
+    DocumentReport read, written;
+    DiffInput view; // the tree and its text's layout, the bytes let go
+    if (!check) {
+        if (!prepareForDiff(input, view, error)) return fail(error);
+    } else {
+        // The reading's report also says which elements made nodes, so the page names nodes by the file's
+        // own.
+        view.tree = readThroughLibrary(input, error, &read);
+        if (!view.tree) return fail(error);
+        std::string().swap(input.bytes);
+        view.layout = layoutOf(*view.tree, read);
+    }
     if (check && options.strict) {
         UTF8String text;
-        document->setReport(&written);
-        const bool printed = document->toJSON(text);
-        document->setReport(nullptr);
-        if (!printed && document->getError() != DocumentError::NodeDropped)
+        view.tree->setReport(&written);
+        const bool printed = view.tree->toJSON(text);
+        view.tree->setReport(nullptr);
+        if (!printed && view.tree->getError() != DocumentError::NodeDropped)
             return fail(input.name + ": the library cannot write this tree back (nested too deeply)");
     }
-    const std::string page =
-        htmlViewPage(*document, input, check ? &read : nullptr, check && options.strict ? &written : nullptr);
+    const std::string page = htmlViewPage(*view.tree, input.name, view.layout, check ? &read : nullptr,
+                                          check && options.strict ? &written : nullptr);
     const bool found = check && (read.numberOfFindings() > 0 || written.numberOfFindings() > 0);
+    view.tree.reset();
     return writePage(page, options, found ? exitFound : exitClean);
 }
 
@@ -430,28 +436,26 @@ void noGuidNote(const std::string& a, const std::string& b) {
         ": nodes are matched by kind and name, and GUIDs are not compared (as with --ignore-guids)");
 }
 
-// The page of a diff needs both whole documents and every finding at once; the text and JSON forms do not.
+// The page of a diff keeps each finding as its text, and lets A's tree go before B's is made into the page.
 int htmlDiff(const Options& options) {
     InputDocument a, b;
     std::string error;
-    if (!loadInputDocument(options.files[0], a, error, options.maxSize) ||
-        !loadInputDocument(options.files[1], b, error, options.maxSize))
+    if (!loadInputText(options.files[0], a, error, options.maxSize) ||
+        !loadInputText(options.files[1], b, error, options.maxSize))
         return fail(error);
     if (const int refused = refuseOutputThatIsAnInput(options, {&a, &b})) return refused;
-    // The reports of the readings say which elements made nodes and messages, for the paths.
-    DocumentReport layoutA, layoutB;
-    layoutA.setFindingLimit(0);
-    layoutB.setFindingLimit(0);
-    const std::unique_ptr<Tavrel> treeA = readThroughLibrary(a, error, &layoutA);
-    if (!treeA) return fail(error);
-    const std::unique_ptr<Tavrel> treeB = readThroughLibrary(b, error, &layoutB);
-    if (!treeB) return fail(error);
-    learnLayout(a.json.get(), *treeA, layoutA);
-    learnLayout(b.json.get(), *treeB, layoutB);
-    const DiffResult result = diffDocuments(*treeA, a.json.get(), *treeB, b.json.get(), options.ignoreGuids);
+    DiffInput treeA, treeB;
+    if (!prepareForDiff(a, treeA, error) || !prepareForDiff(b, treeB, error)) return fail(error);
+    HtmlDiffPage pageOfB(*treeB.tree, treeB.layout);
+    const DiffSummary result =
+        diffDocuments(*treeA.tree, treeA.layout, *treeB.tree, treeB.layout, options.ignoreGuids,
+                      [&pageOfB](Finding&& finding) { pageOfB.add(finding); });
+    treeA = DiffInput();
     if (!result.byGuid && !options.ignoreGuids) noGuidNote(a.name, b.name);
-    return writePage(htmlDiffPage(*treeA, a, *treeB, b, result), options,
-                     result.findings.empty() ? exitClean : exitFound);
+    const std::string page = pageOfB.page(a.name, b.name, result.byGuid);
+    const int status = result.findings == 0 ? exitClean : exitFound;
+    treeB = DiffInput();
+    return writePage(page, options, status);
 }
 
 int diff(const Options& options) {
@@ -485,7 +489,7 @@ int run(const Options& options) {
     InputDocument input;
     std::string error;
     // The tool's own parse is for the views that show JSON: the others need the library's tree alone.
-    const bool showsJson = options.html || options.mode == Mode::Json || options.pathGiven;
+    const bool showsJson = !options.html && (options.mode == Mode::Json || options.pathGiven);
     if (!(showsJson ? loadInputDocument : loadInputText)(options.files[0], input, error, options.maxSize))
         return fail(error);
     if (options.html) return htmlView(options, input);

@@ -125,6 +125,109 @@ def test_filter_shows_exactly_the_nodes_with_errors(driver, make_page):
     assert row(driver, 2).find_elements(By.CSS_SELECTOR, ".sev.error.below")
 
 
+def test_search_goes_through_message_codes_texts_and_arguments(driver, make_page):
+    url, _ = make_page(fixture("html", "five-levels.json"))
+    open_page(driver, url)
+    search = driver.find_element(By.ID, "search")
+    for query, node in (("E7", 3), ("mesh not closed", 3), ("slab-12", 3), ("sheet too small", 6), ("W3", 2)):
+        search.clear()
+        search.send_keys(query, Keys.ENTER)
+        wait_for(driver, lambda: selected_node(driver) == node)
+        assert driver.find_element(By.ID, "search-count").text == "1 of 1", query
+        assert driver.find_elements(By.CSS_SELECTOR, "#panel .message .hit"), query
+    # A message's type word is no text of it: "error" matches none of the three messages of that type.
+    search.clear()
+    search.send_keys("error", Keys.ENTER)
+    assert driver.find_element(By.ID, "search-count").text == "no match"
+
+
+def tab_from_show(driver):
+    """Focuses the Show selector and presses Tab: answers the element then focused."""
+    driver.execute_script("document.getElementById('show').focus()")
+    driver.switch_to.active_element.send_keys(Keys.TAB)
+    return driver.switch_to.active_element
+
+
+def test_every_list_is_reached_and_used_by_keyboard(driver, make_page):
+    url, _ = make_page(fixture("html", "five-levels.json"))
+    open_page(driver, url)
+    Select(driver.find_element(By.ID, "show")).select_by_value("problems")
+    entry = tab_from_show(driver)
+    assert "entry" in entry.get_attribute("class") and entry.get_attribute("data-node") == "2"
+    # One entry at a time is in the Tab order; arrows move it and select the node.
+    entry.send_keys(Keys.ARROW_DOWN)
+    assert driver.switch_to.active_element.get_attribute("data-node") == "3" and selected_node(driver) == 3
+    driver.switch_to.active_element.send_keys(Keys.END)
+    assert selected_node(driver) == 6
+    assert driver.execute_script("return [...document.querySelectorAll('#list .entry')]"
+                                 ".filter(e => e.tabIndex === 0).map(e => Number(e.dataset.node))") == [6]
+    # Tab leaves the list and Shift+Tab comes back to the entry last chosen.
+    driver.switch_to.active_element.send_keys(Keys.TAB)
+    driver.switch_to.active_element.send_keys(Keys.SHIFT, Keys.TAB)
+    assert driver.switch_to.active_element.get_attribute("data-node") == "6"
+    # Enter opens the node in the tree, focused there.
+    driver.switch_to.active_element.send_keys(Keys.ENTER)
+    assert driver.find_element(By.ID, "tree").is_displayed()
+    assert driver.switch_to.active_element.get_attribute("id") == "node-6"
+
+    # The findings of --check and the changes of --diff the same way.
+    url, _ = make_page("--check", "--strict", fixture("tool-output", "every-dropped-part.json"), status=(1,))
+    open_page(driver, url)
+    Select(driver.find_element(By.ID, "show")).select_by_value("findings")
+    entry = tab_from_show(driver)
+    assert "entry" in entry.get_attribute("class")
+    first = entry.find_element(By.CLASS_NAME, "part").text
+    entry.send_keys(Keys.ARROW_DOWN)
+    assert driver.switch_to.active_element.find_element(By.CLASS_NAME, "part").text != first
+    url, _ = make_page("--diff", fixture("tool-diff", "base.json"), fixture("tool-diff", "each-change.json"),
+                       status=(1,))
+    open_page(driver, url)
+    Select(driver.find_element(By.ID, "show")).select_by_value("changes")
+    entry = tab_from_show(driver)
+    assert "entry" in entry.get_attribute("class")
+    entry.send_keys(Keys.END, Keys.ENTER)
+    assert driver.switch_to.active_element.get_attribute("id") == "node-%d" % selected_node(driver)
+
+
+def test_findings_are_counted_by_who_found_them(driver, make_page):
+    url, _ = make_page("--check", "--strict", fixture("tool-output", "every-dropped-part.json"), status=(1,))
+    open_page(driver, url)
+    counts = driver.execute_script(
+        "const f = JSON.parse(document.getElementById('tavrel-data').textContent).findings;"
+        "return [f.filter(x => x[3] === 'reader').length, f.filter(x => x[3] === 'writer').length]")
+    assert counts[0] and counts[1]
+    header = " ".join(driver.find_element(By.ID, "doc-counts").text.split())
+    assert "reader %d findings" % counts[0] in header and "writer %d finding" % counts[1] in header
+    option = driver.find_element(By.CSS_SELECTOR, "#show option[value='findings']").text
+    assert option == "findings (%d reader\u2019s, %d writer\u2019s)" % tuple(counts)
+
+
+def test_a_400_pixel_window_keeps_room_for_the_tree_and_the_panel(driver, make_page):
+    url, _ = make_page("--check", "--strict", fixture("tool-output", "every-dropped-part.json"), status=(1,))
+    # The window itself cannot be made that narrow in every Chromium: the page is given a 400-pixel viewport.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 400, "height": 700, "deviceScaleFactor": 1, "mobile": False})
+    try:
+        open_page(driver, url)
+        assert driver.execute_script("return window.innerWidth") == 400
+        assert console_errors(driver) == []
+        height = driver.execute_script("return window.innerHeight")
+        assert driver.execute_script("return document.documentElement.scrollWidth <= window.innerWidth")
+        top = driver.find_element(By.ID, "main").rect["y"]
+        assert top <= 0.3 * height, "header and toolbar take %d of %d px" % (top, height)
+        field = driver.find_element(By.ID, "search").rect
+        for button in ("search-previous", "search-next"):
+            rect = driver.find_element(By.ID, button).rect
+            assert abs(rect["y"] + rect["height"] / 2 - (field["y"] + field["height"] / 2)) < 4, button
+        tree, panel = driver.find_element(By.ID, "left").rect, driver.find_element(By.ID, "panel").rect
+        assert tree["height"] >= 0.25 * height and panel["height"] >= 0.35 * height, (tree, panel)
+        # The header's facts are all there, one line to scroll sideways.
+        assert "every-dropped-part.json" in driver.execute_script(
+            "return document.getElementById('doc-facts').textContent")
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def test_check_page_links_each_finding_to_its_node(driver, make_page):
     url, _ = make_page("--check", "--strict", fixture("tool-output", "every-dropped-part.json"), status=(1,))
     open_page(driver, url)
@@ -249,6 +352,11 @@ def test_diff_page_marks_renamed_moved_added_and_removed_nodes(driver, make_page
     renamed.click()
     assert driver.find_element(By.CSS_SELECTOR, "#panel .node-title .name").text == "Site plan"
     assert '"Site" \u2192 "Site plan"' in panel_text(driver)
+    # A moved node says where it came from, in the list and in its panel.
+    moved = [e for e in entries if "Entrance" in e.text][0]
+    assert "from children[0].children[0].children[1] in fixtures/tool-diff/base.json" in moved.text
+    moved.click()
+    assert "from children[0].children[0].children[1] in" in panel_text(driver)
     if SCREENSHOTS:
         Select(driver.find_element(By.ID, "show")).select_by_value("tree")
         row(driver, 0).click()
@@ -265,6 +373,12 @@ def test_diff_page_marks_renamed_moved_added_and_removed_nodes(driver, make_page
     node = selected_node(driver)
     assert "removed" in row(driver, node).get_attribute("class")
     assert "Roof" in row(driver, node).text and "with 1 node" in panel_text(driver)
+    # Where it stood: after "Ground floor", which it followed in the old document, before "First floor".
+    sheets = driver.execute_script(
+        "return [...document.querySelectorAll('#tree .row')].filter(r => r.getAttribute('aria-level') === '3'"
+        " && r.closest('.group').previousElementSibling.textContent.includes('Sheets'))"
+        ".map(r => r.querySelector('.name').textContent)")
+    assert sheets == ["Ground floor", "Roof", "First floor"]
 
 
 def test_a_hundred_thousand_node_page_is_usable_within_two_seconds(driver, make_page, tmp_path):

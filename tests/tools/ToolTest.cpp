@@ -543,6 +543,76 @@ TEST(InspectTest, DiffNamesEachChangeAsWhatItIs) {
     }
 }
 
+// Siblings renamed, moved, inserted and removed at once, without GUIDs: each case is what a person would
+// call the change. A rename is found between the same neighbours even where another sibling moved.
+TEST(InspectTest, DiffOfMixedSiblingChangesNamesEachOne) {
+    const auto folders = [](const std::vector<std::string>& names) {
+        std::string text = R"({"type":"design","children":[)";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            text += std::string(i ? "," : "") + R"({"type":"folder","name":")" + names[i] + R"("})";
+        return text + "]}";
+    };
+    struct Case {
+        std::vector<std::string> a, b;
+        std::string expected;
+    };
+    const std::string arrow = " \xE2\x86\x92 ";
+    const std::vector<Case> cases = {
+        {{"A", "B", "C", "D", "E"},
+         {"B", "C x", "D", "E", "A"},
+         "children[0] | children[4]: moved folder \"A\"\n"
+         "children[2].name | children[1].name: changed \"C\"" +
+             arrow + "\"C x\"\n"},
+        {{"A", "B", "C", "D"},
+         {"B", "C x", "A", "D"},
+         "children[0] | children[2]: moved folder \"A\"\n"
+         "children[2].name | children[1].name: changed \"C\"" +
+             arrow + "\"C x\"\n"},
+        {{"A", "B", "C", "D", "E"},
+         {"E", "B", "C x", "D", "A"},
+         "children[0] | children[4]: moved folder \"A\"\n"
+         "children[2].name | children[2].name: changed \"C\"" +
+             arrow +
+             "\"C x\"\n"
+             "children[4] | children[0]: moved folder \"E\"\n"},
+        {{"A", "B", "C", "D", "E"},
+         {"B", "C x", "D", "N", "E", "A"},
+         "- | children[3]: added folder \"N\"\n"
+         "children[0] | children[5]: moved folder \"A\"\n"
+         "children[2].name | children[1].name: changed \"C\"" +
+             arrow + "\"C x\"\n"},
+        {{"A", "B", "C", "D", "E"},
+         {"A x", "C", "D", "E", "B"},
+         "children[0].name | children[0].name: changed \"A\"" + arrow +
+             "\"A x\"\n"
+             "children[1] | children[4]: moved folder \"B\"\n"},
+        // A move and an insertion, a removal and a move: nothing renamed.
+        {{"A", "B", "C"},
+         {"B", "C", "N", "A"},
+         "- | children[2]: added folder \"N\"\n"
+         "children[0] | children[3]: moved folder \"A\"\n"},
+        {{"A", "B", "C", "D", "E"},
+         {"C", "D", "E", "B"},
+         "children[0] | -: removed folder \"A\"\n"
+         "children[1] | children[3]: moved folder \"B\"\n"},
+        // Renamed and moved past a neighbour: no neighbour in common, so it went and another came.
+        {{"A", "B", "C", "D"},
+         {"A", "C x", "B", "D"},
+         "- | children[1]: added folder \"C x\"\n"
+         "children[2] | -: removed folder \"C\"\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(folders(c.b));
+        tavrel_test::writeFile(dir.file("a.json"), folders(c.a));
+        tavrel_test::writeFile(dir.file("b.json"), folders(c.b));
+        const ToolRun run = runTool({"--diff", "--ignore-guids", dir.file("a.json"), dir.file("b.json")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, c.expected);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 // The parse is let go before the trees are compared: paths still follow what the reader kept, past a
 // skipped element and message, a repeated "children" and one that is an object.
 TEST(InspectTest, DiffPathsFollowTheReaderWithoutTheParse) {

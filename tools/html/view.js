@@ -12,7 +12,7 @@
   const LIST_BATCH = 500;
 
   // Nodes 0..nodeCount-1 in preorder (0 is the design), then the nodes a diff found removed, shown under
-  // the parent they had.
+  // the parent they had, after the sibling they followed there.
   const nodeCount = data.kind.length;
   const removed = data.removed || [];
   const total = nodeCount + removed.length;
@@ -29,12 +29,29 @@
     for (let i = 1; i < total; ++i) ++counts[parent[i]];
     for (let i = 0; i < total; ++i) firstChildAt[i + 1] = firstChildAt[i] + counts[i];
     const fill = firstChildAt.slice(0, total);
-    for (let i = 1; i < total; ++i) {
+    const place = (i) => {
       const p = parent[i];
       position[i] = fill[p] - firstChildAt[p];
       childList[fill[p]++] = i;
-      depth[i] = depth[p] + 1; // a parent always comes before its children
+    };
+    // removed[g][5]: the sibling the node followed, -1 when it came first.
+    const after = new Map();
+    const last = [];
+    for (let g = 0; g < removed.length; ++g) {
+      const i = nodeCount + g, anchor = removed[g][5];
+      if (anchor === -1) place(i);
+      else if (anchor > 0 && anchor < nodeCount && parent[anchor] === parent[i]) {
+        if (after.has(anchor)) after.get(anchor).push(i);
+        else after.set(anchor, [i]);
+      } else last.push(i);
     }
+    for (let i = 1; i < nodeCount; ++i) {
+      place(i);
+      const next = after.get(i);
+      if (next) next.forEach(place);
+    }
+    last.forEach(place);
+    for (let i = 1; i < total; ++i) depth[i] = depth[parent[i]] + 1; // a parent always comes before its children
   })();
   const childCount = (i) => firstChildAt[i + 1] - firstChildAt[i];
   const child = (i, k) => childList[firstChildAt[i] + k];
@@ -72,6 +89,10 @@
   findings.forEach((f, k) => push(findingsOf, f[0], k));
   // A finding's path: its node's path, given once in findingBases, then the rest.
   const findingPath = (f) => (f[4] >= 0 ? data.findingBases[f[4]] : '') + f[1];
+  // Who found them: the reader, and with --strict the writer.
+  let writerFindings = 0;
+  for (const f of findings) if (f[3] === 'writer') ++writerFindings;
+  const readerFindings = findings.length - writerFindings;
 
   // ---- small helpers --------------------------------------------------------------------------------
   function el(tag, className, text) {
@@ -120,7 +141,8 @@
     $('doc-name').textContent = name || '(design without a name)';
     document.title = (name || data.source) + ' \u2014 Tavrel design document';
     const mode = { view: 'view', check: 'check', diff: 'diff' }[data.mode] || 'view';
-    $('doc-mode').textContent = mode === 'diff' ? 'changes against ' + data.against : mode === 'check' ? 'reader\u2019s findings' : 'document';
+    $('doc-mode').textContent = mode === 'diff' ? 'changes against ' + data.against
+      : mode === 'check' ? (data.strict ? 'reader\u2019s and writer\u2019s findings' : 'reader\u2019s findings') : 'document';
     $('doc-mode').classList.add(mode);
     const facts = $('doc-facts');
     const fact = (term, value) => {
@@ -154,7 +176,10 @@
     if (otherMessages) messageItems.push([otherMessages + ' of other types', '']);
     group('messages', messageItems);
     group('user properties', [[String(data.counts.properties)], [plural(data.counts.sections, 'section')]]);
-    if (data.mode === 'check') group('reader', [[plural(findings.length, 'finding'), findings.length ? 'warning' : '']]);
+    if (data.mode === 'check') {
+      group('reader', [[plural(readerFindings, 'finding'), readerFindings ? 'warning' : '']]);
+      if (data.strict) group('writer', [[plural(writerFindings, 'finding'), writerFindings ? 'warning' : '']]);
+    }
     if (data.mode === 'diff') {
       const byChange = new Map();
       for (const c of changes) byChange.set(c[0], (byChange.get(c[0]) || 0) + 1);
@@ -392,6 +417,9 @@
     return t.createTBody();
   }
 
+  // Where a moved node stood: its path in A, as the text diff gives it.
+  const movedFrom = (c) => 'from ' + (c[5] || '.') + ' in ' + data.against + ' to ' + (c[6] || '.');
+
   function nodeButton(i, text) {
     const b = el('button', 'link', text);
     b.type = 'button';
@@ -427,8 +455,8 @@
       const r = removed[i - nodeCount];
       fact('Removed', 'from ' + data.against + ', with ' + plural(r[4], 'node'));
     } else {
-      let kept = 0; // a diff's removed nodes come after the node's own children
-      while (kept < childCount(i) && !isRemoved(child(i, kept))) ++kept;
+      let kept = 0; // a diff's removed nodes stand among the node's own children
+      for (let k = 0; k < childCount(i); ++k) if (!isRemoved(child(i, k))) ++kept;
       fact('Children', String(kept));
     }
     panel.appendChild(facts);
@@ -441,7 +469,9 @@
         const row = body.insertRow();
         row.insertCell().appendChild(el('span', 'chg chg-' + c[0], c[0]));
         row.insertCell().appendChild(el('code', null, c[3] || 'the node'));
-        row.insertCell().appendChild(el('span', 'detail', c[4]));
+        const difference = row.insertCell();
+        difference.appendChild(el('span', 'detail', c[4]));
+        if (c[0] === 'moved') difference.appendChild(el('div', 'from', movedFrom(c)));
         row.title = 'path in ' + data.against + ': ' + (c[5] === null ? '-' : c[5] || '.') + '; in ' + data.source + ': ' + (c[6] === null ? '-' : c[6] || '.');
       }
     }
@@ -521,7 +551,11 @@
   let listMade = 0;
 
   if (data.mode === 'diff') showSelect.appendChild(el('option', null, 'changes (' + changes.length + ')')).value = 'changes';
-  if (data.mode === 'check') showSelect.appendChild(el('option', null, 'reader\u2019s findings (' + findings.length + ')')).value = 'findings';
+  if (data.mode === 'check') {
+    const text = data.strict ? 'findings (' + readerFindings + ' reader\u2019s, ' + writerFindings + ' writer\u2019s)'
+      : 'reader\u2019s findings (' + findings.length + ')';
+    showSelect.appendChild(el('option', null, text)).value = 'findings';
+  }
 
   function listEntry(item, index) {
     const entry = el('div', 'entry');
@@ -535,6 +569,7 @@
       entry.appendChild(el('span', 'name', nameOf(item.node)));
       if (item.change[3]) entry.appendChild(el('code', 'part', item.change[3]));
       entry.appendChild(el('div', 'detail', item.change[4]));
+      if (item.change[0] === 'moved') entry.appendChild(el('div', 'detail from', movedFrom(item.change)));
     } else if (item.finding) {
       entry.appendChild(el('code', 'part', findingPath(item.finding) || '.'));
       entry.appendChild(el('div', 'detail', (item.finding[3] === 'writer' ? 'on saving: ' : '') + item.finding[2]));
@@ -545,6 +580,15 @@
       entry.appendChild(el('div', 'detail', chain.reverse().join(' \u203a ')));
     }
     return entry;
+  }
+
+  // One entry of the list is in the Tab order, the one last chosen (roving tabindex); arrows move it.
+  let rover = null;
+  function rove(entry) {
+    if (rover === entry) return;
+    if (rover) rover.tabIndex = -1;
+    rover = entry;
+    if (rover) rover.tabIndex = 0;
   }
 
   function makeList(limit) {
@@ -559,6 +603,7 @@
     }
     list.appendChild(fragment);
     markListSelection();
+    if (!rover || !rover.isConnected) rove(list.querySelector('.entry.selected') || list.querySelector('.entry'));
   }
 
   function setList(mode) {
@@ -581,9 +626,12 @@
       heading.textContent = plural(listItems.length, 'change') + ' against ' + data.against;
     } else if (mode === 'findings') {
       listItems = findings.map((f) => ({ node: f[0], finding: f }));
-      heading.textContent = plural(listItems.length, 'finding') + ' of the library\u2019s reader' + (findings.some((f) => f[3] === 'writer') ? ' and writer' : '');
+      heading.textContent = data.strict
+        ? plural(readerFindings, 'finding') + ' of the library\u2019s reader, ' + plural(writerFindings, 'finding') + ' of its writer'
+        : plural(listItems.length, 'finding') + ' of the library\u2019s reader';
     }
     list.textContent = '';
+    rover = null;
     listMade = 0;
     chosenEntry = -1;
     tree.hidden = true;
@@ -612,18 +660,24 @@
     if (event.target.closest('.more')) return makeList(listMade + LIST_BATCH);
     const entry = event.target.closest('.entry');
     if (!entry) return;
+    rove(entry);
     entry.focus();
     chosenEntry = Number(entry.dataset.index);
     select(Number(entry.dataset.node), { reveal: true });
   });
 
   list.addEventListener('keydown', (event) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
     const entry = event.target.closest('.entry');
     if (!entry) return;
     let to = null;
     if (event.key === 'ArrowDown') to = entry.nextElementSibling;
     else if (event.key === 'ArrowUp') to = entry.previousElementSibling;
-    else if (event.key === 'Enter') {
+    else if (event.key === 'Home') to = list.querySelector('.entry');
+    else if (event.key === 'End') {
+      const entries = list.querySelectorAll('.entry');
+      to = entries[entries.length - 1];
+    } else if (event.key === 'Enter') {
       setList('tree');
       select(selected, { focus: true });
       event.preventDefault();
@@ -635,6 +689,7 @@
       to = entry.nextElementSibling;
     }
     if (to && to.classList.contains('entry')) {
+      rove(to);
       to.focus();
       chosenEntry = Number(to.dataset.index);
       select(Number(to.dataset.node), { reveal: true });
@@ -646,7 +701,7 @@
   const searchCount = $('search-count');
   // Each node's name, GUID and the JSON text of its details, lower-cased, made on the first search. A
   // node whose text holds the query (as it is, or escaped as in JSON) is a candidate; it matches when its
-  // name, GUID, a property identifier or a value holds it.
+  // name, GUID, a property identifier or value, or a message's code, text or argument holds it.
   let haystack = null;
   let matches = [];
   let current = -1;
@@ -668,6 +723,8 @@
       if (holds(p[1], q)) return true;
       for (let k = 3; k < p.length; ++k) if (holds(p[k], q)) return true;
     }
+    // A message by its code, text and arguments; its type word is no search.
+    for (const m of messagesOf(i)) for (let k = 1; k < m.length; ++k) if (holds(m[k], q)) return true;
     return false;
   }
 
@@ -699,7 +756,7 @@
   // Marks the panel's texts that hold what was searched for.
   function highlight() {
     if (!query) return;
-    for (const e of panel.querySelectorAll('.value, code, .name, .mono'))
+    for (const e of panel.querySelectorAll('.value, code, .name, .mono, .message .text, .message .argument'))
       if (e.textContent.toLowerCase().includes(query)) e.classList.add('hit');
   }
 
