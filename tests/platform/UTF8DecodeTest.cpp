@@ -77,6 +77,8 @@ TEST(UTF8Decode, InvalidBytesBecomeLoneSurrogatesOfTheirOwn) {
         {"Latin-1 name", "caf\xE9.json", {L'c', L'a', L'f', escaped(0xE9), L'.', L'j', L's', L'o', L'n'}},
         {"valid around invalid", "\xC3\xA9\xFF\xC3\xA9", {wchar_t(0xE9), escaped(0xFF), wchar_t(0xE9)}},
     };
-    for (const Case& c : cases) EXPECT_EQ(decode(c.utf8), c.expected) << c.name;
+    // As code point lists: valgrind takes glibc's vectorised wmemcmp for reads past the strings.
+    const auto points = [](const std::wstring& text) { return std::vector<long>(text.begin(), text.end()); };
+    for (const Case& c : cases) EXPECT_EQ(points(decode(c.utf8)), points(c.expected)) << c.name;
     EXPECT_EQ(StringAlgorithm::UTF8Decode(nullptr).length(), 0u);
 }
