@@ -209,6 +209,35 @@ def html_table(directory):
             print(f"{label:<44}{large['rss'] / 1e6:>9.0f}M{(read or {}).get('rss', 0) / 1e6:>9.0f}M{q:>8.2f}"
                   f"{verdict('html_memory', q):>8}")
     print()
+# ---- Whole processes (bench/process.py): wall and peak of the library's process next to cJSON's (or, for
+# the Python module, json.load's), medians of paired runs.
+LIMITS.update({"process_wall": 1.3, "process_peak": 1.15, "python_peak": 1.1})
+# The goals of the read's speed with the memory kept (pairs, loop, close) replace the earlier limits.
+LIMITS.update({"read": 1.35, "walk": 1.5, "loop": 1.35, "write": 0.8})
+
+
+def process_table(directory):
+    path = os.path.join(directory, "process.jsonl")
+    if not os.path.exists(path):
+        missed.append("process_wall not measured")
+        return
+    with open(path) as f:
+        runs = {r["case"]: r for r in (json.loads(line) for line in f if line.strip().startswith("{"))}
+    print("Whole processes, each side its own, paired and alternated: medians of wall time and peak RSS")
+    print(f"{'process':<44}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
+    for case, r in sorted(runs.items()):
+        python = case.startswith("python")
+        floor = "json.load" if python else "cJSON"
+        q = ratio(r["tavrel_s"], r["floor_s"])
+        label = f"{case}: wall s vs {floor}"
+        print(f"{label:<44}{r['tavrel_s']:>12.3f}{r['floor_s']:>12.3f}{q:>8.2f}"
+              f"{'' if python else verdict('process_wall', q):>8}")
+        q = ratio(r["tavrel_peak"], r["floor_peak"])
+        label = f"{case}: peak MiB vs {floor}"
+        print(f"{label:<44}{r['tavrel_peak'] / 2**20:>12.0f}{r['floor_peak'] / 2**20:>12.0f}{q:>8.2f}"
+              f"{verdict('python_peak' if python else 'process_peak', q):>8}")
+    print()
+# ---- end of the whole processes' block
 
 
 def main():
@@ -287,6 +316,7 @@ def main():
     resident_table(rows)
     loop_table(directory)
     html_table(directory)
+    process_table(directory)
 
     n = 100000
     read = ratio(m.get(f"read/tavrel/{n}", {}).get("ms"), m.get(f"read/cjson/{n}", {}).get("ms"))

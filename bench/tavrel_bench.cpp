@@ -8,6 +8,7 @@
 //   tavrel-bench --pairs [--nodes=N[,N...]] [--props=P[,P...]] [--cases=read,delete,walk,write]
 //   [--crafted=C[,C...]] [--repetitions=R]
 //   tavrel-bench --loop=tavrel|cjson --file=PATH [--nodes=N (only printed)] [--rounds=R]
+//   tavrel-bench --once=tavrel|cjson --file=PATH
 //
 // --pairs runs without the benchmark library, the way an outside harness measures: each repetition runs a
 // library case and its floor once each, in alternating order, from a trimmed heap; it prints one JSON line
@@ -21,6 +22,9 @@
 // rounds (6), no trimming in between. The library constructs, reads the file and destroys; cJSON parses
 // and deletes the file's text, read once before the rounds, as the pairs' floor does. It prints one JSON
 // line with each round's wall time and the median of the rounds after the first.
+//
+// --once is a whole process of one side, timed and measured from outside (bench/process.py): the library
+// constructs, reads the file and destroys; cJSON reads the file, parses and deletes. Nothing is printed.
 
 #include "CraftedNames.h"
 #include "DocumentGenerator.h"
@@ -597,10 +601,29 @@ int loop(const std::string& side, const std::string& file, const std::string& no
     return 0;
 }
 
+// --- once: a whole process of one side --------------------------------------------------------------
+
+int once(const std::string& side, const std::string& file) {
+    if (side == "tavrel") {
+        auto* t = new tv::Tavrel("bench", UTF8String(file.c_str()));
+        if (!t->openForRead()) return 1;
+        sink = t->numberOfChildren();
+        delete t;
+        return 0;
+    }
+    if (side != "cjson") return 2;
+    const std::string text = tavrel_bench::readFile(file);
+    cJSON* items = cJSON_Parse(text.c_str());
+    if (!items) return 1;
+    sink = cJSON_GetArraySize(items);
+    cJSON_Delete(items);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string nodes, props, crafted, cases, dir, repetitionText, loopSide, loopFile, roundText;
+    std::string nodes, props, crafted, cases, dir, repetitionText, loopSide, loopFile, roundText, onceSide;
     bool pairs = false;
     std::uint64_t seed = 20240607;
     bool check = true;
@@ -612,7 +635,7 @@ int main(int argc, char** argv) {
         if (flag(a, "--nodes=", nodes) || flag(a, "--props=", props) || flag(a, "--crafted=", crafted) ||
             flag(a, "--cases=", cases) || flag(a, "--data=", dir) ||
             flag(a, "--repetitions=", repetitionText) || flag(a, "--loop=", loopSide) ||
-            flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText))
+            flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText) || flag(a, "--once=", onceSide))
             continue;
         if (flag(a, "--seed=", seedText))
             seed = std::strtoull(seedText.c_str(), nullptr, 10);
@@ -623,6 +646,7 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
+    if (!onceSide.empty()) return once(onceSide, loopFile);
     if (!loopSide.empty())
         return loop(loopSide, loopFile, nodes, roundText.empty() ? 6 : std::atoi(roundText.c_str()));
     if (pairs) {
