@@ -82,8 +82,22 @@ int main(int argc, char** argv) {
             return document.findNodeByGUID(guids[static_cast<std::size_t>((i * 7919) % nodes)]);
         });
     }
-    if (found != 3 * calls) {
-        std::fprintf(stderr, "tavrel-lookups: %ld of %ld lookups found their target\n", found, 3 * calls);
+    {
+        // Every node shares one GUID (copied nodes keep theirs): each search answers the first.
+        Tavrel document("shared", "unused.json");
+        DesignTreeFolderNode* folder = nullptr;
+        for (long i = 0; i < nodes; ++i) {
+            DesignTreeNode* node = (i % 1000 == 0)
+                                       ? (folder = document.createFolderNode("f"))
+                                       : static_cast<DesignTreeNode*>(folder->createFolderNode("n"));
+            node->setGUID("one GUID for all");
+        }
+        const UTF8String shared("one GUID for all");
+        found += timed("findNodeByGUID, one shared", nodes, calls,
+                       [&](long) { return document.findNodeByGUID(shared); });
+    }
+    if (found != 4 * calls) {
+        std::fprintf(stderr, "tavrel-lookups: %ld of %ld lookups found their target\n", found, 4 * calls);
         return 1;
     }
     return 0;

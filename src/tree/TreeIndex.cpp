@@ -59,12 +59,20 @@ bool TreeIndex::canFindByGUID(const DesignTreeNodeImp& node) const { return guid
 DesignTreeNode* TreeIndex::findByGUID(const DesignTreeNodeImp& node, const UTF8String& guid) {
     fileGUIDs(node);
     const bool wholeTree = node.ownsArena;
+    // The tree's first node with the GUID, once known, is kept right by every filing and removal: a search
+    // takes constant time however many nodes share the GUID (copied nodes keep theirs).
+    const auto known = firstWithGUID.find(guid);
+    if (known != firstWithGUID.end() && (wholeTree || below(known->second, &node)))
+        return filed.at(known->second).handle;
     const DesignTreeNodeImp* best = nullptr;
+    const DesignTreeNodeImp* first = nullptr;
     const auto range = byGUID.equal_range(guid);
     for (auto candidate = range.first; candidate != range.second; ++candidate) {
         const DesignTreeNodeImp* found = candidate->second;
+        if (!first || before(found, first)) first = found;
         if ((wholeTree || below(found, &node)) && (!best || before(found, best))) best = found;
     }
+    if (first) firstWithGUID.emplace(guid, first);
     return best ? filed.at(best).handle : nullptr;
 }
 
@@ -96,6 +104,7 @@ void TreeIndex::forgetGUIDs() noexcept {
     guidsBuilt = false;
     filed.clear();
     byGUID.clear();
+    firstWithGUID.clear();
     bySource.clear();
     pending.clear();
 }
@@ -121,11 +130,17 @@ void TreeIndex::fileUnderGUID(const DesignTreeNodeImp* node, Filed& entry) {
     entry.hasGUID = true;
     entry.guid = strings[0];
     byGUID.emplace(entry.guid, node);
+    // A node filed before the known first (a child appended to an earlier node) is the first now.
+    const auto known = firstWithGUID.find(entry.guid);
+    if (known != firstWithGUID.end() && before(node, known->second)) known->second = node;
 }
 
 void TreeIndex::dropFromGUID(const DesignTreeNodeImp* node, Filed& entry) noexcept {
     if (entry.source) bySource.erase(entry.source);
     if (entry.hasGUID) {
+        // The first with the GUID is found again by the next search.
+        const auto known = firstWithGUID.find(entry.guid);
+        if (known != firstWithGUID.end() && known->second == node) firstWithGUID.erase(known);
         const auto range = byGUID.equal_range(entry.guid);
         for (auto at = range.first; at != range.second; ++at)
             if (at->second == node) {

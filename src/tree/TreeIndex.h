@@ -123,6 +123,8 @@ private:
     bool guidsBuilt = false;
     std::unordered_map<const DesignTreeNodeImp*, Filed> filed;
     std::unordered_multimap<UTF8String, const DesignTreeNodeImp*, TextHash> byGUID;
+    // For each GUID searched on: the first node that has it, depth first in the whole tree.
+    std::unordered_map<UTF8String, const DesignTreeNodeImp*, TextHash> firstWithGUID;
     std::unordered_map<const PropertyImpl*, const DesignTreeNodeImp*> bySource;
     std::vector<Pending> pending;
 };
