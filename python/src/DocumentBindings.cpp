@@ -101,14 +101,7 @@ const char* const readTextDoc = "Reads the design document held in text (a str, 
 } // namespace
 
 void bindDocuments(py::module_& module) {
-    HandleClass<DocumentHandle, NodeHandle> document(
-        module, "Document",
-        "A design document: the root of a design tree (of kind DESIGN), bound to a file or read from a "
-        "text.\n\n"
-        "Document(path, name) makes an empty one to be saved to path; read and read_text load one. The tree "
-        "lives as long as the Document or any of its nodes and properties. As a context manager, a Document "
-        "is saved when the block ends without an exception, and is not saved when it raised.\n\n"
-        "A Document may be used from one thread at a time; while it is read or saved, other threads run.");
+    auto document = HandleClass<DocumentHandle, NodeHandle>::of(module, "Document");
     // Node refuses __new__: a Document takes pybind11's back, for its class to make one that __init__ then
     // fills. One made by __new__ alone refuses every use.
     document.attr("__new__") =
@@ -138,7 +131,8 @@ void bindDocuments(py::module_& module) {
                 return h.node().getURN(urn) ? py::object(toPython(urn)) : py::none();
             },
             [](const DocumentHandle& h, const UTF8String& urn) { h.node().setURN(urn); },
-            "The root's \"urn\" attribute (\"$file$\" for a new document), or None when it is not a text.")
+            "The root's \"urn\" attribute (\"$file$\" for a new document), or None when it is not a text.",
+            [](const DocumentHandle& h) { removeAttribute(h, "urn"); })
         .def_property_readonly(
             "findings",
             [](const DocumentHandle& h) -> py::object {
