@@ -116,7 +116,7 @@ PyObject* subscript(PyObject* self, PyObject* key) {
             PyObject* found = findProperty(owner, id, section);
             if (found != Py_None) return found;
             Py_DECREF(found);
-            PyErr_SetObject(PyExc_KeyError, key);
+            PyErr_SetObject(PyExc_KeyError, py::make_tuple(py::handle(key)).ptr());
             return nullptr;
         }
         if (kind == ListKind::Properties && fromPython(key, id)) {
@@ -124,7 +124,7 @@ PyObject* subscript(PyObject* self, PyObject* key) {
             PyObject* found = findProperty(owner, id, std::nullopt);
             if (found != Py_None) return found;
             Py_DECREF(found);
-            PyErr_SetObject(PyExc_KeyError, key);
+            PyErr_SetObject(PyExc_KeyError, py::make_tuple(py::handle(key)).ptr());
             return nullptr;
         }
         PyErr_Format(PyExc_TypeError, "%s indices are integers or slices%s, not %s", Py_TYPE(self)->tp_name,

@@ -69,7 +69,8 @@ void replaceProperties(const NodeHandle& h, const UTF8String& section, const UTF
         if (at == section) found.push_back(i);
     }
     if (!input && found.empty()) {
-        PyErr_SetObject(PyExc_KeyError, py::make_tuple(toPython(section), toPython(id)).ptr());
+        PyErr_SetObject(PyExc_KeyError,
+                        py::make_tuple(py::make_tuple(toPython(section), toPython(id))).ptr());
         throw py::error_already_set();
     }
     // One value of the same kind replaces the old one where it is: its place and its objects stay.

@@ -3,7 +3,7 @@
 
 import enum
 import os
-from typing import Any, Generic, Iterator, Literal, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
+from typing import Any, Generic, Iterator, Literal, NamedTuple, NoReturn, Optional, Sequence, Tuple, TypeVar, Union, overload
 
 __version__: str
 
@@ -27,11 +27,12 @@ class _Attribute(Generic[_T]):
     def __delete__(self, obj: object) -> None: ...
 
 class _RemovableReadOnly(Generic[_T]):
-    """A read-only attribute that del removes."""
+    """A read-only attribute that del removes (its set_… method appends)."""
     @overload
     def __get__(self, obj: None, owner: Any) -> "_RemovableReadOnly[_T]": ...
     @overload
     def __get__(self, obj: object, owner: Any) -> Optional[_T]: ...
+    def __set__(self, obj: object, value: NoReturn) -> None: ...  # AttributeError: nothing may be assigned
     def __delete__(self, obj: object) -> None: ...
 
 class NodeKind(enum.IntEnum):
