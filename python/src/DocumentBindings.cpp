@@ -239,7 +239,7 @@ void bindDocuments(py::module_& module) {
              "cannot be saved.")
         .def("__copy__", copyOf, "The same as copy(): a Document shares nothing with its copy.")
         .def(
-            "__deepcopy__", [](const DocumentHandle& h, const py::handle&) { return copyOf(h); },
+            "__deepcopy__", [](const DocumentHandle& h, const py::object&) { return copyOf(h); },
             py::arg("memo"), "The same as copy().")
         .def(
             "to_json",
@@ -251,8 +251,7 @@ void bindDocuments(py::module_& module) {
             },
             "The text the document would be saved as now. Raises DocumentError (TOO_DEEP) for a tree nested "
             "too deeply to be read back.")
-        .def("__enter__",
-             [](Self<DocumentHandle> self) { return py::reinterpret_borrow<py::object>(self.object); })
+        .def("__enter__", [](Self<DocumentHandle> self) { return self; })
         .def(
             "__exit__",
             [](const DocumentHandle& h, const py::object& type, const py::object&, const py::object&) {

@@ -81,6 +81,10 @@ template <typename Handle, typename Class> void geometryAttributes(Class& cls) {
                           "The \"viewableID\" attribute, or None.");
 }
 
+struct MaybeNode {
+    static constexpr char text[] = "tavrel.Node | None";
+};
+
 // Also for a node that was removed or whose document is in use: repr never raises for either.
 std::string reprOf(const NodeHandle& handle, const char* className) {
     std::string text = std::string("<tavrel.") + className;
@@ -218,7 +222,7 @@ void bindNodes(py::module_& module) {
         .def(
             "find",
             [](const NodeHandle& h, const UTF8String& guid) {
-                return wrapNode(h.document, h.get().findNodeByGUID(guid));
+                return Named<MaybeNode>{wrapNode(h.document, h.get().findNodeByGUID(guid))};
             },
             py::arg("guid"),
             "The first node, depth first from this one (itself included), whose GUID is guid; None when none "

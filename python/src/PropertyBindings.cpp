@@ -95,7 +95,7 @@ void replaceProperties(const NodeHandle&, const UTF8String&, const UTF8String&, 
 namespace pybind11::detail {
 
 template <> struct type_caster<tavrel_python::PropertyInput> {
-    PYBIND11_TYPE_CASTER(tavrel_python::PropertyInput, const_name("object"));
+    PYBIND11_TYPE_CASTER(tavrel_python::PropertyInput, const_name("str | float | bool | None | list"));
     bool load(handle source, bool) {
         value = tavrel_python::propertyInputOf(source);
         return true;
@@ -111,9 +111,13 @@ namespace tavrel_python {
 
 namespace {
 
-py::object appendProperty(const NodeHandle& h, const UTF8String& id, const PropertyInput& value,
-                          const UTF8String& section) {
-    return wrapProperty(h.document, setProperty(h.get(), id, value, section));
+struct PropertyName {
+    static constexpr char text[] = "tavrel.Property";
+};
+
+Named<PropertyName> appendProperty(const NodeHandle& h, const UTF8String& id, const PropertyInput& value,
+                                   const UTF8String& section) {
+    return {wrapProperty(h.document, setProperty(h.get(), id, value, section))};
 }
 
 } // namespace

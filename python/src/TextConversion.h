@@ -49,9 +49,20 @@ struct PathText {
     UTF8String text;
 };
 
+// A Python object that signatures name as `Name::text` ("tavrel.Node | None"), not as "object".
+template <typename Name> struct Named { py::object object; };
+
 } // namespace tavrel_python
 
 namespace pybind11::detail {
+
+template <typename Name> struct type_caster<tavrel_python::Named<Name>> {
+    PYBIND11_TYPE_CASTER(tavrel_python::Named<Name>, const_name(Name::text));
+    bool load(handle, bool) { return false; }
+    static handle cast(const tavrel_python::Named<Name>& named, return_value_policy, handle) {
+        return named.object.inc_ref();
+    }
+};
 
 template <> struct type_caster<tavrel_python::UTF8String> {
     PYBIND11_TYPE_CASTER(tavrel_python::UTF8String, const_name("str"));

@@ -109,6 +109,8 @@ def test_help_names_the_module_classes():
     text = pydoc.render_doc(tavrel, renderer=pydoc.plaintext)
     assert re.findall(r"\w+::\w+", text) == []  # no C++ names
     assert "add_folder(self: tavrel.Node, name: str) -> tavrel.Folder" in text
+    assert "find(self: tavrel.Node, guid: str) -> tavrel.Node | None" in text
+    assert "section: str) -> tavrel.Property" in text and "__enter__(self: tavrel.Document) -> tavrel.Document" in text
     assert "document" in vars(tavrel.Node) and "-> tavrel.Document" in tavrel.Node.document.fget.__doc__
 
 
