@@ -54,8 +54,12 @@ inline std::string valueOf(const Property& property) {
             out += std::to_string(bits);
             break;
         }
-        default:
+        case Property::Boolean:
             out += static_cast<const BooleanProperty&>(property).getValue(i) ? "t" : "f";
+            break;
+        case Property::Null:
+            out += "n";
+            break;
         }
         out += ",";
     }
