@@ -6,8 +6,10 @@
   walk: tavrel.read(FILE), then every node's properties' values, then dropping the tree, against
         json.load(FILE), a walk of the dicts to the same values (the reader's rules are not applied: its
         answers are not even the library's), then dropping the dicts.
+  findings: read_text(report=True) of a text with F findings (a property of an object value each) and its
+        list of findings, against the same read without asking for the list.
 
-  python3 bench/python_bench.py --file FILE --nodes N --cxx-read-ms MS [--repetitions R]
+  python3 bench/python_bench.py --file FILE --nodes N --cxx-read-ms MS [--repetitions R] [--findings F]
 
 Prints a table and, last, the line "python: read/cxx=… walk/json=… (N=…)".
 """
@@ -75,6 +77,7 @@ def main():
     parser.add_argument("--nodes", type=int, required=True)
     parser.add_argument("--cxx-read-ms", type=float, required=True)
     parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--findings", type=int, default=300000)
     arguments = parser.parse_args()
     path = arguments.file
 
@@ -91,21 +94,33 @@ def main():
         with open(path, "rb") as text:
             walk_dicts(json.load(text))
 
-    reads, library, floor = [], [], []
+    findings_text = ('{"name": "D", "properties": {"custom": {' +
+                     ",".join(f'"p{i}": {{}}' for i in range(arguments.findings)) + "}}}")
+
+    def read_reported():
+        tavrel.read_text(findings_text, report=True)
+
+    def read_findings():
+        tavrel.read_text(findings_text, report=True).findings
+
+    reads, library, floor, reported, listed = [], [], [], [], []
     for repetition in range(arguments.repetitions):
         reads.append(timed(read_only))
         kept = None
-        cases = [(library, library_walk), (floor, json_walk)]
+        cases = [(library, library_walk), (floor, json_walk), (reported, read_reported), (listed, read_findings)]
         for times, run in cases if repetition % 2 == 0 else reversed(cases):
             times.append(timed(run))
 
-    read_ms, library_ms, floor_ms = map(statistics.median, (reads, library, floor))
+    read_ms, library_ms, floor_ms, reported_ms, listed_ms = map(statistics.median,
+                                                                (reads, library, floor, reported, listed))
     print(f"Python module, {arguments.nodes} nodes, medians of {arguments.repetitions}")
     print(f"  {'case':<34} {'ms':>10} {'against':>10} {'ratio':>7}")
     print(f"  {'tavrel.read vs C++ read':<34} {read_ms:10.1f} {arguments.cxx_read_ms:10.1f} "
           f"{read_ms / arguments.cxx_read_ms:7.2f}")
     print(f"  {'read+walk+drop vs json.load+walk':<34} {library_ms:10.1f} {floor_ms:10.1f} "
           f"{library_ms / floor_ms:7.2f}")
+    print(f"  {'findings list vs reported read':<34} {listed_ms:10.1f} {reported_ms:10.1f} "
+          f"{listed_ms / reported_ms:7.2f}   ({arguments.findings} findings)")
     print(f"python: read/cxx={read_ms / arguments.cxx_read_ms:.2f} walk/json={library_ms / floor_ms:.2f} "
           f"(N={arguments.nodes})")
     return 0

@@ -14,6 +14,14 @@ void bindProperties(py::module_& module); // Property, Node.properties, Node.set
 void bindMessages(py::module_& module);   // Node.messages, Node.add_message
 void bindDocuments(py::module_& module);  // Document, read, read_text
 
+struct PropertyInput;
+
+// node.properties[section, id] = value and, for a null `value`, del node.properties[section, id]: every
+// property of that section and identifier is replaced by one holding exactly `value`'s values, or removed
+// (KeyError when there is none). TypeError when the library cannot remove.
+void replaceProperties(const NodeHandle& node, const UTF8String& section, const UTF8String& id,
+                       const PropertyInput* value);
+
 // A new Message named tuple of message `index` of `owner`.
 py::object messageAt(const NodeHandle& owner, int index);
 
@@ -21,6 +29,9 @@ py::object messageAt(const NodeHandle& owner, int index);
 void bindLibraryAdditions(py::module_& module);
 // Error codes beyond those of the first releases, as (name, value).
 void addErrorCodes(std::vector<std::pair<const char*, int>>& codes);
+// Removes every property `key` of the section "internal" of `node` (none: nothing); TypeError when the
+// library cannot remove.
+void removeAttribute(const NodeHandle& node, const char* key);
 // Gives `document` a read limit of `bytes` (0: none); false when the library has no read limit.
 bool setReadLimit(tv::Tavrel& document, std::int64_t bytes);
 

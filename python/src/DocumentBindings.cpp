@@ -7,9 +7,15 @@
 #include "InterruptibleRead.h"
 #include "ModuleTypes.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <optional>
 
 namespace tavrel_python {
+
+namespace core = veltrane::tessary::core;
 
 namespace {
 
@@ -48,6 +54,45 @@ void save(const DocumentHandle& h) {
     run(*h.document, [&] { return tavrel.openForWrite() && tavrel.close(); });
 }
 
+// Writes `text` to `path` as the library saves: atomically, refusing a link of another user in a shared
+// folder and a file that is not a regular one. Runs without the GIL: the failure is kept in `failure`.
+bool writeFile(const UTF8String& path, const UTF8String& text, std::string& failure) {
+    const core::string::WideString wide = core::string::StringAlgorithm::UTF8Decode(path.value());
+    core::io::FileDataWriteStream stream(wide.value(), 64 * 1024);
+    const auto cannotWrite = [&] {
+        const int cause = errno;
+        char buffer[256];
+        const char* reason = stream.failureReason();
+        failure = path.toStdString() +
+                  ": cannot write: " + (reason ? reason : strerror_r(cause, buffer, sizeof buffer));
+        return false;
+    };
+    errno = 0;
+    if (!stream.openForWrite()) return cannotWrite();
+    const char* from = text.value();
+    std::size_t left = text.length();
+    while (left > 0) {
+        const auto piece = static_cast<unsigned>(std::min<std::size_t>(left, 1u << 30));
+        if (stream.write(from, piece) != piece) return cannotWrite();
+        from += piece;
+        left -= piece;
+    }
+    return stream.closeForWrite() || cannotWrite();
+}
+
+// Saves to `path`, leaving the document bound to its own file.
+void saveTo(const DocumentHandle& h, const PathText& path) {
+    tv::Tavrel& tavrel = h.node();
+    std::string failure;
+    run(*h.document, [&] {
+        UTF8String json;
+        if (!tavrel.toJSON(json)) return false;
+        writeFile(path.text, json, failure);
+        return true;
+    });
+    if (!failure.empty()) raiseDocumentError(tv::DocumentError::CannotWrite, UTF8String(failure));
+}
+
 std::shared_ptr<DocumentState> newState(bool report) {
     auto state = std::make_shared<DocumentState>();
     if (report) state->report = std::make_unique<tv::DocumentReport>();
@@ -68,6 +113,30 @@ DocumentHandle readDocument(std::shared_ptr<DocumentState> state, std::int64_t l
     return DocumentHandle(state, state->tavrel.get());
 }
 
+// A new document of the tree of `h` as it would be saved and read back, bound to the same file. The
+// original's findings stay those of its own last read or save; the copy's are those of reading the copy.
+DocumentHandle copyOf(const DocumentHandle& h) {
+    tv::Tavrel& tavrel = h.node();
+    UTF8String json;
+    {
+        struct Restore {
+            tv::Tavrel& tavrel;
+            tv::DocumentReport* report;
+            ~Restore() { tavrel.setReport(report); }
+        } restore{tavrel, h.document->report.get()};
+        tavrel.setReport(nullptr);
+        run(*h.document, [&] { return tavrel.toJSON(json); });
+    }
+    auto state = newState(h.document->report != nullptr);
+    state->path = h.document->path;
+    return readDocument(state, 0, [&] {
+        if (state->path.empty()) return std::make_unique<tv::Tavrel>(json);
+        auto copy = std::make_unique<tv::Tavrel>(UTF8String(), UTF8String(state->path));
+        copy->setJSON(json);
+        return copy;
+    });
+}
+
 DocumentHandle readFile(const PathText& path, bool report, std::int64_t limit) {
     auto state = newState(report);
     state->path = path.text.toStdString();
@@ -86,6 +155,13 @@ DocumentHandle readText(const py::object& text, bool report, std::int64_t limit)
     }
     const char* bytes = PyBytes_AS_STRING(keep.ptr());
     const auto length = static_cast<std::size_t>(PyBytes_GET_SIZE(keep.ptr()));
+#if TAVREL_PYTHON_HAS_READ_LIMIT
+    // The library limits what it reads from a file only: a text is refused here as a file would be.
+    if (limit > 0 && length > static_cast<std::uint64_t>(limit))
+        raiseDocumentError(tv::DocumentError::TooLarge,
+                           UTF8String("JSON text: cannot read: longer than the read limit of " +
+                                      std::to_string(limit) + " bytes"));
+#endif
     return readDocument(newState(report), limit,
                         [&] { return std::make_unique<tv::Tavrel>(UTF8String(bytes, length)); });
 }
@@ -101,14 +177,7 @@ const char* const readTextDoc = "Reads the design document held in text (a str, 
 } // namespace
 
 void bindDocuments(py::module_& module) {
-    HandleClass<DocumentHandle, NodeHandle> document(
-        module, "Document",
-        "A design document: the root of a design tree (of kind DESIGN), bound to a file or read from a "
-        "text.\n\n"
-        "Document(path, name) makes an empty one to be saved to path; read and read_text load one. The tree "
-        "lives as long as the Document or any of its nodes and properties. As a context manager, a Document "
-        "is saved when the block ends without an exception, and is not saved when it raised.\n\n"
-        "A Document may be used from one thread at a time; while it is read or saved, other threads run.");
+    auto document = HandleClass<DocumentHandle, NodeHandle>::of(module, "Document");
     // Node refuses __new__: a Document takes pybind11's back, for its class to make one that __init__ then
     // fills. One made by __new__ alone refuses every use.
     document.attr("__new__") =
@@ -138,7 +207,8 @@ void bindDocuments(py::module_& module) {
                 return h.node().getURN(urn) ? py::object(toPython(urn)) : py::none();
             },
             [](const DocumentHandle& h, const UTF8String& urn) { h.node().setURN(urn); },
-            "The root's \"urn\" attribute (\"$file$\" for a new document), or None when it is not a text.")
+            "The root's \"urn\" attribute (\"$file$\" for a new document), or None when it is not a text.",
+            [](const DocumentHandle& h) { removeAttribute(h, "urn"); })
         .def_property_readonly(
             "findings",
             [](const DocumentHandle& h) -> py::object {
@@ -148,11 +218,29 @@ void bindDocuments(py::module_& module) {
             },
             "With report=True, the findings (a list of Finding) of the last read, save or to_json: what the "
             "reader did not keep as it was, or what will not read back as it is. None without a report.")
-        .def("save", save,
-             "Saves the tree to the document's file (atomically, as a rule). Raises DocumentError when it "
-             "could not: NO_FILE_PATH for a document read from a text, CANNOT_WRITE, TOO_DEEP. The document "
-             "may "
-             "be changed and saved again.")
+        .def(
+            "save",
+            [](const DocumentHandle& h, const std::optional<PathText>& path) {
+                if (path) return saveTo(h, *path);
+                save(h);
+            },
+            py::arg("path") = py::none(),
+            "Saves the tree to the document's file, or to the file path (a str, bytes or os.PathLike) when "
+            "one is given, as the library saves: atomically, as a rule, keeping an existing file's owner, "
+            "permission bits and attributes, and refusing a file that is not a regular one and a link of "
+            "another user in a shared folder. The document stays bound to its own file. Raises "
+            "DocumentError when it could not: NO_FILE_PATH for a document read from a text saved without "
+            "a path, CANNOT_WRITE (its message says why), TOO_DEEP, NODE_DROPPED. The document may be "
+            "changed and saved again.")
+        .def("copy", copyOf,
+             "A new Document of the same tree, as it would be saved and read back, bound to the same file "
+             "(or to none). With report=True, the copy's findings are those of reading it back: what did not "
+             "survive the copy as it was. Raises DocumentError (TOO_DEEP, NODE_DROPPED) for a tree that "
+             "cannot be saved.")
+        .def("__copy__", copyOf, "The same as copy(): a Document shares nothing with its copy.")
+        .def(
+            "__deepcopy__", [](const DocumentHandle& h, const py::object&) { return copyOf(h); },
+            py::arg("memo"), "The same as copy().")
         .def(
             "to_json",
             [](const DocumentHandle& h) {
@@ -163,8 +251,7 @@ void bindDocuments(py::module_& module) {
             },
             "The text the document would be saved as now. Raises DocumentError (TOO_DEEP) for a tree nested "
             "too deeply to be read back.")
-        .def("__enter__",
-             [](Self<DocumentHandle> self) { return py::reinterpret_borrow<py::object>(self.object); })
+        .def("__enter__", [](Self<DocumentHandle> self) { return self; })
         .def(
             "__exit__",
             [](const DocumentHandle& h, const py::object& type, const py::object&, const py::object&) {

@@ -11,6 +11,7 @@
 
 #include "CallGuard.h"
 
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -67,6 +68,44 @@ template <typename F> auto bindCall(F&& f) {
     return HandleCall<typename SignatureOf<Function>::type>::bind(Function(std::forward<F>(f)));
 }
 
+// `value` as the attribute `what` ("Node.order") takes it. None is refused with the way to remove the
+// attribute; anything else pybind11 cannot convert raises in Python's words, not pybind11's.
+template <typename T> T attributeValue(py::handle value, const std::string& what) {
+    py::detail::make_caster<T> caster;
+    if (!value.is_none() && caster.load(value, true)) return py::detail::cast_op<T>(std::move(caster));
+    const char* type = py::detail::make_caster<T>::name.text;
+    const std::string article = std::string(type).find_first_of("aeiou") == 0 ? "an " : "a ";
+    if (value.is_none())
+        throw py::type_error(what + " takes " + article + type + ", not None (del removes the attribute)");
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (PyLong_Check(value.ptr()))
+            throw py::value_error(what + " takes an int from " +
+                                  std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                  std::to_string(std::numeric_limits<T>::max()));
+    }
+    throw py::type_error(what + " takes " + article + type + ", not " + Py_TYPE(value.ptr())->tp_name);
+}
+
+template <typename Signature> struct SetterCall;
+template <typename H, typename T> struct SetterCall<void(const H&, T)> {
+    using Value = std::decay_t<T>;
+    template <typename F> static auto bind(F f, std::string what) {
+        return [f, what](Self<H> self, py::handle value) {
+            Value converted = attributeValue<Value>(value, what);
+            const CallGuard guard(*self.handle->document);
+            f(*self.handle, converted);
+        };
+    }
+};
+
+// The setter `f` of the attribute `what`: it takes any object, converts it (before the call holds the
+// document) and then sets it.
+template <typename F> auto bindSetter(F&& f, std::string what) {
+    using Function = std::decay_t<F>;
+    return SetterCall<typename SignatureOf<Function>::type>::bind(Function(std::forward<F>(f)),
+                                                                  std::move(what));
+}
+
 } // namespace bound
 
 template <typename H, typename... Bases> class HandleClass : public py::class_<H, Bases...> {
@@ -95,10 +134,33 @@ public:
         Base::def_property_readonly(name, bound::bindCall(std::forward<G>(getter)), extra...);
         return *this;
     }
-    template <typename G, typename S, typename... Extra>
-    HandleClass& def_property(const char* name, G&& getter, S&& setter, const Extra&... extra) {
-        Base::def_property(name, bound::bindCall(std::forward<G>(getter)),
-                           bound::bindCall(std::forward<S>(setter)), extra...);
+    // An attribute read by `getter`, set by `setter` (whose TypeError names the attribute) and removed by
+    // `del` through `deleter`, when one is given (a function of a handle).
+    template <typename G, typename S, typename D = std::nullptr_t>
+    HandleClass& def_property(const char* name, G&& getter, S&& setter, const char* doc,
+                              D&& deleter = nullptr) {
+        const std::string what = py::str(this->attr("__name__")).template cast<std::string>() + "." + name;
+        py::object remove = py::none();
+        std::string text = doc;
+        if constexpr (!std::is_same_v<std::decay_t<D>, std::nullptr_t>) {
+            remove = py::cpp_function(bound::bindCall(std::forward<D>(deleter)), py::is_method(*this));
+            text += " del removes it.";
+        }
+        py::handle property(reinterpret_cast<PyObject*>(&PyProperty_Type));
+        this->attr(name) =
+            property(py::cpp_function(bound::bindCall(std::forward<G>(getter)), py::is_method(*this)),
+                     py::cpp_function(bound::bindSetter(std::forward<S>(setter), what), py::is_method(*this),
+                                      py::arg("value")),
+                     remove, text);
+        return *this;
+    }
+    // A read-only attribute that `del` removes through `deleter`.
+    template <typename G, typename D>
+    HandleClass& def_removable_readonly(const char* name, G&& getter, const char* doc, D&& deleter) {
+        py::handle property(reinterpret_cast<PyObject*>(&PyProperty_Type));
+        this->attr(name) = property(
+            py::cpp_function(bound::bindCall(std::forward<G>(getter)), py::is_method(*this)), py::none(),
+            py::cpp_function(bound::bindCall(std::forward<D>(deleter)), py::is_method(*this)), doc);
         return *this;
     }
     // Objects of the class are made by the module only: __new__ refuses, as the class's call does.

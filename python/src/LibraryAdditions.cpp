@@ -41,6 +41,26 @@ void removeMessage(const NodeHandle& h, Py_ssize_t index) {
     node.removeMessage(listIndex(index, node.numberOfMessages(), "message"));
 }
 
+} // namespace
+
+void removeAttribute(const NodeHandle& h, const char* key) {
+    tv::DesignTreeNode& node = h.get();
+    const UTF8String id(key);
+    UTF8String at, section;
+    // From the end, so that each removal leaves the indexes still to visit in place.
+    for (int i = node.numberOfProperties() - 1; i >= 0; --i) {
+        const tv::Property& property = *node.getProperty(i);
+        property.getID(at);
+        if (!(at == id)) continue;
+        property.getSection(section);
+        if (!(section == UTF8String(tv::Property::sInternal))) continue;
+        h.document->forgetProperty(property);
+        node.removeProperty(i);
+    }
+}
+
+namespace {
+
 void bindRemoval(py::module_& module) {
     auto node = HandleClass<NodeHandle>::of(module, "Node");
     node.def("remove_child", removeChild, py::arg("index"),
@@ -76,6 +96,12 @@ void bindLibraryAdditions([[maybe_unused]] py::module_& module) {
         "The version of the libtavrel the module runs with, as (major, minor, patch).");
 #endif
 }
+
+#if !TAVREL_PYTHON_HAS_REMOVAL
+void removeAttribute(const NodeHandle&, const char*) {
+    throw py::type_error("attributes are removed with a library that can remove");
+}
+#endif
 
 void addErrorCodes([[maybe_unused]] std::vector<std::pair<const char*, int>>& codes) {
 #if TAVREL_PYTHON_HAS_READ_LIMIT

@@ -29,12 +29,19 @@ void bindMessages(py::module_& module) {
             "add_message",
             [](const NodeHandle& h, int type, const UTF8String& text, const UTF8String& code,
                const UTF8String& argument1, const UTF8String& argument2) {
+                // The library keeps any number, but a document holds only these three: refused now, not
+                // lost at the save.
+                if (type < tv::DesignTreeNode::Info || type > tv::DesignTreeNode::Error)
+                    throw py::value_error(
+                        "add_message: type is a MessageType (INFO, WARNING or ERROR), not " +
+                        std::to_string(type) + ", which a document cannot hold");
                 h.get().addMessage(static_cast<tv::DesignTreeNode::MessageType>(type), text, code, argument1,
                                    argument2);
             },
             py::arg("type"), py::arg("text"), py::arg("code") = "", py::arg("argument1") = "",
             py::arg("argument2") = "",
-            "Appends a message of MessageType type; empty texts stand for absent parts.");
+            "Appends a message of MessageType type (ValueError for another number, which a saved document "
+            "cannot hold); empty texts stand for absent parts.");
 }
 
 } // namespace tavrel_python

@@ -155,13 +155,12 @@ void defineModuleTypes(py::module_& module) {
     types.documentError = error.release();
 }
 
-void raiseDocumentError(const tv::Tavrel& document) {
-    UTF8String message;
-    if (!document.getErrorMessage(message)) message = "unknown failure";
-    std::int64_t line = 0, column = 0, offset = 0;
-    const bool placed = document.getErrorPosition(line, column, offset);
+namespace {
+
+[[noreturn]] void raise(tv::DocumentError code, const UTF8String& message, bool placed, std::int64_t line,
+                        std::int64_t column, std::int64_t offset) {
     py::object error = py::reinterpret_borrow<py::object>(types.documentError)(toPython(message));
-    error.attr("code") = types.errorCode.of(static_cast<int>(document.getError()));
+    error.attr("code") = types.errorCode.of(static_cast<int>(code));
     error.attr("message") = toPython(message);
     error.attr("line") = placed ? py::object(py::int_(line)) : py::none();
     error.attr("column") = placed ? py::object(py::int_(column)) : py::none();
@@ -170,14 +169,38 @@ void raiseDocumentError(const tv::Tavrel& document) {
     throw py::error_already_set();
 }
 
+} // namespace
+
+void raiseDocumentError(const tv::Tavrel& document) {
+    UTF8String message;
+    if (!document.getErrorMessage(message)) message = "unknown failure";
+    std::int64_t line = 0, column = 0, offset = 0;
+    const bool placed = document.getErrorPosition(line, column, offset);
+    raise(document.getError(), message, placed, line, column, offset);
+}
+
+void raiseDocumentError(tv::DocumentError code, const UTF8String& message) {
+    raise(code, message, false, 0, 0, 0);
+}
+
 py::list findingsOf(const tv::DocumentReport& report) {
-    py::list findings;
-    py::object finding = py::reinterpret_borrow<py::object>(types.finding);
-    for (int i = 0; i < report.numberOfFindings(); ++i) {
-        UTF8String path, text;
+    const int count = report.numberOfFindings();
+    py::list findings(count);
+    // Each Finding is made as tuple.__new__ makes a tuple subclass's object (namedtuple's __new__ would run
+    // Python code for each), and is left to reference counting alone: it holds texts and a Reason and
+    // can be part of no cycle. Tracked, every collection while the list grows would scan all made so far.
+    auto* type = reinterpret_cast<PyTypeObject*>(types.finding.ptr());
+    UTF8String path, text;
+    for (int i = 0; i < count; ++i) {
         tv::ReportReason reason{};
         report.getFinding(i, path, reason, text);
-        findings.append(finding(toPython(path), types.reason.of(static_cast<int>(reason)), toPython(text)));
+        py::object parts[] = {toPython(path), types.reason.of(static_cast<int>(reason)), toPython(text)};
+        PyObject* finding = type->tp_alloc(type, 3);
+        if (!finding) throw py::error_already_set();
+        PyObject_GC_UnTrack(finding);
+        for (Py_ssize_t part = 0; part < 3; ++part)
+            PyTuple_SET_ITEM(finding, part, parts[part].release().ptr());
+        PyList_SET_ITEM(findings.ptr(), i, finding);
     }
     return findings;
 }

@@ -35,6 +35,8 @@ void defineModuleTypes(py::module_& module);
 
 // Raises DocumentError with the document's last error, its message and its position.
 [[noreturn]] void raiseDocumentError(const tv::Tavrel& document);
+// Raises DocumentError `code` with `message` and no position.
+[[noreturn]] void raiseDocumentError(tv::DocumentError code, const UTF8String& message);
 // The findings of `report`, as a list of Finding.
 py::list findingsOf(const tv::DocumentReport& report);
 

@@ -26,9 +26,14 @@ py::object optionalText(bool present, const UTF8String& value) {
     return present ? py::object(toPython(value)) : py::none();
 }
 
-// An attribute of one text, None when absent.
+// The deleter of the attribute `key`: del removes it.
+auto removing(const char* key) {
+    return [key](const NodeHandle& h) { removeAttribute(h, key); };
+}
+
+// An attribute of one text under `key`, None when absent.
 template <typename Handle, typename Class, typename Kind>
-void textAttribute(Class& cls, const char* name, bool (Kind::*getter)(UTF8String&) const,
+void textAttribute(Class& cls, const char* name, const char* key, bool (Kind::*getter)(UTF8String&) const,
                    void (Kind::*setter)(const UTF8String&), const char* doc) {
     cls.def_property(
         name,
@@ -36,23 +41,24 @@ void textAttribute(Class& cls, const char* name, bool (Kind::*getter)(UTF8String
             UTF8String value;
             return optionalText((target(h).*getter)(value), value);
         },
-        [setter](const Handle& h, const UTF8String& value) { (target(h).*setter)(value); }, doc);
+        [setter](const Handle& h, const UTF8String& value) { (target(h).*setter)(value); }, doc,
+        removing(key));
 }
 
 // An attribute of four numbers, read as a tuple and set (appended) through its own method.
 template <typename Handle, typename Class, typename Kind>
-void fourNumbers(Class& cls, const char* name, const char* setterName,
+void fourNumbers(Class& cls, const char* name, const char* key, const char* setterName,
                  bool (Kind::*getter)(double&, double&, double&, double&) const,
                  void (Kind::*setter)(double, double, double, double), const char* doc,
                  const char* setterDoc) {
-    cls.def_property_readonly(
+    cls.def_removable_readonly(
         name,
         [getter](const Handle& h) {
             double a = 0, b = 0, c = 0, d = 0;
             const bool present = (target(h).*getter)(a, b, c, d);
             return optional(present, std::make_tuple(a, b, c, d));
         },
-        doc);
+        doc, removing(key));
     cls.def(
         setterName,
         [setter](const Handle& h, double a, double b, double c, double d) {
@@ -64,16 +70,20 @@ void fourNumbers(Class& cls, const char* name, const char* setterName,
 // The attributes the two geometry kinds share.
 template <typename Handle, typename Class> void geometryAttributes(Class& cls) {
     using Kind = std::remove_reference_t<decltype(std::declval<Handle>().node())>;
-    textAttribute<Handle>(cls, "units", &Kind::getUnits, &Kind::setUnits,
+    textAttribute<Handle>(cls, "units", "units", &Kind::getUnits, &Kind::setUnits,
                           "The \"units\" attribute (any text, e.g. \"m\"), or None.");
     textAttribute<Handle>(
-        cls, "intermediate_file", &Kind::getIntermediateFile, &Kind::setIntermediateFile,
+        cls, "intermediate_file", "intermediateFile", &Kind::getIntermediateFile, &Kind::setIntermediateFile,
         "The \"intermediateFile\" attribute, or None; set with every backslash made a slash.");
-    textAttribute<Handle>(cls, "intermediate_id", &Kind::getIntermediateID, &Kind::setIntermediateID,
-                          "The \"intermediateID\" attribute, or None.");
-    textAttribute<Handle>(cls, "viewable_id", &Kind::getViewableID, &Kind::setViewableID,
+    textAttribute<Handle>(cls, "intermediate_id", "intermediateID", &Kind::getIntermediateID,
+                          &Kind::setIntermediateID, "The \"intermediateID\" attribute, or None.");
+    textAttribute<Handle>(cls, "viewable_id", "viewableID", &Kind::getViewableID, &Kind::setViewableID,
                           "The \"viewableID\" attribute, or None.");
 }
+
+struct MaybeNode {
+    static constexpr char text[] = "tavrel.Node | None";
+};
 
 // Also for a node that was removed or whose document is in use: repr never raises for either.
 std::string reprOf(const NodeHandle& handle, const char* className) {
@@ -157,6 +167,25 @@ void bindNodes(py::module_& module) {
         "reading a document, never directly; each keeps its document alive.");
     // Also for every kind and Document, which inherit it (Document(path, name) makes one all the same).
     node.refuseNew("tavrel nodes are made by their parent, by reading a document or by Document(path, name)");
+    // Every class is registered before any function is bound, so that signatures name the classes they
+    // return (add_folder() -> tavrel.Folder) and not the C++ types.
+    HandleClass<FolderHandle, NodeHandle> folder(module, "Folder", "A folder: a node that groups others.");
+    HandleClass<ResourceHandle, NodeHandle> resource(
+        module, "Resource", "A resource: a reference to a file the translator produced. Its name is empty.");
+    HandleClass<Geometry2dHandle, NodeHandle> geometry2d(module, "Geometry2d",
+                                                         "2D geometry: a drawing or sheet of the design.");
+    HandleClass<Geometry3dHandle, NodeHandle> geometry3d(module, "Geometry3d",
+                                                         "3D geometry: a model of the design.");
+    HandleClass<View2dHandle, NodeHandle> view2d(module, "View2d", "A 2D view.");
+    HandleClass<View3dHandle, NodeHandle> view3d(module, "View3d", "A 3D view, with an optional camera.");
+    HandleClass<DocumentHandle, NodeHandle> document(
+        module, "Document",
+        "A design document: the root of a design tree (of kind DESIGN), bound to a file or read from a "
+        "text.\n\n"
+        "Document(path, name) makes an empty one to be saved to path; read and read_text load one. The tree "
+        "lives as long as the Document or any of its nodes and properties. As a context manager, a Document "
+        "is saved when the block ends without an exception, and is not saved when it raised.\n\n"
+        "A Document may be used from one thread at a time; while it is read or saved, other threads run.");
     node.def_property_readonly(
             "kind", [](const NodeHandle& h) { return moduleTypes().nodeKind.of(h.get().getType()); },
             "The node's NodeKind.")
@@ -193,16 +222,16 @@ void bindNodes(py::module_& module) {
         .def(
             "find",
             [](const NodeHandle& h, const UTF8String& guid) {
-                return wrapNode(h.document, h.get().findNodeByGUID(guid));
+                return Named<MaybeNode>{wrapNode(h.document, h.get().findNodeByGUID(guid))};
             },
             py::arg("guid"),
             "The first node, depth first from this one (itself included), whose GUID is guid; None when none "
             "is.");
-    textAttribute<NodeHandle>(node, "status", &Node::getStatus, &Node::setStatus,
+    textAttribute<NodeHandle>(node, "status", "status", &Node::getStatus, &Node::setStatus,
                               "The \"status\" attribute, or None.");
-    textAttribute<NodeHandle>(node, "progress", &Node::getProgress, &Node::setProgress,
+    textAttribute<NodeHandle>(node, "progress", "progress", &Node::getProgress, &Node::setProgress,
                               "The \"progress\" attribute (free text), or None.");
-    textAttribute<NodeHandle>(node, "channel", &Node::getChannel, &Node::setChannel,
+    textAttribute<NodeHandle>(node, "channel", "channel", &Node::getChannel, &Node::setChannel,
                               "The \"channel\" attribute, or None.");
     node.def_property(
             "order",
@@ -211,7 +240,8 @@ void bindNodes(py::module_& module) {
                 return optional(h.get().getOrder(value), value);
             },
             [](const NodeHandle& h, int value) { h.get().setOrder(value); },
-            "The \"order\" attribute, or None (also when the stored number is not an int).")
+            "The \"order\" attribute, or None (also when the stored number is not an int).",
+            removing("order"))
         .def_property_readonly(
             "has_thumbnail",
             [](const NodeHandle& h) {
@@ -226,7 +256,7 @@ void bindNodes(py::module_& module) {
                 return optional(h.get().getUseAsDefault(value), value);
             },
             [](const NodeHandle& h, bool value) { h.get().setUseAsDefault(value); },
-            "The \"useAsDefault\" flag, or None.");
+            "The \"useAsDefault\" flag, or None.", removing("useAsDefault"));
 
     // The create functions: each appends a child and answers it.
     node.def(
@@ -272,28 +302,25 @@ void bindNodes(py::module_& module) {
                 if (!other) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
                 return py::bool_(a.handle->address() == other->address());
             },
-            py::is_operator())
+            py::arg("other"), py::is_operator())
         .def("__hash__",
              [](Self<NodeHandle> self) { return std::hash<const void*>()(self.handle->address()); })
         .def("__repr__", [](Self<NodeHandle> self) { return reprOf(*self.handle, "Node"); });
 
-    HandleClass<FolderHandle, NodeHandle> folder(module, "Folder", "A folder: a node that groups others.");
-    textAttribute<FolderHandle>(folder, "role", &tv::DesignTreeFolderNode::getRole,
+    textAttribute<FolderHandle>(folder, "role", "role", &tv::DesignTreeFolderNode::getRole,
                                 &tv::DesignTreeFolderNode::setRole, "The \"role\" attribute, or None.");
     folder.def("__repr__", [](Self<FolderHandle> self) { return reprOf(*self.handle, "Folder"); });
 
     using Resource = tv::DesignTreeResourceNode;
-    HandleClass<ResourceHandle, NodeHandle> resource(
-        module, "Resource", "A resource: a reference to a file the translator produced. Its name is empty.");
-    textAttribute<ResourceHandle>(resource, "role", &Resource::getRole, &Resource::setRole,
+    textAttribute<ResourceHandle>(resource, "role", "role", &Resource::getRole, &Resource::setRole,
                                   "The \"role\" attribute, or None.");
-    textAttribute<ResourceHandle>(resource, "id", &Resource::getID, &Resource::setID,
+    textAttribute<ResourceHandle>(resource, "id", "id", &Resource::getID, &Resource::setID,
                                   "The \"id\" attribute, or None.");
-    textAttribute<ResourceHandle>(resource, "urn", &Resource::getURN, &Resource::setURN,
+    textAttribute<ResourceHandle>(resource, "urn", "urn", &Resource::getURN, &Resource::setURN,
                                   "The \"urn\" attribute, the reference to the file, or None; set with every "
                                   "backslash made a slash.");
-    textAttribute<ResourceHandle>(resource, "mime_type", &Resource::getMIMEType, &Resource::setMIMEType,
-                                  "The \"mime\" attribute, or None.");
+    textAttribute<ResourceHandle>(resource, "mime_type", "mime", &Resource::getMIMEType,
+                                  &Resource::setMIMEType, "The \"mime\" attribute, or None.");
     resource
         .def(
             "set_bubble_urn",
@@ -308,15 +335,18 @@ void bindNodes(py::module_& module) {
                 return optional(h.node().getFileSize64(value), value);
             },
             [](const ResourceHandle& h, std::int64_t value) { h.node().setFileSize64(value); },
-            "The \"size\" attribute in bytes, or None.")
-        .def_property_readonly(
+            "The \"size\" attribute in bytes, or None.", removing("size"))
+        .def_removable_readonly(
             "file_resolution",
             [](const ResourceHandle& h) {
                 int width = 0, height = 0;
                 const bool present = h.node().getFileResolution(width, height);
                 return optional(present, std::make_tuple(width, height));
             },
-            "The \"resolution\" attribute as (width, height), or None unless exactly two ints are stored.")
+            "The \"resolution\" attribute as (width, height), or None unless exactly two ints are stored; "
+            "del "
+            "removes it.",
+            removing("resolution"))
         .def(
             "set_file_resolution",
             [](const ResourceHandle& h, int width, int height) { h.node().setFileResolution(width, height); },
@@ -325,20 +355,16 @@ void bindNodes(py::module_& module) {
             "None.")
         .def("__repr__", [](Self<ResourceHandle> self) { return reprOf(*self.handle, "Resource"); });
 
-    HandleClass<Geometry2dHandle, NodeHandle> geometry2d(module, "Geometry2d",
-                                                         "2D geometry: a drawing or sheet of the design.");
     geometryAttributes<Geometry2dHandle>(geometry2d);
     fourNumbers<Geometry2dHandle>(
-        geometry2d, "view_to_model_transform", "set_view_to_model_transform",
+        geometry2d, "view_to_model_transform", "viewtransform", "set_view_to_model_transform",
         &tv::DesignTreeGeometry2dNode::getViewToModelTransform,
         &tv::DesignTreeGeometry2dNode::setViewToModelTransform,
-        "The view-to-model transform as four floats, or None unless exactly four are stored.",
+        "The view-to-model transform as four floats, or None unless exactly four are stored; del removes it.",
         "Appends four numbers: a second call leaves eight, and view_to_model_transform is then None.");
     geometry2d.def("__repr__",
                    [](Self<Geometry2dHandle> self) { return reprOf(*self.handle, "Geometry2d"); });
 
-    HandleClass<Geometry3dHandle, NodeHandle> geometry3d(module, "Geometry3d",
-                                                         "3D geometry: a model of the design.");
     geometryAttributes<Geometry3dHandle>(geometry3d);
     geometry3d
         .def(
@@ -355,25 +381,27 @@ void bindNodes(py::module_& module) {
             "\"application/veltrane-qel\".")
         .def("__repr__", [](Self<Geometry3dHandle> self) { return reprOf(*self.handle, "Geometry3d"); });
 
-    HandleClass<View2dHandle, NodeHandle> view2d(module, "View2d", "A 2D view.");
-    fourNumbers<View2dHandle>(view2d, "view_box", "set_view_box", &tv::DesignTreeView2dNode::getViewBox,
-                              &tv::DesignTreeView2dNode::setViewBox,
-                              "The view box as four floats, or None unless exactly four are stored.",
-                              "Appends four numbers: a second call leaves eight, and view_box is then None.");
+    fourNumbers<View2dHandle>(
+        view2d, "view_box", "viewbox", "set_view_box", &tv::DesignTreeView2dNode::getViewBox,
+        &tv::DesignTreeView2dNode::setViewBox,
+        "The view box as four floats, or None unless exactly four are stored; del removes it.",
+        "Appends four numbers: a second call leaves eight, and view_box is then None.");
     view2d.def("__repr__", [](Self<View2dHandle> self) { return reprOf(*self.handle, "View2d"); });
 
     using View3d = tv::DesignTreeView3dNode;
-    HandleClass<View3dHandle, NodeHandle> view3d(module, "View3d", "A 3D view, with an optional camera.");
-    textAttribute<View3dHandle>(view3d, "set_name", &View3d::getSetName, &View3d::setSetName,
+    textAttribute<View3dHandle>(view3d, "set_name", "set", &View3d::getSetName, &View3d::setSetName,
                                 "The \"set\" attribute, the name of the set the view belongs to, or None.");
     view3d
-        .def_property_readonly(
+        .def_removable_readonly(
             "camera",
             [](const View3dHandle& h) {
                 tv::CameraDefinition camera;
                 return h.node().getCamera(camera) ? cameraOf(camera) : py::none();
             },
-            "The first thirteen stored camera numbers as a Camera, or None when fewer are stored.")
+            "The first thirteen stored camera numbers as a Camera, or None when fewer are stored; del "
+            "removes "
+            "them.",
+            removing("camera"))
         .def(
             "set_camera",
             [](const View3dHandle& h, const tv::CameraDefinition& camera) { h.node().setCamera(camera); },

@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "CallGuard.h"
 #include "PropertyObject.h"
+#include "PropertyValues.h"
 
 #include <new>
 #include <optional>
@@ -79,6 +80,15 @@ PyObject* findProperty(const NodeHandle& owner, const UTF8String& id,
     return newProperty(owner.document, const_cast<tv::Property*>(found));
 }
 
+// A key (section, identifier) of two str; false for any other key, TypeError for another pair.
+bool propertyKey(PyObject* key, UTF8String& section, UTF8String& id) {
+    if (!PyTuple_Check(key)) return false;
+    if (PyTuple_GET_SIZE(key) != 2 || !fromPython(PyTuple_GET_ITEM(key, 0), section) ||
+        !fromPython(PyTuple_GET_ITEM(key, 1), id))
+        throw py::type_error("a property's key is (section, identifier), two str");
+    return true;
+}
+
 // The key is read before the call holds the node: its __index__ (or its slice's) may run any Python code.
 PyObject* subscript(PyObject* self, PyObject* key) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
@@ -100,17 +110,26 @@ PyObject* subscript(PyObject* self, PyObject* key) {
                 PyList_SET_ITEM(items.ptr(), i, itemAt(owner, kind, static_cast<int>(start)));
             return items.release().ptr();
         }
-        UTF8String id;
+        UTF8String section, id;
+        if (kind == ListKind::Properties && propertyKey(key, section, id)) {
+            const CallGuard guard(*owner.document);
+            PyObject* found = findProperty(owner, id, section);
+            if (found != Py_None) return found;
+            Py_DECREF(found);
+            PyErr_SetObject(PyExc_KeyError, py::make_tuple(py::handle(key)).ptr());
+            return nullptr;
+        }
         if (kind == ListKind::Properties && fromPython(key, id)) {
             const CallGuard guard(*owner.document);
             PyObject* found = findProperty(owner, id, std::nullopt);
             if (found != Py_None) return found;
             Py_DECREF(found);
-            PyErr_SetObject(PyExc_KeyError, key);
+            PyErr_SetObject(PyExc_KeyError, py::make_tuple(py::handle(key)).ptr());
             return nullptr;
         }
         PyErr_Format(PyExc_TypeError, "%s indices are integers or slices%s, not %s", Py_TYPE(self)->tp_name,
-                     kind == ListKind::Properties ? " (or identifiers)" : "", Py_TYPE(key)->tp_name);
+                     kind == ListKind::Properties ? " (or identifiers, or (section, identifier))" : "",
+                     Py_TYPE(key)->tp_name);
         return nullptr;
     });
 }
@@ -127,9 +146,19 @@ PyObject* item(PyObject* self, Py_ssize_t index) {
 int assignSubscript(PyObject* self, PyObject* key, PyObject* value) {
     return guarded<int>(-1, [&] {
         const ListKind kind = asList(self)->kind;
+        UTF8String section, id;
+        if (kind == ListKind::Properties && propertyKey(key, section, id)) {
+            // The value is converted before the call holds the node: a list's own code may run.
+            std::optional<PropertyInput> input;
+            if (value) input = propertyInputOf(value);
+            const CallGuard guard(*asList(self)->owner.document);
+            replaceProperties(asList(self)->owner, section, id, input ? &*input : nullptr);
+            return 0;
+        }
         auto remove = removers[static_cast<int>(kind)];
         if (value || !remove || !PyIndex_Check(key)) {
-            PyErr_Format(PyExc_TypeError, "%s supports only del list[index]%s", Py_TYPE(self)->tp_name,
+            PyErr_Format(PyExc_TypeError, "%s supports only del list[index]%s%s", Py_TYPE(self)->tp_name,
+                         kind == ListKind::Properties ? " and list[section, identifier] = value" : "",
                          remove ? "" : ", with a library that can remove");
             return -1;
         }
@@ -145,7 +174,8 @@ int assignSubscript(PyObject* self, PyObject* key, PyObject* value) {
 int containsProperty(PyObject* self, PyObject* item) {
     return call<int>(self, -1, [&] {
         const tv::DesignTreeNode& node = asList(self)->owner.get();
-        UTF8String id;
+        UTF8String section, id;
+        if (propertyKey(item, section, id)) return node.findProperty(id, section) != nullptr ? 1 : 0;
         if (fromPython(item, id)) return node.findProperty(id) != nullptr ? 1 : 0;
         const PropertyHandle* handle = propertyHandle(item);
         if (!handle) return 0;

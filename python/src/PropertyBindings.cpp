@@ -10,6 +10,7 @@
 #include "PropertyValues.h"
 
 #include <optional>
+#include <vector>
 
 namespace tavrel_python {
 
@@ -47,14 +48,54 @@ tv::Property* setProperty(tv::DesignTreeNode& node, const UTF8String& id, const 
     return property;
 }
 
+// Whether `property` holds what `input` stands for once it is given its one value in place.
+bool replacesInPlace(const tv::Property& property, const PropertyInput& input) {
+    return property.getType() == input.kind && property.size() == 1 && input.values.size() == 1;
+}
+
 } // namespace
+
+#if TAVREL_PYTHON_HAS_REMOVAL
+void replaceProperties(const NodeHandle& h, const UTF8String& section, const UTF8String& id,
+                       const PropertyInput* input) {
+    tv::DesignTreeNode& node = h.get();
+    std::vector<int> found;
+    UTF8String at;
+    for (int i = 0; i < node.numberOfProperties(); ++i) {
+        const tv::Property& property = *node.getProperty(i);
+        property.getID(at);
+        if (!(at == id)) continue;
+        property.getSection(at);
+        if (at == section) found.push_back(i);
+    }
+    if (!input && found.empty()) {
+        PyErr_SetObject(PyExc_KeyError,
+                        py::make_tuple(py::make_tuple(toPython(section), toPython(id))).ptr());
+        throw py::error_already_set();
+    }
+    // One value of the same kind replaces the old one where it is: its place and its objects stay.
+    const bool inPlace = input && !found.empty() && replacesInPlace(*node.getProperty(found.front()), *input);
+    for (std::size_t i = found.size(); i-- > (inPlace ? 1 : 0);) {
+        h.document->forgetProperty(*node.getProperty(found[i]));
+        node.removeProperty(found[i]);
+    }
+    if (!input) return;
+    PropertyInput one = *input;
+    one.list = one.list && !inPlace; // a list of one value would be appended to the value kept
+    setProperty(node, id, one, section);
+}
+#else
+void replaceProperties(const NodeHandle&, const UTF8String&, const UTF8String&, const PropertyInput*) {
+    throw py::type_error("properties are replaced and removed with a library that can remove");
+}
+#endif
 
 } // namespace tavrel_python
 
 namespace pybind11::detail {
 
 template <> struct type_caster<tavrel_python::PropertyInput> {
-    PYBIND11_TYPE_CASTER(tavrel_python::PropertyInput, const_name("object"));
+    PYBIND11_TYPE_CASTER(tavrel_python::PropertyInput, const_name("str | float | bool | None | list"));
     bool load(handle source, bool) {
         value = tavrel_python::propertyInputOf(source);
         return true;
@@ -68,6 +109,19 @@ template <> struct type_caster<tavrel_python::PropertyInput> {
 
 namespace tavrel_python {
 
+namespace {
+
+struct PropertyName {
+    static constexpr char text[] = "tavrel.Property";
+};
+
+Named<PropertyName> appendProperty(const NodeHandle& h, const UTF8String& id, const PropertyInput& value,
+                                   const UTF8String& section) {
+    return {wrapProperty(h.document, setProperty(h.get(), id, value, section))};
+}
+
+} // namespace
+
 void bindProperties(py::module_& module) {
     definePropertyTypes(module);
     module.attr("INTERNAL") = tv::Property::sInternal;
@@ -80,19 +134,18 @@ void bindProperties(py::module_& module) {
                 return py::reinterpret_steal<py::object>(newNodeList(h, ListKind::Properties));
             },
             "The properties, attributes included, a PropertyList.")
-        .def(
-            "set_property",
-            [](const NodeHandle& h, const UTF8String& id, const PropertyInput& value,
-               const UTF8String& section) {
-                return wrapProperty(h.document, setProperty(h.get(), id, value, section));
-            },
-            py::arg("id"), py::arg("value"), py::arg("section"),
-            "Stores value in the property id and returns it. str, int or float, bool and None make a string, "
-            "number, boolean or null property; a list (or tuple) of one of them the same kind with those "
-            "values. "
-            "As in the library, the first property with that identifier is used when it has that kind (its "
-            "section stays; a list's values are then appended); otherwise a new one is made in section. Any "
-            "other value raises TypeError and changes nothing.");
+        .def("append_property", appendProperty, py::arg("id"), py::arg("value"), py::arg("section"),
+             "Adds value to the property id of section and returns it: the library's find-or-create, which "
+             "appends. str, int or float, bool and None make a string, number, boolean or null property; a "
+             "list (or tuple) of one of them the same kind with those values. The first property with that "
+             "identifier in section is used when it has that kind: a list's values are appended to it, and "
+             "one value replaces its value when it holds exactly one and is appended otherwise. Otherwise a "
+             "new property is made in section, beside any of another kind. Any other value, or a list with "
+             "an element that cannot be stored, raises TypeError (or OverflowError, UnicodeError) and "
+             "changes nothing. To replace, use node.properties[section, id] = value.")
+        .def("set_property", appendProperty, py::arg("id"), py::arg("value"), py::arg("section"),
+             "The same as append_property (the name it had first): it appends. To replace, use "
+             "node.properties[section, id] = value.");
 }
 
 } // namespace tavrel_python

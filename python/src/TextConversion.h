@@ -43,14 +43,26 @@ inline bool fromPython(PyObject* text, UTF8String& out) {
     return true;
 }
 
-// A file path as the library takes it: a str or an os.PathLike, in UTF-8.
+// A file path as the library takes it: a str (a byte that is not UTF-8 as os.fsdecode escapes it), bytes or
+// an os.PathLike of either; its bytes.
 struct PathText {
     UTF8String text;
 };
 
+// A Python object that signatures name as `Name::text` ("tavrel.Node | None"), not as "object".
+template <typename Name> struct Named { py::object object; };
+
 } // namespace tavrel_python
 
 namespace pybind11::detail {
+
+template <typename Name> struct type_caster<tavrel_python::Named<Name>> {
+    PYBIND11_TYPE_CASTER(tavrel_python::Named<Name>, const_name(Name::text));
+    bool load(handle, bool) { return false; }
+    static handle cast(const tavrel_python::Named<Name>& named, return_value_policy, handle) {
+        return named.object.inc_ref();
+    }
+};
 
 template <> struct type_caster<tavrel_python::UTF8String> {
     PYBIND11_TYPE_CASTER(tavrel_python::UTF8String, const_name("str"));
@@ -61,7 +73,7 @@ template <> struct type_caster<tavrel_python::UTF8String> {
 };
 
 template <> struct type_caster<tavrel_python::PathText> {
-    PYBIND11_TYPE_CASTER(tavrel_python::PathText, const_name("str | os.PathLike[str]"));
+    PYBIND11_TYPE_CASTER(tavrel_python::PathText, const_name("str | bytes | os.PathLike"));
     bool load(handle source, bool) {
         object path = reinterpret_steal<object>(PyOS_FSPath(source.ptr()));
         if (!path) {
@@ -71,9 +83,13 @@ template <> struct type_caster<tavrel_python::PathText> {
         if (PyBytes_Check(path.ptr())) {
             value.text = tavrel_python::UTF8String(PyBytes_AS_STRING(path.ptr()),
                                                    static_cast<std::size_t>(PyBytes_GET_SIZE(path.ptr())));
-            return true;
+        } else if (!tavrel_python::fromPython(path.ptr(), value.text)) {
+            return false;
         }
-        return tavrel_python::fromPython(path.ptr(), value.text);
+        // The file system ends a name at its first zero byte: that would be another file.
+        if (std::char_traits<char>::find(value.text.value(), value.text.length(), '\0'))
+            throw value_error("a file path holds no zero byte");
+        return true;
     }
     static handle cast(const tavrel_python::PathText& path, return_value_policy, handle) {
         return tavrel_python::newText(path.text);

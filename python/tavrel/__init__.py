@@ -16,7 +16,7 @@ rules, reasons and report) and makes Python objects only for what is asked for.
     with tavrel.Document("out.json", "House") as document:   # saved when the block ends cleanly
         model = document.add_geometry3d("Model")
         model.units = "m"
-        model.set_property("layers", ["Walls", "Roof"], "custom")
+        model.properties["custom", "layers"] = ["Walls", "Roof"]   # replaces; append_property appends
 """
 
 from typing import Union as _Union

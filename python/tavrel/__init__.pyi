@@ -3,7 +3,7 @@
 
 import enum
 import os
-from typing import Iterator, NamedTuple, Optional, Sequence, Tuple, Union, overload
+from typing import Any, Generic, Iterator, Literal, NamedTuple, NoReturn, Optional, Sequence, Tuple, TypeVar, Union, overload
 
 __version__: str
 
@@ -12,7 +12,28 @@ HIDDEN: str
 
 Value = Union[str, float, bool, None]
 _PropertyValue = Union[str, int, float, bool, None, Sequence[str], Sequence[Union[int, float]], Sequence[bool]]
-_PathLike = Union[str, "os.PathLike[str]"]
+_PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+_T = TypeVar("_T")
+
+class _Attribute(Generic[_T]):
+    """An attribute of a node: reads as its value or None when absent, is set to a value (never None) and
+    removed by del."""
+    @overload
+    def __get__(self, obj: None, owner: Any) -> "_Attribute[_T]": ...
+    @overload
+    def __get__(self, obj: object, owner: Any) -> Optional[_T]: ...
+    def __set__(self, obj: object, value: _T) -> None: ...
+    def __delete__(self, obj: object) -> None: ...
+
+class _RemovableReadOnly(Generic[_T]):
+    """A read-only attribute that del removes (its set_… method appends)."""
+    @overload
+    def __get__(self, obj: None, owner: Any) -> "_RemovableReadOnly[_T]": ...
+    @overload
+    def __get__(self, obj: object, owner: Any) -> Optional[_T]: ...
+    def __set__(self, obj: object, value: NoReturn) -> None: ...  # AttributeError: nothing may be assigned
+    def __delete__(self, obj: object) -> None: ...
 
 class NodeKind(enum.IntEnum):
     DESIGN = 0
@@ -33,6 +54,8 @@ class MessageType(enum.IntEnum):
     INFO = 0
     WARNING = 1
     ERROR = 2
+
+_MessageType = Union[MessageType, Literal[0, 1, 2]]
 
 class ErrorCode(enum.IntEnum):
     NONE = 0
@@ -131,10 +154,14 @@ class PropertyList(Sequence[Property]):
     def __getitem__(self, index: slice) -> list[Property]: ...
     @overload
     def __getitem__(self, index: str) -> Property: ...
+    @overload
+    def __getitem__(self, index: Tuple[str, str]) -> Property: ...
     def __contains__(self, item: object) -> bool: ...
+    def __setitem__(self, key: Tuple[str, str], value: _PropertyValue) -> None: ...
     def __iter__(self) -> Iterator[Property]: ...
     def find(self, id: str, section: Optional[str] = None) -> Optional[Property]: ...
-    def __delitem__(self, index: int) -> None: ...  # with a library that can remove (1.2.0)
+    # With a library that can remove (1.2.0), as the replacing form above:
+    def __delitem__(self, index: Union[int, Tuple[str, str]]) -> None: ...
 
 class MessageList(Sequence[Message]):
     def __len__(self) -> int: ...
@@ -159,13 +186,13 @@ class Node:
     def properties(self) -> PropertyList: ...
     @property
     def messages(self) -> MessageList: ...
-    status: Optional[str]
-    progress: Optional[str]
-    channel: Optional[str]
-    order: Optional[int]
+    status: _Attribute[str]
+    progress: _Attribute[str]
+    channel: _Attribute[str]
+    order: _Attribute[int]
     @property
     def has_thumbnail(self) -> Optional[bool]: ...
-    use_as_default: Optional[bool]
+    use_as_default: _Attribute[bool]
     def find(self, guid: str) -> Optional["Node"]: ...
     def add_folder(self, name: str) -> "Folder": ...
     def add_resource(self) -> "Resource": ...
@@ -174,7 +201,8 @@ class Node:
     def add_view2d(self, name: str) -> "View2d": ...
     def add_view3d(self, name: str) -> "View3d": ...
     def set_property(self, id: str, value: _PropertyValue, section: str) -> Property: ...
-    def add_message(self, type: Union[MessageType, int], text: str, code: str = "", argument1: str = "",
+    def append_property(self, id: str, value: _PropertyValue, section: str) -> Property: ...
+    def add_message(self, type: _MessageType, text: str, code: str = "", argument1: str = "",
                     argument2: str = "") -> None: ...
     # With a library that can remove (1.2.0):
     def remove_child(self, index: int) -> None: ...
@@ -182,54 +210,53 @@ class Node:
     def remove_message(self, index: int) -> None: ...
 
 class Folder(Node):
-    role: Optional[str]
+    role: _Attribute[str]
 
 class Resource(Node):
-    role: Optional[str]
-    id: Optional[str]
-    urn: Optional[str]
-    mime_type: Optional[str]
-    file_size: Optional[int]
-    @property
-    def file_resolution(self) -> Optional[Tuple[int, int]]: ...
+    role: _Attribute[str]
+    id: _Attribute[str]
+    urn: _Attribute[str]
+    mime_type: _Attribute[str]
+    file_size: _Attribute[int]
+    file_resolution: _RemovableReadOnly[Tuple[int, int]]
     def set_bubble_urn(self, path: str) -> None: ...
     def set_file_resolution(self, width: int, height: int) -> None: ...
 
 class Geometry2d(Node):
-    units: Optional[str]
-    intermediate_file: Optional[str]
-    intermediate_id: Optional[str]
-    viewable_id: Optional[str]
-    @property
-    def view_to_model_transform(self) -> Optional[Tuple[float, float, float, float]]: ...
+    units: _Attribute[str]
+    intermediate_file: _Attribute[str]
+    intermediate_id: _Attribute[str]
+    viewable_id: _Attribute[str]
+    view_to_model_transform: _RemovableReadOnly[Tuple[float, float, float, float]]
     def set_view_to_model_transform(self, a: float, b: float, c: float, d: float) -> None: ...
 
 class Geometry3d(Node):
-    units: Optional[str]
-    intermediate_file: Optional[str]
-    intermediate_id: Optional[str]
-    viewable_id: Optional[str]
+    units: _Attribute[str]
+    intermediate_file: _Attribute[str]
+    intermediate_id: _Attribute[str]
+    viewable_id: _Attribute[str]
     def add_zarn_resources(self, package_file: str, folder: str) -> Resource: ...
 
 class View2d(Node):
-    @property
-    def view_box(self) -> Optional[Tuple[float, float, float, float]]: ...
+    view_box: _RemovableReadOnly[Tuple[float, float, float, float]]
     def set_view_box(self, a: float, b: float, c: float, d: float) -> None: ...
 
 class View3d(Node):
-    set_name: Optional[str]
-    @property
-    def camera(self) -> Optional[Camera]: ...
+    set_name: _Attribute[str]
+    camera: _RemovableReadOnly[Camera]
     def set_camera(self, camera: Camera) -> None: ...
 
 class Document(Node):
     def __init__(self, path: _PathLike, name: str = "", *, report: bool = False) -> None: ...
     @property
     def path(self) -> Optional[str]: ...
-    urn: Optional[str]
+    urn: _Attribute[str]
     @property
     def findings(self) -> Optional[list[Finding]]: ...
-    def save(self) -> None: ...
+    def save(self, path: Optional[_PathLike] = None) -> None: ...
+    def copy(self) -> "Document": ...
+    def __copy__(self) -> "Document": ...
+    def __deepcopy__(self, memo: object) -> "Document": ...
     def to_json(self) -> str: ...
     def __enter__(self) -> "Document": ...
     def __exit__(self, type: object, value: object, traceback: object) -> bool: ...

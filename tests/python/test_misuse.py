@@ -106,6 +106,17 @@ def set_property_as_its_tuple_removes_the_node():
                                       "custom")
 
 
+def order_as_an_index_removes_the_node():
+    document = document_with("folder")
+    document.children[0].order = Index(3, lambda: document.remove_child(0))
+
+
+def replacing_a_key_with_a_list_that_removes_the_node():
+    document = document_with("folder")
+    folder = document.children[0]
+    folder.properties["custom", "x"] = removing_sequence(list, ["a"], lambda: document.remove_child(0))
+
+
 def index_emptying(document, listed, value=0):
     def empty():
         while len(listed()):
@@ -176,6 +187,8 @@ MISUSES = [
     (child_at_an_index_that_empties_the_list, IndexError, "child index out of range"),
     (property_at_an_index_that_empties_the_list, IndexError, "property index out of range"),
     (slice_of_messages_whose_making_removes_them, RuntimeError, "in use by the call that runs this code"),
+    (order_as_an_index_removes_the_node, ReferenceError, "removed"),
+    (replacing_a_key_with_a_list_that_removes_the_node, ReferenceError, "removed"),
     (blank_folder_name, TypeError, "made by their parent"),
     (blank_document_repr, TypeError, "not made by the module"),
     (blank_folder_through_the_base_new, TypeError, "not made by the module"),
@@ -196,8 +209,16 @@ def test_a_slice_is_taken_of_the_list_its_bounds_leave():
     assert slice_whose_bound_empties_the_list() == []
 
 
-def test_python_code_that_a_conversion_runs_may_use_the_node():
+def test_python_code_that_a_conversion_runs_may_use_the_node(tmp_path):
     document = document_with("view3d")
+
+    class Path:
+        def __fspath__(self):
+            document.save(tmp_path / "a.json")  # before the call holds the document: a save of its own
+            return str(tmp_path / "b.json")
+
+    document.save(Path())
+    assert sorted(os.listdir(tmp_path)) == ["a.json", "b.json"]
     view = document.children[0]
     names = []
     parts = removing_sequence(list, [POINT, POINT, POINT, 1.0, 2.0, 3.0, 4], lambda: names.append(view.name))
@@ -216,13 +237,17 @@ def test_every_use_of_an_object_that_new_alone_made_raises_type_error():
         for cls in type(blank).__mro__:
             for name, member in vars(cls).items():
                 if isinstance(member, property):
-                    with pytest.raises(TypeError, match="not made by the module"):
-                        member.fget(blank)
+                    uses = [member.fget] + [lambda b: member.fset(b, "x")] * bool(member.fset)
+                    for use in uses + [member.fdel] * bool(member.fdel):
+                        with pytest.raises(TypeError, match="not made by the module"):
+                            use(blank)
         for use in (repr, hash, lambda b: b.add_folder("x"), lambda b: b.set_property("x", 1, "c")):
             with pytest.raises(TypeError, match="not made by the module"):
                 use(blank)
-    with pytest.raises(TypeError, match="not made by the module"):
-        blanks[0].__enter__()
+    for use in (lambda d: d.__enter__(), lambda d: d.copy(), lambda d: d.save(os.devnull),
+                lambda d: d.properties.__setitem__(("c", "x"), 1)):
+        with pytest.raises(TypeError, match="not made by the module"):
+            use(blanks[0])
 
 
 @pytest.mark.parametrize("cls", [tavrel.Node, tavrel.Folder, tavrel.Resource, tavrel.Geometry2d,

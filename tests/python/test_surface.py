@@ -79,6 +79,8 @@ def test_the_stubs_describe_the_module():
     assert public - names == set()
     assert names - public <= NEWER
     for cls_name, stub_members in members.items():
+        if cls_name.startswith("_"):
+            continue  # the stubs' own helpers (the descriptor of attributes)
         cls = getattr(tavrel, cls_name)
         if issubclass(cls, tuple) or issubclass(cls, Exception):
             continue  # named tuples and the exception: fields and attributes, checked by the tests of reading

@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 """Uses of the module that its stubs must accept under mypy --strict (checked, not run, by test_surface)."""
 
+import copy
+import pathlib
+
 import tavrel
 
 
@@ -33,3 +36,22 @@ def use(path: str) -> None:
         if camera is not None:
             print(camera.first_point[0] + camera.integer)
     print(walk(document), reasons, first.guid, last_two, values, code, document.to_json()[:10])
+
+
+def edit(document: tavrel.Document) -> None:
+    status: "str | None" = document.status
+    document.status = "done"
+    del document.status, document.urn
+    document.properties["custom", "layers"] = ["Walls", "Slabs"]
+    layers: tavrel.Property = document.properties["custom", "layers"]
+    document.append_property("layers", "Roof", "custom")
+    del document.properties["custom", "layers"]
+    view = document.add_view3d("Entrance")
+    del view.camera
+    document.add_message(tavrel.MessageType.INFO, "Started")
+    document.add_message(2, "Failed")
+    document.save(b"other.json")
+    document.save(pathlib.Path("other.json"))
+    twin: tavrel.Document = copy.deepcopy(document.copy())
+    read_back = tavrel.read(b"other.json", limit=10)
+    print(status, layers, twin, read_back)
