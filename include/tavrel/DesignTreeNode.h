@@ -91,10 +91,13 @@ public:
 
     /// @name Properties, internal ones included, in insertion order
     ///
-    /// Lookups find the first property with an identifier in any section; it answers only if it has the kind
-    /// sought. The create… operations use that property when it answers (its section stays, the `section`
-    /// argument is then unused) and otherwise append a new one in `section`. The forms with a value then
-    /// store it: it replaces the single value, or is appended when the property does not hold exactly one.
+    /// The create… operations find the first property with the identifier in `section`; they use it when it
+    /// has the kind sought and otherwise append a new one in `section`. A key is the user's in its section:
+    /// "type" or "name" in a user section is a property of its own beside the node's attribute (section
+    /// Property::sInternal), and one identifier in two sections is two properties. The forms with a value
+    /// then store it: it replaces the single value, or is appended when the property does not hold exactly
+    /// one. Attribute getters read the attribute; where the node has none, the first property of that key
+    /// in any section.
     /// @{
 
     /// The number of properties, the node's attributes included.
@@ -152,12 +155,11 @@ public:
     /// call, use them on one tree from one thread at a time.
     /// @{
 
-    /// The first property with identifier `id` in any section, of any kind (the property the create…
-    /// operations would find); null when there is none.
+    /// The first property with identifier `id` in any section, of any kind; null when there is none.
     const Property* findProperty(const UTF8String& id) const;
     /// The first property with identifier `id` in `section` (Property::sInternal for attributes), of any
-    /// kind; null when there is none. Constant time after the first call on a node of 32 properties or
-    /// more.
+    /// kind (the property the create… operations would find); null when there is none. Constant time after
+    /// the first call on a node of 32 properties or more.
     const Property* findProperty(const UTF8String& id, const UTF8String& section) const;
     /// The value of the string property `id` (the first property with that identifier, in any section);
     /// false, leaving `value` untouched, when that property is not a string property or does not hold
