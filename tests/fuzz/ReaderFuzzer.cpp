@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -197,8 +198,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Tavrel document(UTF8String(reinterpret_cast<const char*>(data), size));
     if (!document.openForRead()) return 0;
     walk(document, true);
-    // A tree that was read from a document can always be written as one.
+    // A tree that was read from a document can always be written as one, unless a later "type" or "role"
+    // member made a node that readers would drop: then the writer refuses, and says which node.
     UTF8String json;
-    require(document.toJSON(json));
+    if (!document.toJSON(json)) {
+        UTF8String message;
+        require(document.getError() == DocumentError::NodeDropped && document.getErrorMessage(message));
+        require(std::strstr(message.value(), "readers would drop children[") != nullptr);
+    }
     return 0;
 }
