@@ -12,7 +12,7 @@
 
 namespace veltrane::tessary::tavrel {
 
-// A list that grows at the end (and loses an item only by erase), its storage taken from the tree's arena:
+// A list that grows at the end (and loses items only by erase), its storage taken from the tree's arena:
 // one pointer (an empty list takes no other memory, and most nodes have no children and no messages), and no
 // block of its own to free. The count and the room lead the storage. The arena is passed to every call that
 // may grow it.
@@ -63,14 +63,19 @@ public:
     }
 
     // Ends the life of item `index` and moves the later ones down one place; the room stays.
-    void erase(std::size_t index) noexcept {
+    void erase(std::size_t index) noexcept { erase(index, 1); }
+
+    // Ends the lives of the `count` items from `first` on and moves the later ones down `count` places, each
+    // once; the room stays.
+    void erase(std::size_t first, std::size_t count) noexcept {
+        if (count == 0) return;
         T* item = items();
-        item[index].~T();
-        for (std::size_t i = index + 1; i < block->count; ++i) {
-            new (&item[i - 1]) T(std::move(item[i]));
+        for (std::size_t i = first; i < first + count; ++i) item[i].~T();
+        for (std::size_t i = first + count; i < block->count; ++i) {
+            new (&item[i - count]) T(std::move(item[i]));
             item[i].~T();
         }
-        --block->count;
+        block->count -= static_cast<std::uint32_t>(count);
     }
 
     // Appends `item`; the list is unchanged when growing fails.

@@ -56,10 +56,10 @@ public:
     void guidMayChange(const DesignTreeNodeImp& node) noexcept;
     // A property of `node` is about to be removed.
     void propertyRemoved(const DesignTreeNodeImp& node) noexcept;
-    // Child `position` of `parent` is about to be removed with its subtree, whose nodes are `gone` (the
-    // child first).
-    void childRemoved(const DesignTreeNodeImp& parent, std::size_t position,
-                      const std::vector<DesignTreeNode*>& gone) noexcept;
+    // The `count` children of `parent` from `first` on are about to be removed with their subtrees, whose
+    // nodes are `gone`. Time in proportion to the gone nodes: the siblings keep their numbers.
+    void childrenRemoved(const DesignTreeNodeImp& parent, std::size_t first, std::size_t count,
+                         const std::vector<DesignTreeNode*>& gone) noexcept;
 
 private:
     struct TextHash {
@@ -85,7 +85,8 @@ private:
     struct Filed {
         DesignTreeNode* handle;
         const DesignTreeNodeImp* parent;
-        std::uint32_t position; // among the parent's children
+        std::uint32_t
+            position; // among the parent's children: rising with the list, with gaps for removed ones
         bool hasGUID;
         UTF8String guid;
         const PropertyImpl* source; // the property its GUID is value 0 of, or null
@@ -119,6 +120,9 @@ private:
     std::unordered_multimap<UTF8String, const DesignTreeNodeImp*, TextHash> byGUID;
     std::unordered_map<const PropertyImpl*, const DesignTreeNodeImp*> bySource;
     std::vector<Pending> pending;
+    // How many children each filed parent lost: its next child is numbered past every removed one, so a
+    // removal renumbers no sibling.
+    std::unordered_map<const DesignTreeNodeImp*, std::uint32_t> removedFrom;
 };
 
 } // namespace veltrane::tessary::tavrel
