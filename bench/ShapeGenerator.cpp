@@ -255,7 +255,7 @@ const std::map<std::string, Build>& builders() {
              }
              return root;
          }},
-        {"children-with-subtrees",
+        {"nested-children",
          [](std::size_t units, bool sideB, std::mt19937_64&) {
              cJSON* root = design();
              cJSON* children = cJSON_AddArrayToObject(root, "children");
@@ -275,7 +275,7 @@ const std::map<std::string, Build>& builders() {
              }
              return root;
          }},
-        {"messages-with-arguments",
+        {"argument-messages",
          [](std::size_t units, bool sideB, std::mt19937_64&) {
              cJSON* root = design();
              cJSON* messages = cJSON_AddArrayToObject(root, "messages");
@@ -311,8 +311,8 @@ const std::vector<Shape>& shapes() {
         {"long-texts", "siblings with a 10 kB text each; B: one text changed"},
         {"design", "a realistic design of about 190 bytes a node; B: one node in 100 edited"},
         {"sections-of-one", "one node, many sections of one property each; B: one value changed"},
-        {"children-with-subtrees", "children with a GUID, a property and two levels below; B: one left out"},
-        {"messages-with-arguments", "one node with many messages of two arguments; B: the last left out"},
+        {"nested-children", "children with a GUID, a property and two levels below; B: one left out"},
+        {"argument-messages", "one node with many messages of two arguments; B: the last left out"},
     };
     return list;
 }
