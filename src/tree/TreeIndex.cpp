@@ -212,10 +212,10 @@ void TreeIndex::childrenRemoved(const DesignTreeNodeImp& parent, std::size_t fir
     // The numbers stay within 32 bits: the list holds at most UINT32_MAX / 2 items, and a parent that has
     // lost as many has its children numbered afresh, once in that many removals.
     const auto at = removedFrom.find(&parent);
-    const std::uint32_t before = at == removedFrom.end() ? 0 : at->second;
-    if (count <= UINT32_MAX / 2 - before) {
+    const std::uint32_t lost = at == removedFrom.end() ? 0 : at->second;
+    if (count <= UINT32_MAX / 2 - lost) {
         try {
-            removedFrom[&parent] = before + static_cast<std::uint32_t>(count);
+            removedFrom[&parent] = lost + static_cast<std::uint32_t>(count);
             return;
         } catch (...) {
             // No room to count them: numbered afresh below.
