@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -70,10 +71,16 @@ public:
     void erase(std::size_t first, std::size_t count) noexcept {
         if (count == 0) return;
         T* item = items();
-        for (std::size_t i = first; i < first + count; ++i) item[i].~T();
-        for (std::size_t i = first + count; i < block->count; ++i) {
-            new (&item[i - count]) T(std::move(item[i]));
-            item[i].~T();
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // Pointers: memmove, where a loop the compiler vectorises stalls on loads just behind its stores.
+            std::memmove(static_cast<void*>(item + first), item + first + count,
+                         sizeof(T) * (block->count - first - count));
+        } else {
+            for (std::size_t i = first; i < first + count; ++i) item[i].~T();
+            for (std::size_t i = first + count; i < block->count; ++i) {
+                new (&item[i - count]) T(std::move(item[i]));
+                item[i].~T();
+            }
         }
         block->count -= static_cast<std::uint32_t>(count);
     }
