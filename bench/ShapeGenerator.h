@@ -5,8 +5,8 @@
 // properties, many sections of one identifier, a message with many members, deep chains, long runs of
 // equal or nameless siblings, shuffled siblings, many duplicate keys, many messages, long texts, a
 // realistic design, and for the tree view and removal many sections of one property each, children with
-// subtrees and messages with arguments. Each shape has two sides, A and B, for the diff: B is A with the change the shape is
-// about (shifted, shuffled, edited), or the same text where the shape is about reading.
+// subtrees and messages with arguments. Each shape has two sides, A and B, for the diff: B is A with the
+// change the shape is about (shifted, shuffled, edited), or the same text where the shape is about reading.
 
 #include <cstddef>
 #include <cstdint>
