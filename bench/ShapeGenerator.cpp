@@ -243,6 +243,52 @@ const std::map<std::string, Build>& builders() {
              if (moved) cJSON_AddItemToArray(folders.front(), moved);
              return root;
          }},
+        // The shapes of removal and of many sections on one node.
+        {"sections-of-one",
+         [](std::size_t units, bool sideB, std::mt19937_64&) {
+             cJSON* root = design();
+             cJSON* properties = cJSON_AddObjectToObject(root, "properties");
+             for (std::size_t i = 0; i < units; ++i) {
+                 const std::string n = std::to_string(i);
+                 cJSON_AddStringToObject(cJSON_AddObjectToObject(properties, ("Section " + n).c_str()),
+                                         ("p" + n).c_str(), sideB && i == units / 2 ? "changed" : "v");
+             }
+             return root;
+         }},
+        {"nested-children",
+         [](std::size_t units, bool sideB, std::mt19937_64&) {
+             cJSON* root = design();
+             cJSON* children = cJSON_AddArrayToObject(root, "children");
+             for (std::size_t i = 0; i < units; ++i) {
+                 if (sideB && i == units / 2) continue;
+                 cJSON* node = folder("C" + std::to_string(i));
+                 cJSON_AddStringToObject(node, "guid", guidOf(3 * i).c_str());
+                 cJSON_AddNumberToObject(
+                     cJSON_AddObjectToObject(cJSON_AddObjectToObject(node, "properties"), "custom"), "x", 1);
+                 cJSON* below = folder("");
+                 cJSON_AddStringToObject(below, "guid", guidOf(3 * i + 1).c_str());
+                 cJSON* leaf = folder("");
+                 cJSON_AddStringToObject(leaf, "guid", guidOf(3 * i + 2).c_str());
+                 cJSON_AddItemToArray(cJSON_AddArrayToObject(below, "children"), leaf);
+                 cJSON_AddItemToArray(cJSON_AddArrayToObject(node, "children"), below);
+                 cJSON_AddItemToArray(children, node);
+             }
+             return root;
+         }},
+        {"argument-messages",
+         [](std::size_t units, bool sideB, std::mt19937_64&) {
+             cJSON* root = design();
+             cJSON* messages = cJSON_AddArrayToObject(root, "messages");
+             for (std::size_t i = 0; i < units - (sideB ? 1 : 0); ++i) {
+                 cJSON* m = message("E" + std::to_string(i % 5), "");
+                 cJSON_ReplaceItemInObject(m, "type", cJSON_CreateString(i % 2 ? "error" : "info"));
+                 const std::string n = std::to_string(i);
+                 const char* const parts[] = {"Layer %1 of %2 skipped", n.c_str(), "model.dwg"};
+                 cJSON_ReplaceItemInObject(m, "message", cJSON_CreateStringArray(parts, 3));
+                 cJSON_AddItemToArray(messages, m);
+             }
+             return root;
+         }},
     };
     return table;
 }
@@ -264,6 +310,9 @@ const std::vector<Shape>& shapes() {
         {"many-messages", "one node with many messages; B: the first moved to the end"},
         {"long-texts", "siblings with a 10 kB text each; B: one text changed"},
         {"design", "a realistic design of about 190 bytes a node; B: one node in 100 edited"},
+        {"sections-of-one", "one node, many sections of one property each; B: one value changed"},
+        {"nested-children", "children with a GUID, a property and two levels below; B: one left out"},
+        {"argument-messages", "one node with many messages of two arguments; B: the last left out"},
     };
     return list;
 }

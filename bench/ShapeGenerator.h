@@ -3,9 +3,10 @@
 
 // Documents of the shapes that once made an operation grow faster than its input: one node with many
 // properties, many sections of one identifier, a message with many members, deep chains, long runs of
-// equal or nameless siblings, shuffled siblings, many duplicate keys, many messages, long texts, and a
-// realistic design. Each shape has two sides, A and B, for the diff: B is A with the change the shape is
-// about (shifted, shuffled, edited), or the same text where the shape is about reading.
+// equal or nameless siblings, shuffled siblings, many duplicate keys, many messages, long texts, a
+// realistic design, and for the tree view and removal many sections of one property each, children with
+// subtrees and messages with arguments. Each shape has two sides, A and B, for the diff: B is A with the
+// change the shape is about (shifted, shuffled, edited), or the same text where the shape is about reading.
 
 #include <cstddef>
 #include <cstdint>

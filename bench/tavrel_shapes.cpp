@@ -4,7 +4,8 @@
 //
 //   tavrel-shapes list                       the shapes, one a line: name, tab, what it is
 //   tavrel-shapes make SHAPE BYTES a|b OUT   writes side A or B of SHAPE at about BYTES
-//   tavrel-shapes OPERATION FILE [FILE]      read, read-report, close-report, tojson-report, read-both
+//   tavrel-shapes OPERATION FILE [FILE]      read, read-report, close-report, tojson-report, read-both,
+//                                            remove-children, remove-messages
 //   tavrel-shapes measure SECONDS COMMAND...  runs COMMAND and prints its CPU seconds and peak RSS in
 //                                            bytes, or "timeout"; from this small process the peak is
 //                                            the command's own, not its launcher's (its output goes
@@ -35,7 +36,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: tavrel-shapes list | make SHAPE BYTES a|b OUT | "
-                         "read|read-report|close-report|tojson-report FILE | read-both FILE FILE\n");
+                         "read|read-report|close-report|tojson-report|remove-children|remove-messages FILE | "
+                         "read-both FILE FILE\n");
     return 2;
 }
 
@@ -47,6 +49,36 @@ std::unique_ptr<tv::Tavrel> read(const char* path, tv::DocumentReport* report) {
         std::exit(1);
     }
     return document;
+}
+
+// Empties the root's children or messages the way a converter prunes a list: the front half in one call,
+// then the rest from the back a few at a time, with lookups between the removals (the GUID index is built
+// first, so each removal keeps it right). False when a lookup answers wrong.
+bool removeAll(tv::Tavrel& document, bool children) {
+    const auto left = [&] { return children ? document.numberOfChildren() : document.numberOfMessages(); };
+    const auto remove = [&](int first, int count) {
+        return children ? document.removeChildren(first, count) : document.removeMessages(first, count);
+    };
+    document.findNodeByGUID("absent");
+    if (!remove(0, left() / 2)) return false;
+    tv::UTF8String guid, text;
+    tv::DesignTreeNode::MessageType type{};
+    while (left() > 0) {
+        const int count = left() < 16 ? left() : 16;
+        if (!remove(left() - count, count)) return false;
+        if (document.findNodeByGUID("absent")) return false;
+        if (children && left() > 0) {
+            tv::DesignTreeNode* last = document.getChild(left() - 1);
+            last->getGUID(guid);
+            tv::DesignTreeNode* found = guid.isEmpty() ? last : document.findNodeByGUID(guid);
+            if (!found) return false;
+            found->getGUID(text);
+            if (text != guid) return false;
+        } else if (left() > 0 && !document.getMessage(left() - 1, type, text, text, text, text)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 pid_t child = 0;
@@ -124,6 +156,12 @@ int main(int argc, char** argv) {
         document->setReport(&report);
         tv::UTF8String text;
         document->toJSON(text);
+    } else if (command == "remove-children" || command == "remove-messages") {
+        const auto document = read(argv[2], nullptr);
+        if (!removeAll(*document, command == "remove-children")) {
+            std::fprintf(stderr, "tavrel-shapes: a lookup between removals answered wrong\n");
+            return 3; // not 1, which shapes.py takes for a finding
+        }
     } else if (command == "close-report") {
         // Written beside the input, so that the input stays as it is.
         const std::string out = std::string(argv[2]) + ".written.json";

@@ -5,7 +5,8 @@
 #include "Text.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrel_inspect {
@@ -24,6 +25,13 @@ struct Counted {
     int depth;
 };
 
+// One section's count: its properties, the nodes that hold one, and the last node counted among them.
+struct SectionCount {
+    std::size_t properties = 0;
+    std::size_t holders = 0;
+    std::size_t lastHolder = SIZE_MAX;
+};
+
 std::string plural(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -34,7 +42,7 @@ void printSummary(const DesignTreeNode& root, const DocumentReport& layout, std:
     std::vector<Counted> nodes;
     std::size_t byKind[7] = {};
     std::vector<std::string> sectionOrder;
-    std::map<std::string, std::pair<std::size_t, std::size_t>> sections; // properties, nodes that hold one
+    std::unordered_map<std::string, SectionCount> sections;
     std::size_t byType[3] = {}, otherMessages = 0;
     int deepest = 0;
 
@@ -51,17 +59,18 @@ void printSummary(const DesignTreeNode& root, const DocumentReport& layout, std:
         nodes.push_back({&node, std::string(), next.parent, 1, next.depth});
         deepest = std::max(deepest, next.depth);
         if (node.getType() >= 0 && node.getType() <= 6) ++byKind[node.getType()];
-        std::vector<std::string> held;
         for (int i = 0; i < node.numberOfProperties(); ++i) {
             UTF8String section;
             node.getProperty(i)->getSection(section);
             const std::string name(section.value(), section.length());
-            auto [entry, fresh] = sections.try_emplace(name, 0, 0);
+            auto [entry, fresh] = sections.try_emplace(name);
             if (fresh) sectionOrder.push_back(name);
-            ++entry->second.first;
-            if (std::find(held.begin(), held.end(), name) == held.end()) {
-                held.push_back(name);
-                ++entry->second.second;
+            SectionCount& count = entry->second;
+            ++count.properties;
+            // The nodes are counted one after another: a section seen on this node already has it last.
+            if (count.lastHolder != nodes.size()) {
+                count.lastHolder = nodes.size();
+                ++count.holders;
             }
         }
         for (int i = 0; i < node.numberOfMessages(); ++i) {
@@ -90,10 +99,10 @@ void printSummary(const DesignTreeNode& root, const DocumentReport& layout, std:
                          kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind)), byKind[kind]);
     std::fprintf(out, "sections:\n");
     for (const std::string& name : sectionOrder) {
-        const auto& [properties, holders] = sections[name];
+        const SectionCount& count = sections[name];
         std::fprintf(out, "  %-12s %s on %s\n", plain(name.data(), name.size()).c_str(),
-                     plural(properties, "property", "properties").c_str(),
-                     plural(holders, "node", "nodes").c_str());
+                     plural(count.properties, "property", "properties").c_str(),
+                     plural(count.holders, "node", "nodes").c_str());
     }
     std::size_t messages = otherMessages;
     for (std::size_t count : byType) messages += count;

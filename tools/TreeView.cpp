@@ -5,6 +5,7 @@
 #include "Text.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrel_inspect {
@@ -85,22 +86,33 @@ private:
     }
 
     void userProperties(const DesignTreeNode& node, const std::string& indent) const {
-        std::vector<UTF8String> sections;
+        // The user sections in the order of their first property, each with its properties chained in
+        // list order: one pass, however many sections there are.
+        struct Section {
+            UTF8String name;
+            int first, last;
+        };
+        std::vector<Section> sections;
+        std::unordered_map<UTF8String, std::size_t> numbers;
+        std::vector<int> next(static_cast<std::size_t>(node.numberOfProperties()), -1);
         for (int i = 0; i < node.numberOfProperties(); ++i) {
             UTF8String section;
             node.getProperty(i)->getSection(section);
             if (section == Property::sInternal) continue;
-            bool known = false;
-            for (const UTF8String& s : sections) known = known || s == section;
-            if (!known) sections.push_back(section);
+            const auto [number, fresh] = numbers.try_emplace(section, sections.size());
+            if (fresh) {
+                sections.push_back({section, i, i});
+                continue;
+            }
+            Section& known = sections[number->second];
+            next[static_cast<std::size_t>(known.last)] = i;
+            known.last = i;
         }
-        for (const UTF8String& section : sections) {
-            emit(indent + paint(magenta, "[" + plain(section) + "]"));
-            for (int i = 0; i < node.numberOfProperties(); ++i) {
+        for (const Section& section : sections) {
+            emit(indent + paint(magenta, "[" + plain(section.name) + "]"));
+            for (int i = section.first; i >= 0; i = next[static_cast<std::size_t>(i)]) {
                 const Property& property = *node.getProperty(i);
-                UTF8String own, id;
-                property.getSection(own);
-                if (own != section) continue;
+                UTF8String id;
                 property.getID(id);
                 std::string line = indent + "  " + paint(cyan, plain(id)) + " (" +
                                    propertyKindName(property.getType()) + ")";

@@ -23,10 +23,10 @@ class MessageView;
 /// A node of the design tree: the base of the six node kinds and of the document root Tavrel.
 ///
 /// A node owns its properties, its children (with their subtrees) and its messages; every pointer it hands
-/// out stays valid until the node is destroyed, or until removeChild or removeProperty removes what it
-/// points to, and the caller never deletes one. Lists grow at the end; the remove… operations take an item
-/// out and move the later ones down one place. Getters answer false, leaving their arguments untouched,
-/// when the value is absent.
+/// out stays valid until the node is destroyed, or until removeChild, removeChildren or removeProperty
+/// removes what it points to, and the caller never deletes one. Lists grow at the end; the remove…
+/// operations take items out and move the later ones down. Getters answer false, leaving their arguments
+/// untouched, when the value is absent.
 ///
 /// A node made with a public constructor (DesignTreeFolderNode("x") and the other kinds) is the root of a
 /// tree of its own, owned by the caller: it holds properties, children and messages like any node and is
@@ -85,8 +85,18 @@ public:
     /// Removes child `index` with its whole subtree, which is destroyed: every pointer to one of its nodes
     /// or to their properties is invalid from then on. The later children move down one place. False,
     /// changing nothing, outside 0 ≤ index < numberOfChildren(). The memory the subtree took stays with the
-    /// tree until the tree is destroyed.
+    /// tree until the tree is destroyed. It takes time in proportion to the subtree and to the children after
+    /// it, so removing the first child over and over takes time in the square of their number: to remove
+    /// many, use removeChildren.
     bool removeChild(int index);
+    /// Removes the `count` children from `first` on with their subtrees, as removeChild removes one, in one
+    /// pass: time in proportion to the removed subtrees and the children after them. The later children
+    /// move down `count` places. True, changing nothing, when `count` is 0 and 0 ≤ first ≤
+    /// numberOfChildren(); false, changing nothing, when `first` or `count` is negative or the range goes
+    /// past the last child. Lookups (findNodeByGUID, findProperty) keep their constant time across it.
+    ///
+    ///     node.removeChildren(0, node.numberOfChildren()); // every child
+    bool removeChildren(int first, int count);
     /// @}
 
     /// @name Properties, internal ones included, in insertion order
@@ -139,9 +149,14 @@ public:
                     UTF8String& argument2) const;
     /// The number of messages of this node.
     int numberOfMessages() const;
-    /// Removes message `index`; the later messages move down one place. False, changing nothing, outside
+    /// Removes message `index`; the later messages move down one place, in time in proportion to their
+    /// number (to remove many, use removeMessages). False, changing nothing, outside
     /// 0 ≤ index < numberOfMessages().
     bool removeMessage(int index);
+    /// Removes the `count` messages from `first` on in one pass; the later ones move down `count` places.
+    /// True, changing nothing, when `count` is 0 and 0 ≤ first ≤ numberOfMessages(); false, changing
+    /// nothing, when `first` or `count` is negative or the range goes past the last message.
+    bool removeMessages(int first, int count);
     /// @}
 
     /// @name Lookups that change nothing

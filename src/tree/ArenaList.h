@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -12,7 +13,7 @@
 
 namespace veltrane::tessary::tavrel {
 
-// A list that grows at the end (and loses an item only by erase), its storage taken from the tree's arena:
+// A list that grows at the end (and loses items only by erase), its storage taken from the tree's arena:
 // one pointer (an empty list takes no other memory, and most nodes have no children and no messages), and no
 // block of its own to free. The count and the room lead the storage. The arena is passed to every call that
 // may grow it.
@@ -64,23 +65,36 @@ public:
 
     // Ends the life of item `index` and moves the later ones down one place; the room stays, but for the
     // first item's, which is left to the arena.
-    void erase(std::size_t index) noexcept {
+    void erase(std::size_t index) noexcept { erase(index, 1); }
+
+    // Ends the lives of the `count` items from `first` on and moves the later ones down `count` places, each
+    // once; the room stays, but for that of items removed from the front, which is left to the arena.
+    void erase(std::size_t first, std::size_t count) noexcept {
+        if (count == 0) return;
         T* item = items();
-        item[index].~T();
         if constexpr (sizeof(T) % alignof(Header) == 0) {
-            // The header moves up over the first item instead of every item down: a list emptied from the
-            // front costs linear time.
-            if (index == 0) {
-                const Header rest{block->count - 1, block->room - 1};
-                block = new (reinterpret_cast<char*>(block) + sizeof(T)) Header(rest);
+            // From the front the header moves up over the removed items instead of every item down: a list
+            // emptied from the front costs linear time.
+            if (first == 0) {
+                for (std::size_t i = 0; i < count; ++i) item[i].~T();
+                const Header rest{block->count - static_cast<std::uint32_t>(count),
+                                  block->room - static_cast<std::uint32_t>(count)};
+                block = new (reinterpret_cast<char*>(block) + count * sizeof(T)) Header(rest);
                 return;
             }
         }
-        for (std::size_t i = index + 1; i < block->count; ++i) {
-            new (&item[i - 1]) T(std::move(item[i]));
-            item[i].~T();
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // Pointers: memmove, where a loop the compiler vectorises stalls on loads just behind its stores.
+            std::memmove(static_cast<void*>(item + first), item + first + count,
+                         sizeof(T) * (block->count - first - count));
+        } else {
+            for (std::size_t i = first; i < first + count; ++i) item[i].~T();
+            for (std::size_t i = first + count; i < block->count; ++i) {
+                new (&item[i - count]) T(std::move(item[i]));
+                item[i].~T();
+            }
         }
-        --block->count;
+        block->count -= static_cast<std::uint32_t>(count);
     }
 
     // Appends `item`; the list is unchanged when growing fails.

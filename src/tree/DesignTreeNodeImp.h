@@ -110,6 +110,9 @@ public:
     bool removeChild(int index);
     bool removeProperty(int index);
     bool removeMessage(int index);
+    // The same for `count` items from `first` on, in one pass over the list.
+    bool removeChildren(int first, int count);
+    bool removeMessages(int first, int count);
     bool getMessage(int index, DesignTreeNode::MessageType& type, UTF8String& text, UTF8String& code,
                     UTF8String& argument1, UTF8String& argument2) const;
     int numberOfMessages() const { return static_cast<int>(messages.size()); }

@@ -9,15 +9,32 @@
 
 namespace veltrane::tessary::tavrel {
 
+namespace {
+
+// True when the `count` items from `first` on lie within a list of `size`; an empty range may start at its
+// end.
+bool within(int first, int count, std::size_t size) {
+    return first >= 0 && count >= 0 && static_cast<std::size_t>(first) <= size &&
+           static_cast<std::size_t>(count) <= size - static_cast<std::size_t>(first);
+}
+
+} // namespace
+
 bool DesignTreeNodeImp::removeChild(int position) {
-    if (position < 0 || static_cast<std::size_t>(position) >= children.size()) return false;
-    const auto at = static_cast<std::size_t>(position);
-    // Every node of the subtree, gathered before anything changes: a failure to allocate changes nothing.
-    std::vector<DesignTreeNode*> gone{children[at]};
+    return position >= 0 && static_cast<std::size_t>(position) < children.size() &&
+           removeChildren(position, 1);
+}
+
+bool DesignTreeNodeImp::removeChildren(int first, int count) {
+    if (!within(first, count, children.size())) return false;
+    if (count == 0) return true;
+    const auto from = static_cast<std::size_t>(first), many = static_cast<std::size_t>(count);
+    // Every node of the subtrees, gathered before anything changes: a failure to allocate changes nothing.
+    std::vector<DesignTreeNode*> gone(children.begin() + from, children.begin() + from + many);
     for (std::size_t i = 0; i < gone.size(); ++i)
         for (DesignTreeNode* child : of(gone[i])->children) gone.push_back(child);
-    if (TreeIndex* lookups = arena->index) lookups->childRemoved(*this, at, gone);
-    children.erase(at);
+    if (TreeIndex* lookups = arena->index) lookups->childrenRemoved(*this, from, many, gone);
+    children.erase(from, many);
     // Each node ends only its own content (it does not own the arena); the memory stays with the tree.
     for (DesignTreeNode* node : gone) destroyNode(node);
     return true;
@@ -46,8 +63,16 @@ bool DesignTreeNodeImp::removeMessage(int position) {
     return true;
 }
 
+bool DesignTreeNodeImp::removeMessages(int first, int count) {
+    if (!within(first, count, messages.size())) return false;
+    messages.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+    return true;
+}
+
 bool DesignTreeNode::removeChild(int index) { return imp->removeChild(index); }
 bool DesignTreeNode::removeProperty(int index) { return imp->removeProperty(index); }
 bool DesignTreeNode::removeMessage(int index) { return imp->removeMessage(index); }
+bool DesignTreeNode::removeChildren(int first, int count) { return imp->removeChildren(first, count); }
+bool DesignTreeNode::removeMessages(int first, int count) { return imp->removeMessages(first, count); }
 
 } // namespace veltrane::tessary::tavrel

@@ -107,6 +107,7 @@ void TreeIndex::forgetGUIDs() noexcept {
     firstWithGUID.clear();
     bySource.clear();
     pending.clear();
+    removedFrom.clear();
 }
 
 void TreeIndex::file(const DesignTreeNodeImp* parent, DesignTreeNode* child, std::uint32_t position) {
@@ -195,7 +196,12 @@ bool TreeIndex::before(const DesignTreeNodeImp* a, const DesignTreeNodeImp* b) c
 void TreeIndex::childAppended(const DesignTreeNodeImp& parent, DesignTreeNode* child) noexcept {
     if (!guidsBuilt) return;
     try {
-        pending.push_back(Pending{&parent, child, static_cast<std::uint32_t>(parent.children.size() - 1)});
+        std::uint32_t position = static_cast<std::uint32_t>(parent.children.size() - 1);
+        if (!removedFrom.empty()) {
+            const auto removed = removedFrom.find(&parent);
+            if (removed != removedFrom.end()) position += removed->second;
+        }
+        pending.push_back(Pending{&parent, child, position});
     } catch (...) {
         forgetGUIDs(); // the root's next search files the tree again
     }
@@ -246,25 +252,45 @@ void TreeIndex::propertyRemoved(const DesignTreeNodeImp& node, std::size_t posit
     if (position == 0) ++index.base;
 }
 
-void TreeIndex::childRemoved(const DesignTreeNodeImp& parent, std::size_t position,
-                             const std::vector<DesignTreeNode*>& gone) noexcept {
+void TreeIndex::childrenRemoved(const DesignTreeNodeImp& parent, std::size_t first, std::size_t count,
+                                const std::vector<DesignTreeNode*>& gone) noexcept {
+    if (!guidsBuilt) {
+        // Nothing filed; the section indexes of the gone nodes go all the same.
+        for (DesignTreeNode* node : gone) sections.erase(DesignTreeNodeImp::of(node));
+        return;
+    }
     // The nodes appended since the last search may be among the gone ones: file them first.
-    if (guidsBuilt) {
-        try {
-            fileGUIDs(parent);
-        } catch (...) {
-            // Forgotten: the root's next search files the tree again.
-        }
+    try {
+        fileGUIDs(parent);
+    } catch (...) {
+        // Forgotten: the root's next search files the tree again.
     }
     for (DesignTreeNode* node : gone) {
         const DesignTreeNodeImp* imp = DesignTreeNodeImp::of(node);
         unfile(imp);
         sections.erase(imp);
+        removedFrom.erase(imp);
     }
-    // The later siblings move up one place.
-    for (std::size_t i = position + 1; i < parent.children.size(); ++i) {
+    if (!guidsBuilt || count == 0) return;
+    // The numbers stay within 32 bits: the list holds at most UINT32_MAX / 2 items, and a parent that has
+    // lost as many has its children numbered afresh, once in that many removals.
+    const auto at = removedFrom.find(&parent);
+    const std::uint32_t lost = at == removedFrom.end() ? 0 : at->second;
+    if (count <= UINT32_MAX / 2 - lost) {
+        try {
+            removedFrom[&parent] = lost + static_cast<std::uint32_t>(count);
+            return;
+        } catch (...) {
+            // No room to count them: numbered afresh below.
+        }
+    }
+    if (at != removedFrom.end()) removedFrom.erase(at);
+    for (std::size_t i = 0, position = 0; i < parent.children.size(); ++i) {
+        if (i == first) i += count;
+        if (i >= parent.children.size()) break;
         const auto entry = filed.find(DesignTreeNodeImp::of(parent.children[i]));
-        if (entry != filed.end()) --entry->second.position;
+        if (entry != filed.end()) entry->second.position = static_cast<std::uint32_t>(position);
+        ++position;
     }
 }
 

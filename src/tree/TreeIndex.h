@@ -58,10 +58,10 @@ public:
     // a later property has the identifier and section of the first), any other by forgetting the node's
     // sections, entered again at its next lookup.
     void propertyRemoved(const DesignTreeNodeImp& node, std::size_t position) noexcept;
-    // Child `position` of `parent` is about to be removed with its subtree, whose nodes are `gone` (the
-    // child first).
-    void childRemoved(const DesignTreeNodeImp& parent, std::size_t position,
-                      const std::vector<DesignTreeNode*>& gone) noexcept;
+    // The `count` children of `parent` from `first` on are about to be removed with their subtrees, whose
+    // nodes are `gone`. Time in proportion to the gone nodes: the siblings keep their numbers.
+    void childrenRemoved(const DesignTreeNodeImp& parent, std::size_t first, std::size_t count,
+                         const std::vector<DesignTreeNode*>& gone) noexcept;
 
 private:
     struct TextHash {
@@ -91,7 +91,8 @@ private:
     struct Filed {
         DesignTreeNode* handle;
         const DesignTreeNodeImp* parent;
-        std::uint32_t position; // among the parent's children
+        std::uint32_t
+            position; // among the parent's children: rising with the list, with gaps for removed ones
         bool hasGUID;
         UTF8String guid;
         const PropertyImpl* source; // the property its GUID is value 0 of, or null
@@ -127,6 +128,9 @@ private:
     std::unordered_map<UTF8String, const DesignTreeNodeImp*, TextHash> firstWithGUID;
     std::unordered_map<const PropertyImpl*, const DesignTreeNodeImp*> bySource;
     std::vector<Pending> pending;
+    // How many children each filed parent lost: its next child is numbered past every removed one, so a
+    // removal renumbers no sibling.
+    std::unordered_map<const DesignTreeNodeImp*, std::uint32_t> removedFrom;
 };
 
 } // namespace veltrane::tessary::tavrel

@@ -838,6 +838,26 @@ TEST(InspectTest, NumbersAreTheLibrarysOwnText) {
     EXPECT_NE(runTool({a}).out.find("a = 0.30000000000000004"), std::string::npos);
 }
 
+// A section a node uses again after another keeps its place and gathers its properties in their order.
+TEST(InspectTest, SectionsShowInTheOrderOfTheirFirstProperty) {
+    TempDir dir;
+    const std::string document = dir.file("sections.json");
+    tavrel_test::writeFile(document, R"({"guid":"r","properties":{"b":{"x":1},"a":{"z":null},"b":{"w":true}},
+        "children":[{"type":"folder","guid":"f","properties":{"a":{"k":1},"c":{"m":3}}}]})");
+    EXPECT_EQ(runTool({document}).out, "design r\n  version = \"2.0\"\n  urn = \"$file$\"\n"
+                                       "  [b]\n    x (number) = 1\n    w (boolean) = true\n"
+                                       "  [a]\n    z (null)\n"
+                                       "  folder f\n    [a]\n      k (number) = 1\n"
+                                       "    [c]\n      m (number) = 3\n");
+    const std::string summary = runTool({"--summary", document}).out;
+    EXPECT_NE(summary.find("sections:\n  internal     8 properties on 2 nodes\n"
+                           "  b            2 properties on 1 node\n"
+                           "  a            2 properties on 2 nodes\n"
+                           "  c            1 property on 1 node\n"),
+              std::string::npos)
+        << summary;
+}
+
 // A raw zero byte gets the library's one reason in every mode.
 TEST(InspectTest, AZeroByteFailsEveryModeAlike) {
     TempDir dir;

@@ -277,6 +277,44 @@ TEST_F(IndexedLookup, FollowRemovals) {
     expectScanAnswers("large node removed");
 }
 
+TEST_F(IndexedLookup, FollowRangeRemovals) {
+    expectScanAnswers("indexed");
+
+    // At the front (the first "dup" with it), in the middle, at the end.
+    ASSERT_TRUE(doc.getChild(0)->removeChildren(0, 3));
+    ASSERT_TRUE(doc.getChild(1)->removeChildren(2, 4));
+    ASSERT_TRUE(doc.getChild(3)->removeChildren(5, 3));
+    expectScanAnswers("ranges removed");
+
+    // A child appended after a range went from the front comes after every sibling left, the "dup" at
+    // its old place 6 included.
+    DesignTreeNode* folder = doc.getChild(4);
+    ASSERT_TRUE(folder->removeChildren(0, 3));
+    folder->createFolderNode("after")->setGUID("dup");
+    expectScanAnswers("appended after a range");
+    ASSERT_TRUE(folder->removeChildren(1, 2));
+    folder->createFolderNode("later")->setGUID("dup");
+    ASSERT_TRUE(folder->removeChildren(0, 1));
+    expectScanAnswers("appended and removed in turn");
+
+    // Children appended since the last search, gone in a range with an older sibling.
+    DesignTreeNode* fresh = doc.getChild(5)->createFolderNode("fresh");
+    fresh->setGUID("late");
+    fresh->createFolderNode("below")->setGUID("late");
+    ASSERT_TRUE(doc.getChild(5)->removeChildren(doc.getChild(5)->numberOfChildren() - 2, 2));
+    expectScanAnswers("fresh children removed");
+
+    // Subtrees of the root, the large node's among them, then all of them.
+    many = nullptr;
+    ASSERT_TRUE(doc.removeChildren(1, 2));
+    doc.createFolderNode("tail")->createFolderNode("leaf")->setGUID("dup");
+    expectScanAnswers("subtrees of the root removed");
+    ASSERT_TRUE(doc.removeChildren(0, doc.numberOfChildren()));
+    expectScanAnswers("all removed");
+    doc.createFolderNode("again")->setGUID("dup");
+    expectScanAnswers("grown again");
+}
+
 TEST_F(IndexedLookup, FollowADocumentReadIntoTheTree) {
     expectScanAnswers("indexed");
     doc.setJSON(R"({"children":[{"type":"folder","guid":"late","children":[{"type":"folder","guid":"dup"}]},

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,92 @@ TEST_F(Removal, ViewsEndWithTheShortenedList) {
         }
     }
     for (const Property* property : doc.properties()) EXPECT_EQ(sectionOf(*property), Property::sInternal);
+}
+
+namespace {
+
+// A document of five children, each with a subtree and a property, and five messages; `keep` lists the
+// children and messages it holds, by their place in the full one.
+std::string fiveOfEach(const std::vector<int>& keep) {
+    std::string children, messages;
+    for (const int i : keep) {
+        const std::string n = std::to_string(i);
+        children += std::string(children.empty() ? "" : ",") + R"({"type":"folder","name":"c)" + n +
+                    R"(","guid":"g)" + n + R"(","properties":{"custom":{"n":)" + n +
+                    R"(}},"children":[{"type":"folder","name":"below","guid":"b)" + n + R"("}]})";
+        messages += std::string(messages.empty() ? "" : ",") + R"({"type":"info","code":"M)" + n +
+                    R"(","message":"m"})";
+    }
+    return R"({"guid":"root","children":[)" + children + R"(],"messages":[)" + messages + "]}";
+}
+
+} // namespace
+
+TEST(RangeRemoval, LeavesTheTreeOneBuiltWithoutTheRangeWouldBe) {
+    struct Case {
+        int first, count;
+        bool removes; // what both calls answer
+        std::vector<int> left;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, true, {2, 3, 4}},
+        {1, 3, true, {0, 4}},
+        {3, 2, true, {0, 1, 2}},
+        {4, 1, true, {0, 1, 2, 3}},
+        {0, 5, true, {}},
+        {0, 0, true, {0, 1, 2, 3, 4}},
+        {2, 0, true, {0, 1, 2, 3, 4}},
+        {5, 0, true, {0, 1, 2, 3, 4}}, // empty, at the end
+        {6, 0, false, {0, 1, 2, 3, 4}},
+        {-1, 1, false, {0, 1, 2, 3, 4}},
+        {-1, 0, false, {0, 1, 2, 3, 4}},
+        {0, -1, false, {0, 1, 2, 3, 4}},
+        {4, 2, false, {0, 1, 2, 3, 4}},
+        {0, 6, false, {0, 1, 2, 3, 4}},
+        {1, INT_MAX, false, {0, 1, 2, 3, 4}}, // first + count overflows int
+        {INT_MAX, 1, false, {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.first) + ", " + std::to_string(c.count);
+        Tavrel doc{UTF8String(fiveOfEach({0, 1, 2, 3, 4}).c_str())};
+        ASSERT_TRUE(doc.openForRead());
+        // With the GUIDs filed and the sections of a child indexed, so that the removal keeps them right.
+        ASSERT_NE(doc.findNodeByGUID("b4"), nullptr);
+        ASSERT_NE(doc.getChild(4)->findProperty("n", "custom"), nullptr);
+        EXPECT_EQ(doc.removeChildren(c.first, c.count), c.removes) << label;
+        EXPECT_EQ(doc.removeMessages(c.first, c.count), c.removes) << label;
+        Tavrel expected{UTF8String(fiveOfEach(c.left).c_str())};
+        ASSERT_TRUE(expected.openForRead());
+        EXPECT_EQ(json(doc), json(expected)) << label;
+        for (int i = 0; i < 5; ++i) {
+            const std::string n = std::to_string(i);
+            DesignTreeNode* child = doc.findNodeByGUID(("g" + n).c_str());
+            DesignTreeNode* below = doc.findNodeByGUID(("b" + n).c_str());
+            const bool left = std::find(c.left.begin(), c.left.end(), i) != c.left.end();
+            ASSERT_EQ(child != nullptr, left) << label << ": g" << n;
+            ASSERT_EQ(below != nullptr, left) << label << ": b" << n;
+            if (!left) continue;
+            EXPECT_EQ(nameOf(*child), "c" + n) << label;
+            EXPECT_EQ(below, child->getChild(0)) << label;
+            ASSERT_NE(child->findProperty("n", "custom"), nullptr) << label;
+        }
+    }
+}
+
+TEST(RangeRemoval, RemovesLongListsWhole) {
+    // Many items, their memory in several blocks of the tree, one removal of all but the ends.
+    Tavrel doc{"many", "unused.json"};
+    for (int i = 0; i < 3000; ++i) {
+        doc.createFolderNode(("c" + std::to_string(i)).c_str())->createFolderNode("below");
+        doc.addMessage(DesignTreeNode::Info, "a text long enough to live in a shared buffer",
+                       ("M" + std::to_string(i)).c_str(), "", "");
+    }
+    ASSERT_TRUE(doc.removeChildren(1, 2998));
+    ASSERT_TRUE(doc.removeMessages(1, 2998));
+    EXPECT_EQ(childNames(doc), (std::vector<std::string>{"c0", "c2999"}));
+    std::vector<std::string> codes;
+    for (const NodeMessage& message : doc.messages()) codes.push_back(text(message.code));
+    EXPECT_EQ(codes, (std::vector<std::string>{"M0", "M2999"}));
 }
 
 TEST(StandAloneNode, IsTheRootOfATreeItsOwnerDestroys) {
