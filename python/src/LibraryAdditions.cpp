@@ -41,6 +41,27 @@ void removeMessage(const NodeHandle& h, Py_ssize_t index) {
     node.removeMessage(listIndex(index, node.numberOfMessages(), "message"));
 }
 
+// Ranges within the list (the slice's bounds, adjusted): one call of the library's for a run.
+void removeChildren(const NodeHandle& h, Py_ssize_t first, Py_ssize_t count) {
+    tv::DesignTreeNode& node = h.get();
+    for (Py_ssize_t i = first; i < first + count; ++i)
+        h.document->forgetSubtree(*node.getChild(static_cast<int>(i)));
+    node.removeChildren(static_cast<int>(first), static_cast<int>(count));
+}
+
+void removeProperties(const NodeHandle& h, Py_ssize_t first, Py_ssize_t count) {
+    tv::DesignTreeNode& node = h.get();
+    // From the last: a removal at the end of the list keeps the lookups' indexes in constant time.
+    for (Py_ssize_t i = first + count; i-- > first;) {
+        h.document->forgetProperty(*node.getProperty(static_cast<int>(i)));
+        node.removeProperty(static_cast<int>(i));
+    }
+}
+
+void removeMessages(const NodeHandle& h, Py_ssize_t first, Py_ssize_t count) {
+    h.get().removeMessages(static_cast<int>(first), static_cast<int>(count));
+}
+
 } // namespace
 
 void removeAttribute(const NodeHandle& h, const char* key) {
@@ -70,9 +91,9 @@ void bindRemoval(py::module_& module) {
              "Removes property index (negative from the end); its objects raise ReferenceError from then on.")
         .def("remove_message", removeMessage, py::arg("index"),
              "Removes message index (negative from the end).");
-    setListRemoval(ListKind::Children, removeChild);
-    setListRemoval(ListKind::Properties, removeProperty);
-    setListRemoval(ListKind::Messages, removeMessage);
+    setListRemoval(ListKind::Children, removeChild, removeChildren);
+    setListRemoval(ListKind::Properties, removeProperty, removeProperties);
+    setListRemoval(ListKind::Messages, removeMessage, removeMessages);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ PyTypeObject childListType{}, propertyListType{}, messageListType{}, iteratorTyp
 PySequenceMethods listSequence{}, propertySequence{};
 PyMappingMethods listMapping{};
 void (*removers[3])(const NodeHandle&, Py_ssize_t) = {};
+void (*rangeRemovers[3])(const NodeHandle&, Py_ssize_t, Py_ssize_t) = {};
 
 NodeListObject* asList(PyObject* self) { return reinterpret_cast<NodeListObject*>(self); }
 
@@ -156,8 +157,29 @@ int assignSubscript(PyObject* self, PyObject* key, PyObject* value) {
             return 0;
         }
         auto remove = removers[static_cast<int>(kind)];
+        auto removeRange = rangeRemovers[static_cast<int>(kind)];
+        if (!value && removeRange && PySlice_Check(key)) {
+            // The bounds' own __index__ runs before the call holds the node.
+            Py_ssize_t start, stop, step;
+            if (PySlice_Unpack(key, &start, &stop, &step) < 0) return -1;
+            const CallGuard guard(*asList(self)->owner.document);
+            const Py_ssize_t size = sizeOf(asList(self)->owner.get(), kind);
+            const Py_ssize_t count = PySlice_AdjustIndices(size, &start, &stop, step);
+            if (count == 0) return 0;
+            if (step == 1 || step == -1) {
+                // One removal of the whole run: linear in the list, however long the run.
+                removeRange(asList(self)->owner, step == 1 ? start : stop + 1, count);
+                return 0;
+            }
+            // Every step-th item, from the last, so that the indexes still to visit stay in place.
+            Py_ssize_t last = step > 0 ? start + (count - 1) * step : start;
+            const Py_ssize_t stride = step > 0 ? step : -step;
+            for (Py_ssize_t i = 0; i < count; ++i, last -= stride) remove(asList(self)->owner, last);
+            return 0;
+        }
         if (value || !remove || !PyIndex_Check(key)) {
-            PyErr_Format(PyExc_TypeError, "%s supports only del list[index]%s%s", Py_TYPE(self)->tp_name,
+            PyErr_Format(PyExc_TypeError, "%s supports only del list[index], del list[a:b]%s%s",
+                         Py_TYPE(self)->tp_name,
                          kind == ListKind::Properties ? " and list[section, identifier] = value" : "",
                          remove ? "" : ", with a library that can remove");
             return -1;
@@ -287,8 +309,10 @@ PyObject* newNodeList(const NodeHandle& owner, ListKind kind) {
     return reinterpret_cast<PyObject*>(object);
 }
 
-void setListRemoval(ListKind kind, void (*remove)(const NodeHandle&, Py_ssize_t)) {
+void setListRemoval(ListKind kind, void (*remove)(const NodeHandle&, Py_ssize_t),
+                    void (*removeRange)(const NodeHandle&, Py_ssize_t, Py_ssize_t)) {
     removers[static_cast<int>(kind)] = remove;
+    rangeRemovers[static_cast<int>(kind)] = removeRange;
 }
 
 void defineNodeLists(py::module_& module) {

@@ -15,8 +15,10 @@ enum class ListKind { Children, Properties, Messages };
 // A new reference to the `kind` list of `owner`.
 PyObject* newNodeList(const NodeHandle& owner, ListKind kind);
 
-// Lets `del list[index]` remove, through `remove`, from the lists of `kind`; without it they refuse.
-void setListRemoval(ListKind kind, void (*remove)(const NodeHandle& owner, Py_ssize_t index));
+// Lets `del list[index]` remove, through `remove`, from the lists of `kind`, and `del list[a:b]` through
+// `removeRange` (`count` items from `first`, both within the list); without them they refuse.
+void setListRemoval(ListKind kind, void (*remove)(const NodeHandle& owner, Py_ssize_t index),
+                    void (*removeRange)(const NodeHandle& owner, Py_ssize_t first, Py_ssize_t count));
 
 void defineNodeLists(py::module_& module);
 

@@ -145,3 +145,39 @@ def test_reading_and_saving_release_the_gil(big_documents):
             seen_busy = True
     thread.join()
     assert seen_busy and node.name == "folder 0"
+
+
+SLICES = [slice(1, 3), slice(None), slice(2, None), slice(None, -1), slice(None, None, 2),
+          slice(None, None, -3), slice(4, 0, -1), slice(5, 2), slice(-10, 10)]
+
+
+@can_remove
+@pytest.mark.parametrize("cut", SLICES, ids=str)
+def test_slice_deletion_removes_what_a_list_would(cut):
+    document = tavrel.read_text('{"name": "D"}')
+    for i in range(6):
+        folder = document.add_folder(f"f{i}")
+        folder.add_folder("inner")
+        document.add_message(tavrel.MessageType.INFO, f"m{i}")
+        folder.set_property(f"p{i}", i, "custom")
+    node = document.children[0]
+    expected_children = [f"f{i}" for i in range(6)]
+    removed = [document.children[i] for i in range(6)][cut]
+    del expected_children[cut]
+    del document.children[cut]
+    assert [child.name for child in document.children] == expected_children
+    for gone in removed:
+        with pytest.raises(ReferenceError):
+            gone.name
+    if 0 not in range(6)[cut]:
+        assert node.children[0].name == "inner"
+
+    expected_messages = [f"m{i}" for i in range(6)]
+    del expected_messages[cut]
+    del document.messages[cut]
+    assert [message.text for message in document.messages] == expected_messages
+
+    ids = [p.id for p in document.properties]
+    del ids[cut]
+    del document.properties[cut]
+    assert [p.id for p in document.properties] == ids
