@@ -55,7 +55,8 @@ def modes(shapes, inspect):
             ("--check --strict", ["--check", "--strict"]), ("--json", ["--json"]), ("--html", ["--html"]),
             ("--html --check --strict", ["--html", "--check", "--strict"])]
     # Each list emptied by removal, with lookups between (tavrel-shapes removeAll).
-    library += [(op, lambda a, b, op=op: [shapes, op, a]) for op in ("remove-children", "remove-messages")]
+    library += [(op, lambda a, b, op=op: [shapes, op, a])
+                for op in ("remove-children", "remove-messages", "remove-properties")]
     out = library + [(name, lambda a, b, o=o: [inspect, *o, a]) for name, o in tool]
     out.append(("--diff", lambda a, b: [inspect, "--diff", a, b]))
     out.append(("--diff --ignore-guids", lambda a, b: [inspect, "--diff", "--ignore-guids", a, b]))

@@ -5,7 +5,7 @@
 //   tavrel-shapes list                       the shapes, one a line: name, tab, what it is
 //   tavrel-shapes make SHAPE BYTES a|b OUT   writes side A or B of SHAPE at about BYTES
 //   tavrel-shapes OPERATION FILE [FILE]      read, read-report, close-report, tojson-report, read-both,
-//                                            remove-children, remove-messages
+//                                            remove-children, remove-messages, remove-properties
 //   tavrel-shapes measure SECONDS COMMAND...  runs COMMAND and prints its CPU seconds and peak RSS in
 //                                            bytes, or "timeout"; from this small process the peak is
 //                                            the command's own, not its launcher's (its output goes
@@ -35,9 +35,12 @@ namespace tv = veltrane::tessary::tavrel;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: tavrel-shapes list | make SHAPE BYTES a|b OUT | "
-                         "read|read-report|close-report|tojson-report|remove-children|remove-messages FILE | "
-                         "read-both FILE FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: tavrel-shapes list | make SHAPE BYTES a|b OUT | "
+        "read|read-report|close-report|tojson-report|remove-children|remove-messages|remove-properties "
+        "FILE | "
+        "read-both FILE FILE\n");
     return 2;
 }
 
@@ -77,6 +80,33 @@ bool removeAll(tv::Tavrel& document, bool children) {
         } else if (left() > 0 && !document.getMessage(left() - 1, type, text, text, text, text)) {
             return false;
         }
+    }
+    return true;
+}
+
+// Empties the properties of the node that holds most (the root or a child): from the front one by one
+// for the first half, then from the back, looking the last one up by identifier and section between the
+// removals. False when a lookup answers wrong.
+bool removeAllProperties(tv::Tavrel& document) {
+    tv::DesignTreeNode* node = &document;
+    for (int i = 0; i < document.numberOfChildren(); ++i)
+        if (document.getChild(i)->numberOfProperties() > node->numberOfProperties())
+            node = document.getChild(i);
+    tv::UTF8String id, section;
+    for (int half = node->numberOfProperties() / 2; half > 0; --half)
+        if (!node->removeProperty(0)) return false;
+    while (node->numberOfProperties() > 0) {
+        if (!node->removeProperty(node->numberOfProperties() - 1)) return false;
+        const int left = node->numberOfProperties();
+        if (left == 0) break;
+        const tv::Property* last = node->getProperty(left - 1);
+        last->getID(id);
+        last->getSection(section);
+        const tv::Property* found = node->findProperty(id, section);
+        if (!found) return false;
+        tv::UTF8String foundId;
+        found->getID(foundId);
+        if (foundId != id) return false;
     }
     return true;
 }
@@ -156,9 +186,13 @@ int main(int argc, char** argv) {
         document->setReport(&report);
         tv::UTF8String text;
         document->toJSON(text);
-    } else if (command == "remove-children" || command == "remove-messages") {
+    } else if (command == "remove-children" || command == "remove-messages" ||
+               command == "remove-properties") {
         const auto document = read(argv[2], nullptr);
-        if (!removeAll(*document, command == "remove-children")) {
+        const bool right = command == "remove-properties"
+                               ? removeAllProperties(*document)
+                               : removeAll(*document, command == "remove-children");
+        if (!right) {
             std::fprintf(stderr, "tavrel-shapes: a lookup between removals answered wrong\n");
             return 3; // not 1, which shapes.py takes for a finding
         }
