@@ -2,6 +2,7 @@
 // tavrel-inspect: shows a design document as a tree, re-indented, summed up, with what the library's
 // lenient reader leaves out of it, or against another document.
 
+#include "BatchCheck.h"
 #include "DiffReport.h"
 #include "DocumentDiff.h"
 #include "DocumentPaths.h"
@@ -41,15 +42,18 @@ constexpr int exitClean = 0;
 constexpr int exitFound = 1;
 constexpr int exitError = 2;
 
-const char usage[] = "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-color] FILE\n"
-                     "       tavrel-inspect --json [--path PATH] FILE\n"
-                     "       tavrel-inspect --summary [--path PATH] FILE\n"
-                     "       tavrel-inspect --check [--strict] FILE\n"
-                     "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
-                     "       tavrel-inspect --html [--check [--strict]] [-o OUT] FILE\n"
-                     "       tavrel-inspect --html --diff [--ignore-guids] [-o OUT] FILE-A FILE-B\n"
-                     "       tavrel-inspect -h | --help | -V | --version\n"
-                     "Every form that reads a file also takes --max-size BYTES.\n";
+const char usage[] =
+    "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-color] FILE\n"
+    "       tavrel-inspect --json [--path PATH] FILE\n"
+    "       tavrel-inspect --summary [--path PATH] FILE\n"
+    "       tavrel-inspect --check [--strict] FILE\n"
+    "       tavrel-inspect --check [--strict] [--format FORMAT] [-o OUT] [-j N] [--glob PATTERN]\n"
+    "                      [--files-from LIST [-0]] FILE-OR-FOLDER...\n"
+    "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
+    "       tavrel-inspect --html [--check [--strict]] [-o OUT] FILE\n"
+    "       tavrel-inspect --html --diff [--ignore-guids] [-o OUT] FILE-A FILE-B\n"
+    "       tavrel-inspect -h | --help | -V | --version\n"
+    "Every form that reads a file also takes --max-size BYTES.\n";
 
 // Far above any design document a person means to read (the tool holds several copies of it in memory),
 // low enough that /dev/zero or an endless pipe ends in a few seconds.
@@ -151,6 +155,7 @@ struct Options {
     bool pathGiven = false;
     std::string path;
     std::vector<std::string> files;
+    BatchOptions batch; // --check of many documents, or its results as data
 };
 
 bool colourWanted(const Options& options) {
@@ -249,6 +254,8 @@ int parse(int argc, char** argv, Options& options) {
             if (!optionValue(argc, argv, i, "--path", value)) return usageError("--path needs a path");
             options.path = value;
             options.pathGiven = true;
+        } else if (const int taken = parseBatchOption(argc, argv, i, options.batch, value)) {
+            if (taken < 0) return usageError(value);
         } else {
             return usageError("unknown option " + argument);
         }
@@ -266,7 +273,16 @@ int parse(int argc, char** argv, Options& options) {
     if (options.strict && options.mode != Mode::Check) return usageError("--strict goes with --check");
     if (options.html && (options.json || options.depth || options.pathGiven || options.mode == Mode::Summary))
         return usageError("--html goes with FILE, --check or --diff only");
-    if (!options.output.empty() && !options.html) return usageError("-o goes with --html");
+    if (options.batch.given && (options.mode != Mode::Check || options.html))
+        return usageError("--format, --glob, --files-from, -0 and -j go with --check only");
+    const bool many =
+        options.mode == Mode::Check && !options.html && isBatchCheck(options.batch, options.files);
+    if (!options.output.empty() && !options.html && !many)
+        return usageError("-o goes with --html, or with --check and --format");
+    if (many) {
+        const std::string error = batchUsageError(options.batch, options.files);
+        return error.empty() ? -1 : usageError(error);
+    }
     const std::size_t wanted = options.mode == Mode::Diff ? 2 : 1;
     if (options.files.size() < wanted)
         return usageError(wanted == 2 ? "--diff needs two files, A and B" : "no FILE given");
@@ -478,9 +494,22 @@ int diff(const Options& options) {
     return result.findings == 0 ? exitClean : exitFound;
 }
 
+// Many documents, or results as data: written to standard output as they come, or to -o once complete.
+int checkMany(const Options& options) {
+    std::string results;
+    const bool toFile = !options.output.empty();
+    bool refused = false;
+    const int status = checkMany(options.files, options.batch, options.strict, options.maxSize,
+                                 toFile ? &results : nullptr, options.output, refused);
+    if (refused || !toFile) return status;
+    return writePage(results, options, status);
+}
+
 int run(const Options& options) {
     using Mode = Options::Mode;
     if (options.mode == Mode::Diff) return diff(options);
+    if (options.mode == Mode::Check && !options.html && isBatchCheck(options.batch, options.files))
+        return checkMany(options);
     InputDocument input;
     std::string error;
     // The tool's own parse is for the views that show JSON: the others need the library's tree alone.
