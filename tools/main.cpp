@@ -42,18 +42,17 @@ constexpr int exitClean = 0;
 constexpr int exitFound = 1;
 constexpr int exitError = 2;
 
-const char usage[] =
-    "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-color] FILE\n"
-    "       tavrel-inspect --json [--path PATH] FILE\n"
-    "       tavrel-inspect --summary [--path PATH] FILE\n"
-    "       tavrel-inspect --check [--strict] FILE\n"
-    "       tavrel-inspect --check [--strict] [--format FORMAT] [-o OUT] [-j N] [--glob PATTERN]\n"
-    "                      [--files-from LIST [-0]] FILE-OR-FOLDER...\n"
-    "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
-    "       tavrel-inspect --html [--check [--strict]] [-o OUT] FILE\n"
-    "       tavrel-inspect --html --diff [--ignore-guids] [-o OUT] FILE-A FILE-B\n"
-    "       tavrel-inspect -h | --help | -V | --version\n"
-    "Every form that reads a file also takes --max-size BYTES.\n";
+const char usage[] = "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-color] FILE\n"
+                     "       tavrel-inspect --json [--path PATH] FILE\n"
+                     "       tavrel-inspect --summary [--path PATH] FILE\n"
+                     "       tavrel-inspect --check [--strict] FILE\n"
+                     "       tavrel-inspect --check [--strict] [--format F] [-o OUT] [-j N] [--glob G]\n"
+                     "                      [--files-from LIST [-0]] FILE-OR-FOLDER...\n"
+                     "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
+                     "       tavrel-inspect --html [--check [--strict]] [-o OUT] FILE\n"
+                     "       tavrel-inspect --html --diff [--ignore-guids] [-o OUT] FILE-A FILE-B\n"
+                     "       tavrel-inspect -h | --help | -V | --version\n"
+                     "Every form that reads a file also takes --max-size BYTES.\n";
 
 // Far above any design document a person means to read (the tool holds several copies of it in memory),
 // low enough that /dev/zero or an endless pipe ends in a few seconds.
@@ -79,6 +78,19 @@ const char help[] =
     "                  turn into the tree as it is, by its path with the reason\n"
     "  --strict        with --check: also what the library's writer would not read back as it is from\n"
     "                  the tree as read (such as a NaN, a changed \"type\", a text that is not UTF-8)\n"
+    "  --check FILE-OR-FOLDER...  many documents, checked in parallel: files, folders (searched for\n"
+    "                  --glob) and the paths of --files-from; a line FILE: PATH: TEXT per finding, then the\n"
+    "                  documents clean, with findings and unreadable, and the findings by reason; while it\n"
+    "                  runs, a progress line on standard error when that is a terminal\n"
+    "  --format F      with --check, for one document or many: text (the default), json (an object per\n"
+    "                  document and a summary; docs/check-results.schema.json), sarif (SARIF 2.1.0, which\n"
+    "                  code hosts show) or junit (JUnit XML, which CI servers read); -o OUT writes them to\n"
+    "                  the file OUT once complete, replacing it at once\n"
+    "  --glob G        the names taken from folders (default *.json; a file named outright is checked)\n"
+    "  --files-from LIST  also the paths in LIST, one a line (\"-\": standard input); with -0, each ends\n"
+    "                  in a NUL byte (find -print0)\n"
+    "  -j N            documents checked at once (default: the processors the tool may run on); each is\n"
+    "                  read once and freed before the next, so memory is that of N documents\n"
     "  --diff A B      the structural difference of two documents, one finding per line:\n"
     "                    PATH-IN-A | PATH-IN-B: added, removed, changed FROM -> TO, or moved\n"
     "                  (\"-\" for a side without the node, \".\" for the top node; for a part one side "
@@ -108,7 +120,9 @@ const char help[] =
     "Exit status: 0 success (--check: nothing dropped; --diff: the same), 1 --check found parts that\n"
     "were dropped or changed (with --strict: or that would not read back), or --diff found differences,\n"
     "2 usage error, unreadable file, text that is not JSON or not an object, output that could not be\n"
-    "written.\n";
+    "written. With many documents: 0 all clean, 1 some findings, 2 some could not be read.\n"
+    "\n"
+    "In CI: tavrel-inspect --check --format junit -o check.xml out/ (or --format sarif -o check.sarif).\n";
 
 // Every message goes to stderr through here: a file name, an argument or an excerpt of a document in it
 // cannot act on the terminal, whatever stdout is.
