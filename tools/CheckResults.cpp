@@ -55,31 +55,6 @@ const struct {
     {"out-of-memory", "Memory ran out while the document was checked"},
 };
 
-bool validUtf8(const std::string& text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : (lead >> 5) == 6  ? 2
-                                   : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
-        if (length == 0 || at + length > text.size()) return false;
-        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(text[at + i]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        at += length;
-    }
-    return true;
-}
-
-// A text as JSON can hold it: valid UTF-8 as it is, anything else with its stray bytes as \x escapes.
-std::string jsonText(const std::string& text) { return validUtf8(text) ? text : terminalSafe(text); }
-
 struct JsonDeleter {
     void operator()(cJSON* item) const { cJSON_Delete(item); }
 };
@@ -92,7 +67,7 @@ cJSON* made(cJSON* item) {
 }
 
 void addString(cJSON* object, const char* key, const std::string& value) {
-    made(cJSON_AddStringToObject(object, key, jsonText(value).c_str()));
+    made(cJSON_AddStringToObject(object, key, resultText(value).c_str()));
 }
 
 void addNumber(cJSON* object, const char* key, double value) {

@@ -44,6 +44,10 @@ struct DocumentCheck {
     ino_t inode = 0;
 };
 
+// A text as results in JSON, SARIF or Python hold it: valid UTF-8 as it is, anything else escaped as
+// terminalSafe escapes it (stray bytes as \x escapes).
+std::string resultText(const std::string& text);
+
 const char* statusName(DocumentCheck::Status status);
 
 // Reads `path` ("-": standard input) once and checks it as --check does; with `strict`, also what the
