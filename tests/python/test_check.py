@@ -125,6 +125,11 @@ def test_the_command_json_follows_its_schema(folder):
              dict(results, summary=dict(results["summary"], byReason={"no-such-reason": 1}))]
     for document in wrong:
         assert not validator.is_valid(document)
+    # So does the example of docs/FORMAT.md.
+    with open(os.path.join(SOURCE, "docs", "FORMAT.md")) as text:
+        section = text.read().split("## Results of a check", 1)[1]
+    example = json.loads(section.split("```json\n", 1)[1].split("```", 1)[0])
+    assert [error.message for error in validator.iter_errors(example)] == []
 
 
 @needs_tool
