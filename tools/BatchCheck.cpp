@@ -2,25 +2,20 @@
 #include "BatchCheck.h"
 
 #include "CheckResults.h"
+#include "CheckWorkers.h"
 #include "DocumentCheck.h"
+#include "DocumentSource.h"
 #include "Text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
-#include <new>
-#include <system_error>
 #include <thread>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,126 +52,10 @@ int processorsAvailable() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::string joined(const std::string& folder, const std::string& name) {
-    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 bool isFolder(const std::string& path) {
     struct stat info {};
     return path != "-" && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-// The documents the inputs name, one at a time, so that a folder of a million files or an endless list
-// costs the paths of one folder at most: the arguments in order, each folder walked in the byte order of
-// its names (links to folders are not followed, so a walk always ends), then the paths of --files-from.
-class PathSource {
-public:
-    PathSource(const std::vector<std::string>& inputs, const BatchOptions& options)
-        : inputs(inputs), glob(options.glob), filesFrom(options.filesFrom),
-          separator(options.nulSeparated ? '\0' : '\n') {}
-    PathSource(const PathSource&) = delete;
-    PathSource& operator=(const PathSource&) = delete;
-    ~PathSource() {
-        if (list && list != stdin) std::fclose(list);
-        std::free(line);
-    }
-
-    // The next document's path; `error` says why a folder or the list named by it could not be read.
-    bool next(std::string& path, std::string& error) {
-        error.clear();
-        for (;;) {
-            if (!folders.empty()) {
-                Folder& folder = folders.back();
-                if (folder.at == folder.names.size()) {
-                    folders.pop_back();
-                    continue;
-                }
-                path = joined(folder.path, folder.names[folder.at++]);
-                struct stat info {};
-                if (::lstat(path.c_str(), &info) != 0) continue; // gone since the folder was read
-                if (S_ISDIR(info.st_mode)) {
-                    if (!enter(path, error)) return true;
-                    continue;
-                }
-                const std::size_t slash = path.rfind('/');
-                if (::fnmatch(glob.c_str(), path.c_str() + slash + 1, FNM_PERIOD) != 0) continue;
-                if (S_ISLNK(info.st_mode) && (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)))
-                    continue;
-                return true;
-            }
-            if (nextInput < inputs.size()) {
-                path = inputs[nextInput++];
-            } else if (!nextListed(path, error)) {
-                return !error.empty();
-            } else if (path.empty()) {
-                continue;
-            }
-            // A file named outright is checked whatever its name; a folder is searched.
-            if (!isFolder(path)) return true;
-            if (!enter(path, error)) return true;
-        }
-    }
-
-private:
-    struct Folder {
-        std::string path;
-        std::vector<std::string> names;
-        std::size_t at = 0;
-    };
-
-    bool enter(const std::string& path, std::string& error) {
-        DIR* folder = ::opendir(path.c_str());
-        if (!folder) {
-            error = std::string("cannot open the folder: ") + std::strerror(errno);
-            return false;
-        }
-        Folder entry{path, {}, 0};
-        while (const dirent* item = ::readdir(folder))
-            if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
-                entry.names.emplace_back(item->d_name);
-        ::closedir(folder);
-        std::sort(entry.names.begin(), entry.names.end());
-        folders.push_back(std::move(entry));
-        return true;
-    }
-
-    // The next path of --files-from; false at its end, with `error` set when it could not be read.
-    bool nextListed(std::string& path, std::string& error) {
-        if (filesFrom.empty() || listDone) return false;
-        if (!list) {
-            list = filesFrom == "-" ? stdin : std::fopen(filesFrom.c_str(), "re");
-            if (!list) {
-                listDone = true;
-                path = filesFrom;
-                error = std::string("cannot open the list of files: ") + std::strerror(errno);
-                return false;
-            }
-        }
-        errno = 0;
-        const ssize_t length = ::getdelim(&line, &capacity, separator, list);
-        if (length < 0) {
-            listDone = true;
-            if (std::ferror(list)) {
-                path = filesFrom == "-" ? "-" : filesFrom;
-                error = std::string("cannot read the list of files: ") + std::strerror(errno ? errno : EIO);
-            }
-            return false;
-        }
-        path.assign(line, static_cast<std::size_t>(length));
-        if (!path.empty() && path.back() == separator) path.pop_back();
-        return true;
-    }
-
-    std::vector<std::string> inputs;
-    std::size_t nextInput = 0;
-    std::vector<Folder> folders;
-    std::string glob, filesFrom;
-    char separator;
-    std::FILE* list = nullptr;
-    bool listDone = false;
-    char* line = nullptr;
-    std::size_t capacity = 0;
-};
 
 DocumentCheck notADocument(const std::string& path, const std::string& error) {
     DocumentCheck result;
@@ -188,101 +67,6 @@ DocumentCheck notADocument(const std::string& path, const std::string& error) {
     result.errorText = result.shown + ": " + error;
     return result;
 }
-
-// The workers take paths from the source and leave results by their index; the main thread writes them
-// in that order. A worker takes no path further than `window` ahead of the last one written, so that the
-// results held wait for one slow document at most, whatever the count.
-class Batch {
-public:
-    Batch(const std::vector<std::string>& inputs, const BatchOptions& options, bool strict,
-          std::int64_t maxSize)
-        : source(inputs, options), strict(strict), maxSize(maxSize) {}
-
-    void work() {
-        try {
-            for (;;) {
-                std::string path, error;
-                std::size_t index = 0;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    room.wait(lock, [this] { return ended || taken < written + window; });
-                    if (ended || !source.next(path, error)) {
-                        ended = true;
-                        break;
-                    }
-                    index = taken++;
-                }
-                DocumentCheck result =
-                    error.empty() ? checkFile(path, strict, maxSize) : notADocument(path, error);
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    done.emplace(index, std::move(result));
-                }
-                ready.notify_all();
-            }
-        } catch (const std::bad_alloc&) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ended = outOfMemory = true;
-        }
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            --running;
-        }
-        ready.notify_all();
-        room.notify_all();
-    }
-
-    // Calls `write` with each result in order, and `idle` now and then while it waits.
-    template <typename Write, typename Idle> void run(int jobs, Write write, Idle idle) {
-        std::vector<std::thread> workers;
-        running = jobs;
-        try {
-            for (int i = 0; i < jobs; ++i) workers.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            running -= jobs - static_cast<int>(workers.size());
-        }
-        if (workers.empty()) {
-            // No thread could be made: this one checks every document, so nothing waits for the writer.
-            window = SIZE_MAX;
-            running = 1;
-            work();
-        }
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            ready.wait_for(lock, std::chrono::milliseconds(100),
-                           [this] { return done.count(written) || running == 0; });
-            while (done.count(written)) {
-                auto item = done.extract(written);
-                ++written;
-                lock.unlock();
-                room.notify_all();
-                write(item.mapped());
-                lock.lock();
-            }
-            if (running == 0 && done.empty()) break;
-            lock.unlock();
-            idle();
-            lock.lock();
-        }
-        lock.unlock();
-        for (std::thread& worker : workers) worker.join();
-        if (outOfMemory) throw std::bad_alloc();
-    }
-
-    void setWindow(std::size_t size) { window = size; }
-
-private:
-    PathSource source;
-    const bool strict;
-    const std::int64_t maxSize;
-    std::mutex mutex;
-    std::condition_variable ready, room;
-    std::map<std::size_t, DocumentCheck> done;
-    std::size_t taken = 0, written = 0, window = 1;
-    int running = 0;
-    bool ended = false, outOfMemory = false;
-};
 
 // The line that says how far a check on a terminal has come, redrawn in place on standard error.
 class Progress {
@@ -394,27 +178,58 @@ int checkMany(const std::vector<std::string>& inputs, const BatchOptions& option
         std::fwrite(part.data(), 1, part.size(), stdout);
     };
     emit(writer->begin());
+    const auto write = [&](const DocumentCheck& result) {
+        summary.add(result);
+        if (targetKnown && result.identified && result.device == target.st_dev &&
+            result.inode == target.st_ino && refusal.empty())
+            refusal = "-o " + terminalSafe(output) + " is the input " + result.shown +
+                      ": the results would replace it; name another file";
+        if (text && result.status == DocumentCheck::Status::Unreadable) {
+            progress.clear();
+            std::fflush(stdout);
+            std::fprintf(stderr, "tavrel-inspect: %s\n",
+                         terminalSafe(result.errorText, TerminalKept::Layout).c_str());
+        }
+        emit(writer->document(result));
+        progress.update(summary);
+    };
+    DocumentSource source(inputs, options.glob, options.filesFrom, options.nulSeparated);
+    const auto checked = [&](const std::string& path, const std::string& error) {
+        return error.empty() ? checkFile(path, strict, maxSize) : notADocument(path, error);
+    };
     const int jobs = options.jobs > 0 ? options.jobs : processorsAvailable();
-    Batch batch(inputs, options, strict, maxSize);
-    batch.setWindow(static_cast<std::size_t>(jobs) * 4 + 16);
-    batch.run(
-        jobs,
-        [&](const DocumentCheck& result) {
-            summary.add(result);
-            if (targetKnown && result.identified && result.device == target.st_dev &&
-                result.inode == target.st_ino && refusal.empty())
-                refusal = "-o " + terminalSafe(output) + " is the input " + result.shown +
-                          ": the results would replace it; name another file";
-            if (text && result.status == DocumentCheck::Status::Unreadable) {
-                progress.clear();
-                std::fflush(stdout);
-                std::fprintf(stderr, "tavrel-inspect: %s\n",
-                             terminalSafe(result.errorText, TerminalKept::Layout).c_str());
-            }
-            emit(writer->document(result));
-            progress.update(summary);
-        },
-        [&] { progress.update(summary); });
+    // Nothing of the results may wait in standard output's buffer when the workers are made.
+    if (!collected) std::fflush(stdout);
+    CheckWorkers workers(strict, maxSize);
+    if (jobs > 1) workers.start(jobs);
+    // Results wait here for the one before them; a worker gets no document further than `window` ahead
+    // of the last one written, so that what is held stays that of a few documents whatever the count.
+    const std::size_t window = static_cast<std::size_t>(jobs) * 4 + 16;
+    std::map<std::size_t, DocumentCheck> done;
+    std::vector<std::pair<std::size_t, DocumentCheck>> arrived;
+    std::size_t taken = 0, written = 0;
+    bool more = true;
+    std::string path, error;
+    for (;;) {
+        while (more && (workers.hasIdle() || workers.busy() == 0) && taken < written + window) {
+            more = source.next(path, error);
+            if (!more) break;
+            if (error.empty() && workers.hasIdle())
+                workers.send(taken++, path);
+            else
+                done.emplace(taken++, checked(path, error)); // no worker to take it, or not a document
+        }
+        arrived.clear();
+        workers.collect(100, arrived);
+        for (auto& [index, result] : arrived) done.emplace(index, std::move(result));
+        for (auto next = done.find(written); next != done.end(); next = done.find(written)) {
+            write(next->second);
+            done.erase(next);
+            ++written;
+        }
+        if (!more && workers.busy() == 0 && done.empty()) break;
+        progress.update(summary);
+    }
     progress.clear();
     emit(writer->end(summary));
     if (!refusal.empty()) {

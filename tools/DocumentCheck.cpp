@@ -66,7 +66,6 @@ bool validUtf8(const std::string& text) {
     return true;
 }
 
-
 void unreadable(DocumentCheck& result, DocumentError code, const std::string& text) {
     result.status = DocumentCheck::Status::Unreadable;
     result.error.code = errorCode(code);
