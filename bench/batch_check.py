@@ -18,16 +18,20 @@ import time
 import tavrel
 
 
-def timed(command, stdin=None):
-    """Wall time (ms) and peak resident memory (KiB) of a command run to its end."""
+def timed(command):
+    """The wall time (ms) of a command run to its end."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = (time.perf_counter() - start) * 1e3
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        sys.exit(f"batch_check.py: {command} ended with {process.returncode}: {process.stderr.read().decode()}")
-    return elapsed, usage.ru_maxrss
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    return (time.perf_counter() - start) * 1e3
+
+
+def peak(batch, command):
+    """The peak resident memory (KiB) of a command: measured by tavrel-batch, whose own is small, since a
+    child's peak starts from that of the process it was forked from."""
+    out = subprocess.run([batch, "peak", *command], check=True, capture_output=True, text=True).stdout
+    row = json.loads(out)
+    assert row["status"] == 0, command
+    return row["peak_kib"]
 
 
 def main(build, data, repetitions, sets):
@@ -53,14 +57,15 @@ def main(build, data, repetitions, sets):
                 times[key].append((time.perf_counter() - start) * 1e3)
                 assert json.loads(out)["files"] == count
             for jobs in ("1", "8"):
-                elapsed, peak = timed([tool, "--check", "-j", jobs, folder])
-                times["j" + jobs].append(elapsed)
-                rss["j" + jobs] = max(rss["j" + jobs], peak)
+                times["j" + jobs].append(timed([tool, "--check", "-j", jobs, folder]))
             start = time.perf_counter()
             results = tavrel.check_many([folder], jobs=8)
             times["many"].append((time.perf_counter() - start) * 1e3)
             assert len(results) == count and all(r.status == "clean" for r in results)
-            rss["j1_tenth"] = max(rss["j1_tenth"], timed([tool, "--check", "-j", "1", "--files-from", tenth])[1])
+        # Memory once: the tool's process at -j 1, and with -j 8 the largest of it and its workers.
+        rss["j1"] = peak(batch, [tool, "--check", "-j", "1", folder])
+        rss["j8"] = peak(batch, [tool, "--check", "-j", "8", folder])
+        rss["j1_tenth"] = peak(batch, [tool, "--check", "-j", "1", "--files-from", tenth])
         row = {"set": spec, "count": count, "nodes": nodes, "processors": processors,
                "load": os.getloadavg()[0], "bytes": sum(os.path.getsize(p) for p in tavrel.documents([folder]))}
         row.update({f"{key}_ms": statistics.median(values) for key, values in times.items()})

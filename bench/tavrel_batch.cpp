@@ -5,6 +5,8 @@
 //   tavrel-batch read DIR [--report]        reads every *.json of DIR through the library, one after
 //                                           another in this process, and prints {"files", "ms"}; with
 //                                           --report, each with a DocumentReport, as a check reads it
+//   tavrel-batch peak COMMAND...            runs COMMAND and prints its peak resident memory in KiB (its
+//                                           own, not that of this process before the exec)
 
 #include "DocumentGenerator.h"
 
@@ -18,6 +20,10 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace veltrane::tessary::tavrel;
 
@@ -69,6 +75,22 @@ int read(const std::string& folder, bool report) {
     return 0;
 }
 
+int peak(char** command) {
+    const pid_t child = fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        execvp(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) return 1;
+    std::printf("{\"peak_kib\":%ld,\"status\":%d}\n", usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +100,7 @@ int main(int argc, char** argv) {
     if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "--report") == 0)) &&
         std::strcmp(argv[1], "read") == 0)
         return read(argv[2], argc == 4);
-    std::fprintf(stderr, "usage: %s gen DIR COUNT NODES SEED | read DIR [--report]\n", argv[0]);
+    if (argc >= 3 && std::strcmp(argv[1], "peak") == 0) return peak(argv + 2);
+    std::fprintf(stderr, "usage: %s gen DIR COUNT NODES SEED | read DIR [--report] | peak COMMAND...\n", argv[0]);
     return 2;
 }

@@ -194,13 +194,15 @@ int checkMany(const std::vector<std::string>& inputs, const BatchOptions& option
         progress.update(summary);
     };
     DocumentSource source(inputs, options.glob, options.filesFrom, options.nulSeparated);
+    // Only SARIF shows where a finding stands: the others pay nothing for it.
+    const bool positions = options.format == "sarif";
     const auto checked = [&](const std::string& path, const std::string& error) {
-        return error.empty() ? checkFile(path, strict, maxSize) : notADocument(path, error);
+        return error.empty() ? checkFile(path, strict, maxSize, positions) : notADocument(path, error);
     };
     const int jobs = options.jobs > 0 ? options.jobs : processorsAvailable();
     // Nothing of the results may wait in standard output's buffer when the workers are made.
     if (!collected) std::fflush(stdout);
-    CheckWorkers workers(strict, maxSize);
+    CheckWorkers workers(strict, maxSize, positions);
     if (jobs > 1) workers.start(jobs);
     // Results wait here for the one before them; a worker gets no document further than `window` ahead
     // of the last one written, so that what is held stays that of a few documents whatever the count.

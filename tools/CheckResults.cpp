@@ -237,6 +237,12 @@ public:
             const Json item(resultItem(result, finding.reason, index, "warning",
                                        (finding.path.empty() ? "." : finding.path) + ": " + finding.text));
             cJSON* location = cJSON_GetArrayItem(cJSON_GetObjectItem(item.get(), "locations"), 0);
+            if (finding.line > 0) {
+                cJSON* region = made(
+                    cJSON_AddObjectToObject(cJSON_GetObjectItem(location, "physicalLocation"), "region"));
+                addNumber(region, "startLine", static_cast<double>(finding.line));
+                addNumber(region, "startColumn", static_cast<double>(finding.column));
+            }
             cJSON* logical = made(cJSON_AddArrayToObject(location, "logicalLocations"));
             cJSON* place = made(cJSON_CreateObject());
             cJSON_AddItemToArray(logical, place);

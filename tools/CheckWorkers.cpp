@@ -75,6 +75,8 @@ std::string encoded(const DocumentCheck& result) {
         putText(out, finding.reason);
         putText(out, finding.path);
         putText(out, finding.text);
+        putNumber(out, static_cast<std::uint64_t>(finding.line));
+        putNumber(out, static_cast<std::uint64_t>(finding.column));
     }
     return out;
 }
@@ -90,7 +92,8 @@ bool decoded(const std::string& bytes, DocumentCheck& result) {
     result.status = static_cast<DocumentCheck::Status>(status);
     for (std::uint64_t i = 0; ok && i < findings; ++i) {
         CheckFinding finding;
-        ok = in.text(finding.reason) && in.text(finding.path) && in.text(finding.text);
+        ok = in.text(finding.reason) && in.text(finding.path) && in.text(finding.text) &&
+             in.number(finding.line) && in.number(finding.column);
         result.findings.push_back(std::move(finding));
     }
     return ok && in.done() && status >= 0 && status <= 2;
@@ -134,11 +137,11 @@ bool receiveMessage(int fd, std::string& message) {
 }
 
 // A worker's life: a path in, its result out, until the requests end.
-[[noreturn]] void serve(int socket, bool strict, std::int64_t maxSize) {
+[[noreturn]] void serve(int socket, bool strict, std::int64_t maxSize, bool positions) {
     std::string path, message;
     while (receiveMessage(socket, path)) {
         try {
-            message = encoded(checkFile(path, strict, maxSize));
+            message = encoded(checkFile(path, strict, maxSize, positions));
         } catch (const std::bad_alloc&) {
             message.clear();
             DocumentCheck result;
@@ -183,7 +186,7 @@ bool CheckWorkers::startOne(Worker& worker) {
         // The other workers' sockets would keep them from seeing their end.
         for (const Worker& other : workers) ::close(other.socket);
         ::close(sockets[0]);
-        serve(sockets[1], strict, maxSize);
+        serve(sockets[1], strict, maxSize, positions);
     }
     ::close(sockets[1]);
     worker.pid = pid;

@@ -19,7 +19,9 @@ namespace tavrel_inspect {
 // checking itself at 8 threads. Workers share nothing, so they scale as separate commands do.
 class CheckWorkers {
 public:
-    CheckWorkers(bool strict, std::int64_t maxSize) : strict(strict), maxSize(maxSize) {}
+    // The workers check as checkFile(path, strict, maxSize, positions) does.
+    CheckWorkers(bool strict, std::int64_t maxSize, bool positions)
+        : strict(strict), maxSize(maxSize), positions(positions) {}
     CheckWorkers(const CheckWorkers&) = delete;
     CheckWorkers& operator=(const CheckWorkers&) = delete;
     // Ends the workers: each sees the end of its requests and exits.
@@ -49,6 +51,7 @@ private:
 
     const bool strict;
     const std::int64_t maxSize;
+    const bool positions;
     std::vector<Worker> workers;
 };
 

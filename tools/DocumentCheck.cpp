@@ -3,6 +3,7 @@
 
 #include "DocumentPaths.h"
 #include "Text.h"
+#include "TextPositions.h"
 
 #include <cctype>
 #include <memory>
@@ -86,7 +87,7 @@ void addFindings(const DocumentReport& report, DocumentCheck& result, const Inpu
 }
 
 // The same steps as the single-file --check, with the findings kept instead of printed.
-void check(const InputDocument& input, bool strict, DocumentCheck& result) {
+void check(const InputDocument& input, bool strict, bool positions, DocumentCheck& result) {
     DocumentReport read;
     Tavrel document(UTF8String(input.bytes.data(), input.bytes.size()));
     document.setReport(&read);
@@ -118,6 +119,11 @@ void check(const InputDocument& input, bool strict, DocumentCheck& result) {
         addFindings(written, result, &numbering);
     }
     result.status = result.findings.empty() ? DocumentCheck::Status::Clean : DocumentCheck::Status::Findings;
+    if (positions && !result.findings.empty()) {
+        TextPositions places(input.bytes);
+        for (CheckFinding& finding : result.findings)
+            if (!places.locate(finding.path, finding.line, finding.column)) finding.line = finding.column = 0;
+    }
 }
 
 template <typename Load> DocumentCheck guarded(const std::string& path, const std::string& shown, Load load) {
@@ -153,7 +159,7 @@ const char* statusName(DocumentCheck::Status status) {
     }
 }
 
-DocumentCheck checkFile(const std::string& path, bool strict, std::int64_t maxSize) {
+DocumentCheck checkFile(const std::string& path, bool strict, std::int64_t maxSize, bool positions) {
     return guarded(path, path == "-" ? "standard input" : terminalSafe(path), [&](DocumentCheck& result) {
         InputDocument input;
         std::string error;
@@ -164,7 +170,7 @@ DocumentCheck checkFile(const std::string& path, bool strict, std::int64_t maxSi
         if (!loaded)
             unreadable(result, input.failure, error);
         else
-            check(input, strict, result);
+            check(input, strict, positions, result);
     });
 }
 
@@ -176,7 +182,7 @@ DocumentCheck checkText(const std::string& text, const std::string& name, bool s
         // As the tool reads a file: the library drops a byte-order mark, so positions agree with it.
         const bool mark = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
         input.bytes = mark ? text.substr(3) : text;
-        check(input, strict, result);
+        check(input, strict, false, result);
     });
 }
 

@@ -15,6 +15,7 @@ struct CheckFinding {
     std::string reason;
     std::string path;
     std::string text;
+    std::int64_t line = 0, column = 0; // where the part stands in the text, when asked for and known
 };
 
 // Why a document could not be checked: a stable code ("cannot-read", "not-json", "not-an-object",
@@ -51,8 +52,9 @@ std::string resultText(const std::string& text);
 const char* statusName(DocumentCheck::Status status);
 
 // Reads `path` ("-": standard input) once and checks it as --check does; with `strict`, also what the
-// writer would not read back. Never throws: running out of memory is a result too.
-DocumentCheck checkFile(const std::string& path, bool strict, std::int64_t maxSize);
+// writer would not read back; with `positions`, each finding's line and column too (TextPositions).
+// Never throws: running out of memory is a result too.
+DocumentCheck checkFile(const std::string& path, bool strict, std::int64_t maxSize, bool positions = false);
 // The same for a JSON text held in memory, named `name` in the results.
 DocumentCheck checkText(const std::string& text, const std::string& name, bool strict);
 

@@ -313,6 +313,62 @@ TEST(BatchCheckTest, SarifLogHasWhatTheSchemaRequiresAndCodeHostsRead) {
     EXPECT_EQ(uris.count("docs/a-clean.json"), 0u) << "a clean document has no result";
 }
 
+// Code hosts show a result at its line: each finding's member at its key, each element at its value,
+// counted as the library counts a parse error's place (columns in UTF-8 characters), in a text of many
+// lines and in one long line as the writer writes it.
+TEST(BatchCheckTest, SarifShowsEachFindingAtItsLineAndColumn) {
+    TempDir dir;
+    const std::string padding = R"("pad":")" + std::string(9000, 'p') + R"(",)";
+    const std::vector<std::string> texts = {
+        "{\"type\":\"design\",\n \"name\":\"D\u00e9\xE2\x82\xAC\", \"meta\": {\"x\":1},\n"
+        " \"children\":[{\"type\":\"folder\",\"name\":\"F\",\"properties\":{\"custom\":{\"x\":[1,\"a\"]}}},\n"
+        "  {\"type\":\"chair\"}],\"st\\u0061tus\":\"a\",\"status\":\"b\"}",
+        R"({"type":"design","name":"D",)" + padding +
+            R"("meta":{"x":1},"children":[{"type":"folder","name":"F",)"
+            R"("properties":{"custom":{"x":[1,"a"]}}},{"type":"chair"}],"status":"a","status":"b"})"};
+    for (const std::string& text : texts) {
+        writeFile(dir.file("d.json"), text);
+        const ToolRun run = runIn(dir.path().string(), {"--check", "--format", "sarif", "d.json"});
+        ASSERT_EQ(run.exitCode, 1) << run.err;
+        // Where each part starts, found in the text by what is there.
+        const auto place = [&text](const std::string& marker, std::size_t from = 0) {
+            const std::size_t offset = text.find(marker, from);
+            std::size_t lineStart = text.rfind('\n', offset);
+            lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+            std::size_t column = 1;
+            for (std::size_t i = lineStart; i < offset; ++i)
+                column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+            return std::make_pair(1 + count(text.substr(0, offset), "\n"), column);
+        };
+        const std::map<std::string, std::pair<std::size_t, std::size_t>> expected = {
+            {"object-value", place("\"meta\"")},
+            {"element-replaced", place("\"a\"]")},
+            {"unknown-node-kind", place("{\"type\":\"chair\"}")},
+            {"value-replaced",
+             place("\"st", text.find("\"pad\"") == std::string::npos ? 0 : text.find("\"children\""))}};
+        const Json log(cJSON_Parse(run.out.c_str()));
+        ASSERT_TRUE(log);
+        std::size_t seen = 0;
+        const cJSON* result = nullptr;
+        cJSON_ArrayForEach(
+            result,
+            cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(log.get(), "runs"), 0), "results")) {
+            const std::string rule = stringOf(result, "ruleId");
+            SCOPED_TRACE(rule);
+            const cJSON* region = cJSON_GetObjectItem(
+                cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(result, "locations"), 0),
+                                    "physicalLocation"),
+                "region");
+            ASSERT_TRUE(region);
+            ASSERT_EQ(expected.count(rule), 1u);
+            EXPECT_EQ(numberOf(region, "startLine"), expected.at(rule).first);
+            EXPECT_EQ(numberOf(region, "startColumn"), expected.at(rule).second);
+            ++seen;
+        }
+        EXPECT_EQ(seen, expected.size());
+    }
+}
+
 TEST(BatchCheckTest, JunitHasACasePerDocumentAndAFailurePerFinding) {
     const Folder folder;
     writeFile(folder.file("docs/a&b<c>.json"), lossy);
