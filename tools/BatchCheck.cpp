@@ -200,10 +200,8 @@ int checkMany(const std::vector<std::string>& inputs, const BatchOptions& option
         return error.empty() ? checkFile(path, strict, maxSize, positions) : notADocument(path, error);
     };
     const int jobs = options.jobs > 0 ? options.jobs : processorsAvailable();
-    // Nothing of the results may wait in standard output's buffer when the workers are made.
-    if (!collected) std::fflush(stdout);
-    CheckWorkers workers(strict, maxSize, positions);
-    if (jobs > 1) workers.start(jobs);
+    // -j 1 checks in this process; more, in as many worker processes.
+    CheckWorkers workers(jobs > 1 ? jobs : 0, strict, maxSize, positions);
     // Results wait here for the one before them; a worker gets no document further than `window` ahead
     // of the last one written, so that what is held stays that of a few documents whatever the count.
     const std::size_t window = static_cast<std::size_t>(jobs) * 4 + 16;
@@ -213,13 +211,12 @@ int checkMany(const std::vector<std::string>& inputs, const BatchOptions& option
     bool more = true;
     std::string path, error;
     for (;;) {
-        while (more && (workers.hasIdle() || workers.busy() == 0) && taken < written + window) {
+        while (more && (workers.canTake() || workers.busy() == 0) && taken < written + window) {
             more = source.next(path, error);
             if (!more) break;
-            if (error.empty() && workers.hasIdle())
-                workers.send(taken++, path);
-            else
-                done.emplace(taken++, checked(path, error)); // no worker to take it, or not a document
+            const std::size_t index = taken++;
+            // Here when it is no document, or no worker could take it.
+            if (!error.empty() || !workers.take(index, path)) done.emplace(index, checked(path, error));
         }
         arrived.clear();
         workers.collect(100, arrived);

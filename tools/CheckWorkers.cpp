@@ -163,16 +163,6 @@ CheckWorkers::~CheckWorkers() {
     for (Worker& worker : workers) stop(worker);
 }
 
-int CheckWorkers::start(int count) {
-    workers.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Worker worker;
-        if (!startOne(worker)) break;
-        workers.push_back(worker);
-    }
-    return static_cast<int>(workers.size());
-}
-
 bool CheckWorkers::startOne(Worker& worker) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return false;
@@ -206,7 +196,8 @@ void CheckWorkers::stop(Worker& worker) {
     worker.pid = -1;
 }
 
-bool CheckWorkers::hasIdle() const {
+bool CheckWorkers::canTake() const {
+    if (static_cast<int>(workers.size()) < count) return true;
     for (const Worker& worker : workers)
         if (!worker.busy) return true;
     return false;
@@ -218,16 +209,29 @@ int CheckWorkers::busy() const {
     return count;
 }
 
-void CheckWorkers::send(std::size_t index, const std::string& path) {
-    for (Worker& worker : workers) {
-        if (worker.busy) continue;
-        worker.busy = true;
-        worker.index = index;
-        worker.path = path;
-        // A worker that is gone is found by collect, which sees its socket closed.
-        (void)sendMessage(worker.socket, path);
-        return;
+bool CheckWorkers::take(std::size_t index, const std::string& path) {
+    Worker* idle = nullptr;
+    for (Worker& worker : workers)
+        if (!worker.busy) {
+            idle = &worker;
+            break;
+        }
+    if (!idle && static_cast<int>(workers.size()) < count) {
+        Worker started;
+        if (!startOne(started)) {
+            count = static_cast<int>(workers.size()); // no more processes: these are all there will be
+            return false;
+        }
+        workers.push_back(started);
+        idle = &workers.back();
     }
+    if (!idle) return false;
+    idle->busy = true;
+    idle->index = index;
+    idle->path = path;
+    // A worker that is gone is found by collect, which sees its socket closed.
+    (void)sendMessage(idle->socket, path);
+    return true;
 }
 
 void CheckWorkers::collect(int milliseconds, std::vector<std::pair<std::size_t, DocumentCheck>>& results) {
@@ -258,9 +262,12 @@ void CheckWorkers::collect(int milliseconds, std::vector<std::pair<std::size_t, 
             break;
         }
     }
-    // A worker that could not be started again takes no more documents.
+    // A worker that could not be started again takes no more documents, and is not tried again.
     for (std::size_t i = workers.size(); i-- > 0;)
-        if (workers[i].socket < 0) workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+        if (workers[i].socket < 0) {
+            workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+            --count;
+        }
 }
 
 } // namespace tavrel_inspect

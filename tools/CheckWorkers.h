@@ -19,21 +19,21 @@ namespace tavrel_inspect {
 // checking itself at 8 threads. Workers share nothing, so they scale as separate commands do.
 class CheckWorkers {
 public:
-    // The workers check as checkFile(path, strict, maxSize, positions) does.
-    CheckWorkers(bool strict, std::int64_t maxSize, bool positions)
-        : strict(strict), maxSize(maxSize), positions(positions) {}
+    // Up to `count` workers, started as documents come; they check as checkFile(path, strict, maxSize,
+    // positions) does. Make it before any thread is started: a worker is a fork of this process.
+    CheckWorkers(int count, bool strict, std::int64_t maxSize, bool positions)
+        : count(count), strict(strict), maxSize(maxSize), positions(positions) {}
     CheckWorkers(const CheckWorkers&) = delete;
     CheckWorkers& operator=(const CheckWorkers&) = delete;
     // Ends the workers: each sees the end of its requests and exits.
     ~CheckWorkers();
 
-    // Starts up to `count` workers; answers how many run. Call before any thread is started, and with
-    // nothing in standard output's buffer that a worker could write again (workers end with _exit).
-    int start(int count);
-    bool hasIdle() const;
+    // Whether take would find a worker: an idle one, or room for another.
+    bool canTake() const;
     int busy() const;
-    // Gives `path` to an idle worker, as document `index`.
-    void send(std::size_t index, const std::string& path);
+    // Gives `path` to an idle worker or a new one, as document `index`; false when none can take it (all
+    // busy, or no process could be made), for the caller to check it itself.
+    bool take(std::size_t index, const std::string& path);
     // Waits up to `milliseconds` for results and adds those that came to `results`. A worker that ended
     // without answering leaves its document unreadable, and another takes its place.
     void collect(int milliseconds, std::vector<std::pair<std::size_t, DocumentCheck>>& results);
@@ -49,6 +49,7 @@ private:
     bool startOne(Worker& worker);
     void stop(Worker& worker);
 
+    int count;
     const bool strict;
     const std::int64_t maxSize;
     const bool positions;
