@@ -90,6 +90,10 @@ def test_results_are_plain_picklable_named_tuples(folder):
 @needs_tool
 @pytest.mark.parametrize("strict", [False, True])
 def test_check_gives_what_the_command_gives(folder, strict):
+    # tavrel.documents walks as the command does: links to folders not followed, links to files taken.
+    os.symlink("..", folder / "docs" / "nested" / "up")
+    os.symlink("b-lossy.json", folder / "docs" / "B-link.json")
+    os.symlink("missing.json", folder / "docs" / "dangling.json")
     status, out = command(folder, *(["--strict"] if strict else []), "--format", "json", "docs")
     assert status == 2
     given = json.loads(out)

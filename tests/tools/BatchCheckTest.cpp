@@ -387,6 +387,25 @@ TEST(BatchCheckTest, JunitHasACasePerDocumentAndAFailurePerFinding) {
     EXPECT_EQ(run.out.find("docs/a&b"), std::string::npos) << "markup characters are escaped";
 }
 
+// A walk ends whatever the links: a link to a folder is not followed (here one back up the tree), a link to
+// a file is a file; the order is that of the names' bytes.
+TEST(BatchCheckTest, LinksToFoldersAreNotFollowedAndLinksToFilesAre) {
+    const Folder folder;
+    std::filesystem::create_directory_symlink("..", folder.file("docs/nested/up"));
+    std::filesystem::create_symlink("b-lossy.json", folder.file("docs/B-link.json"));
+    std::filesystem::create_symlink("missing.json", folder.file("docs/dangling.json"));
+    const ToolRun run = runIn(folder.path(), {"--check", "--format", "json", "docs"});
+    const Json results(cJSON_Parse(run.out.c_str()));
+    ASSERT_TRUE(results) << run.out;
+    std::vector<std::string> paths;
+    const cJSON* document = nullptr;
+    cJSON_ArrayForEach(document, cJSON_GetObjectItem(results.get(), "documents"))
+        paths.push_back(stringOf(document, "path"));
+    EXPECT_EQ(paths, (std::vector<std::string>{"docs/B-link.json", "docs/a-clean.json", "docs/b-lossy.json",
+                                               "docs/c-broken.json", "docs/nested/d-clean.json",
+                                               "docs/nested/e-array.json"}));
+}
+
 TEST(BatchCheckTest, PathsComeFromAListOfLinesOrOfNulTerminatedNames) {
     const Folder folder;
     writeFile(folder.file("lines.txt"), "docs/b-lossy.json\n\ndocs/nested\nmissing.json\n");
