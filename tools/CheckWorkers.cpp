@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -166,6 +167,9 @@ CheckWorkers::~CheckWorkers() {
 bool CheckWorkers::startOne(Worker& worker) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return false;
+    // A worker ends with _exit, but a sanitizer's exit still flushes the streams it was forked with: nothing
+    // of this process's output may wait in them then.
+    std::fflush(stdout);
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(sockets[0]);

@@ -20,7 +20,7 @@ namespace tavrel_inspect {
 class CheckWorkers {
 public:
     // Up to `count` workers, started as documents come; they check as checkFile(path, strict, maxSize,
-    // positions) does. Make it before any thread is started: a worker is a fork of this process.
+    // positions) does. A worker is a fork of this process: make no thread beside it.
     CheckWorkers(int count, bool strict, std::int64_t maxSize, bool positions)
         : count(count), strict(strict), maxSize(maxSize), positions(positions) {}
     CheckWorkers(const CheckWorkers&) = delete;
