@@ -8,6 +8,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -176,7 +177,7 @@ std::string uriOf(const std::string& path) {
     std::string uri = !path.empty() && path[0] == '/' ? "file://" : "";
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) ? byte < 0x80 : std::strchr("-._~/", c) && c)
+        if ((byte < 0x80 && std::isalnum(byte)) || (c && std::strchr("-._~/", c)))
             uri += c;
         else
             uri += {'%', hex[byte >> 4], hex[byte & 15]};
