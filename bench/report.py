@@ -240,6 +240,39 @@ def process_table(directory):
 # ---- end of the whole processes' block
 
 
+# The check of many documents (bench/batch_check.py): -j 1 against the floor of reading the same documents
+# one after another in one process, -j 8 against -j 1 (at least 5x faster where 8 processors are there),
+# check_many(jobs=8) against -j 8, and the peak memory of the whole set against a tenth of it.
+LIMITS.update({"check_j1": 1.2, "check_j8": 0.2, "check_many": 1.3, "check_memory": 1.3})
+
+
+def batch_table(directory):
+    path = os.path.join(directory, "batch.jsonl")
+    if not os.path.exists(path):
+        return
+    with open(path) as f:
+        rows = [json.loads(line) for line in f if line.strip().startswith("{")]
+    print("Checking many documents (ms, medians): tavrel-inspect --check against reading them one after another")
+    print(f"{'set':>10}{'read':>8}{'+report':>9}{'-j 1':>8}{'/ read':>8}{'':>8}{'/ +rep':>8}"
+          f"{'-j 8':>8}{'/ -j 1':>8}{'':>8}{'many':>8}{'/ -j 8':>8}{'':>8}{'MB':>7}{'MB 1/10':>9}{'ratio':>7}{'':>8}")
+    for r in rows:
+        j1, own = ratio(r["j1_ms"], r["read_ms"]), ratio(r["j1_ms"], r["read_report_ms"])
+        j8, many = ratio(r["j8_ms"], r["j1_ms"]), ratio(r["many_ms"], r["j8_ms"])
+        grown = ratio(r["rss_j1_kib"], r["rss_j1_tenth_kib"])
+        # The speed-up is owed only where 8 processors are there for the tool.
+        free = r["processors"] >= 8
+        print(f"{r['set']:>10}{r['read_ms']:>8.0f}{r['read_report_ms']:>9.0f}{r['j1_ms']:>8.0f}{j1:>8.2f}"
+              f"{verdict('check_j1', j1):>8}{own:>8.2f}{r['j8_ms']:>8.0f}{j8:>8.2f}"
+              f"{verdict('check_j8', j8) if free else 'n/a':>8}{r['many_ms']:>8.0f}{many:>8.2f}"
+              f"{verdict('check_many', many):>8}{r['rss_j1_kib'] / 1024:>7.1f}{r['rss_j1_tenth_kib'] / 1024:>9.1f}"
+              f"{grown:>7.2f}{verdict('check_memory', grown):>8}")
+    if rows:
+        print(f"  +report: the same reading with a DocumentReport, the library's work of a check (/ +rep: the "
+              f"tool's own cost); {rows[0]['processors']} processors, load {rows[0]['load']:.1f}; MB: the "
+              "tool's peak resident memory at -j 1, for the set and for a tenth of it")
+    print()
+
+
 def main():
     directory = sys.argv[1]
     m = medians(directory)
@@ -317,6 +350,7 @@ def main():
     loop_table(directory)
     html_table(directory)
     process_table(directory)
+    batch_table(directory)
 
     n = 100000
     read = ratio(m.get(f"read/tavrel/{n}", {}).get("ms"), m.get(f"read/cjson/{n}", {}).get("ms"))

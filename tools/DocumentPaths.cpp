@@ -77,13 +77,6 @@ std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path
 
 namespace {
 
-struct Step {
-    bool element;
-    std::string key;
-    int occurrence;
-    std::size_t index;
-};
-
 // A key written ["like this"]: the library's quoting undone.
 bool unquote(const std::string& path, std::size_t& i, std::string& key) {
     for (++i; i < path.size() && path[i] != '"'; ++i) {
@@ -125,12 +118,12 @@ bool number(const std::string& path, std::size_t& i, std::size_t& value) {
     return true;
 }
 
-// The steps of a path in the form the library prints; false for any other text. The text must be the one
-// the library prints for its steps, so that one part has one path.
-bool parsePath(const std::string& path, std::vector<Step>& steps) {
+} // namespace
+
+bool parsePath(const std::string& path, std::vector<PathStep>& steps) {
     std::string rebuilt;
     for (std::size_t i = 0; i < path.size();) {
-        Step step{false, std::string(), 0, 0};
+        PathStep step{false, std::string(), 0, 0};
         if (path[i] == '[' && i + 1 < path.size() && path[i + 1] == '"') {
             ++i;
             if (!unquote(path, i, step.key) || ++i >= path.size() || path[i] != ']') return false;
@@ -163,9 +156,11 @@ bool parsePath(const std::string& path, std::vector<Step>& steps) {
     return rebuilt == path;
 }
 
+namespace {
+
 // The item a step leads to inside `item`: the member of that key (its occurrence, from 1) or the element
 // of that index (an object's members count as elements, as the reader walks them); null when none.
-const cJSON* follow(const cJSON* item, const Step& step) {
+const cJSON* follow(const cJSON* item, const PathStep& step) {
     if (!item || (!cJSON_IsArray(item) && !cJSON_IsObject(item))) return nullptr;
     std::size_t index = 0;
     int seen = 0;
@@ -189,7 +184,7 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
                                  const std::string& given, const cJSON*& element, std::string& error,
                                  bool& notAPath) {
     const std::string path = given == "." ? std::string() : given;
-    std::vector<Step> steps;
+    std::vector<PathStep> steps;
     notAPath = !parsePath(path, steps);
     if (notAPath) {
         error = "--path " + given +
@@ -217,7 +212,7 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
     // A "children" element that made no node names no node.
     std::string restText = path.substr(reached.size());
     if (!restText.empty() && restText[0] == '.') restText.erase(0, 1);
-    std::vector<Step> rest;
+    std::vector<PathStep> rest;
     parsePath(restText, rest);
     if (rest.size() >= 2 && !rest[0].element && rest[0].key == "children") {
         const std::size_t kept = static_cast<std::size_t>(node->numberOfChildren());
@@ -228,7 +223,7 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
     }
     // The rest names a part of the node's element.
     element = json;
-    for (const Step& step : steps) element = follow(element, step);
+    for (const PathStep& step : steps) element = follow(element, step);
     if (!element) {
         error = "--path " + given + ": no such part in the document";
         return nullptr;

@@ -16,6 +16,19 @@ namespace tavrel_inspect {
 std::string memberPath(const std::string& path, const std::string& key, int occurrence = 0);
 std::string elementPath(const std::string& path, std::size_t index);
 
+// One step of a path: member `key` (with `occurrence`, from 1, where its object repeats the key; 0 where
+// it does not) or, when `element`, element `index` (an object's members count as elements, as the reader
+// walks them).
+struct PathStep {
+    bool element;
+    std::string key;
+    int occurrence;
+    std::size_t index;
+};
+// The steps of `path` in the form the library prints ("" is the top node); false for any other text, so
+// that one part has one path.
+bool parsePath(const std::string& path, std::vector<PathStep>& steps);
+
 // An element of a node object that the library's reader turns into a child node or a message, with its
 // path. The lists are those of the library's reading (learnLayout), so entry i is the library's child (or
 // message) i.

@@ -24,6 +24,7 @@ bool readWholeFile(const std::string& path, InputDocument& document, std::string
     std::string& bytes = document.bytes;
     const bool standardInput = path == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    document.failure = DocumentError::CannotRead;
     if (fd < 0) {
         error = name + ": cannot open: " + std::strerror(errno);
         return false;
@@ -52,6 +53,7 @@ bool readWholeFile(const std::string& path, InputDocument& document, std::string
         }
         bytes.append(buffer, static_cast<std::size_t>(count));
         if (maxSize > 0 && bytes.size() > static_cast<std::uint64_t>(maxSize)) {
+            document.failure = DocumentError::TooLarge;
             error = name + ": cannot read: longer than " + std::to_string(maxSize) +
                     " bytes, the limit of --max-size";
             if (!standardInput) ::close(fd);
@@ -59,6 +61,7 @@ bool readWholeFile(const std::string& path, InputDocument& document, std::string
         }
     }
     if (!standardInput) ::close(fd);
+    document.failure = DocumentError::None;
     return true;
 }
 
@@ -82,9 +85,6 @@ std::string excerpt(const std::string& text, std::size_t lineStart, std::size_t 
 
 } // namespace
 
-namespace {
-
-// The library's message for a text it could not read, named by the file: one reason in every mode.
 std::string libraryError(const Tavrel& tree, const std::string& name, const std::string& text) {
     UTF8String message;
     if (!tree.getErrorMessage(message)) return name + ": the library could not read the document";
@@ -100,8 +100,6 @@ std::string libraryError(const Tavrel& tree, const std::string& name, const std:
     }
     return said;
 }
-
-} // namespace
 
 bool loadInputText(const std::string& path, InputDocument& document, std::string& error,
                    std::int64_t maxSize) {

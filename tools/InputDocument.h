@@ -28,6 +28,8 @@ struct InputDocument {
     bool identified = false;
     dev_t device = 0;
     ino_t inode = 0;
+    // Why loading failed: CannotRead or TooLarge (--max-size); None once it has succeeded.
+    veltrane::tessary::tavrel::DocumentError failure = veltrane::tessary::tavrel::DocumentError::None;
 };
 
 // Reads and parses `path` ("-": standard input); on failure leaves a one-line explanation in `error`. More
@@ -45,5 +47,10 @@ bool loadInputText(const std::string& path, InputDocument& document, std::string
 std::unique_ptr<veltrane::tessary::tavrel::Tavrel>
 readThroughLibrary(const InputDocument& document, std::string& error,
                    veltrane::tessary::tavrel::DocumentReport* report = nullptr);
+
+// The library's message for `text`, which `tree` could not read, named by `name`: where the parse stopped,
+// with the line and a caret under the column. One reason in every mode.
+std::string libraryError(const veltrane::tessary::tavrel::Tavrel& tree, const std::string& name,
+                         const std::string& text);
 
 } // namespace tavrel_inspect

@@ -2,6 +2,7 @@
 // tavrel-inspect: shows a design document as a tree, re-indented, summed up, with what the library's
 // lenient reader leaves out of it, or against another document.
 
+#include "BatchCheck.h"
 #include "DiffReport.h"
 #include "DocumentDiff.h"
 #include "DocumentPaths.h"
@@ -45,6 +46,8 @@ const char usage[] = "Usage: tavrel-inspect [--depth N] [--path PATH] [--no-colo
                      "       tavrel-inspect --json [--path PATH] FILE\n"
                      "       tavrel-inspect --summary [--path PATH] FILE\n"
                      "       tavrel-inspect --check [--strict] FILE\n"
+                     "       tavrel-inspect --check [--strict] [--format F] [-o OUT] [-j N] [--glob G]\n"
+                     "                      [--files-from LIST [-0]] FILE-OR-FOLDER...\n"
                      "       tavrel-inspect --diff [--ignore-guids] [--json] [--no-color] FILE-A FILE-B\n"
                      "       tavrel-inspect --html [--check [--strict]] [-o OUT] FILE\n"
                      "       tavrel-inspect --html --diff [--ignore-guids] [-o OUT] FILE-A FILE-B\n"
@@ -75,6 +78,19 @@ const char help[] =
     "                  turn into the tree as it is, by its path with the reason\n"
     "  --strict        with --check: also what the library's writer would not read back as it is from\n"
     "                  the tree as read (such as a NaN, a changed \"type\", a text that is not UTF-8)\n"
+    "  --check FILE-OR-FOLDER...  many documents, checked in parallel: files, folders (searched for\n"
+    "                  --glob) and the paths of --files-from; a line FILE: PATH: TEXT per finding, then the\n"
+    "                  documents clean, with findings and unreadable, and the findings by reason; while it\n"
+    "                  runs, a progress line on standard error when that is a terminal\n"
+    "  --format F      with --check, for one document or many: text (the default), json (an object per\n"
+    "                  document and a summary; docs/check-results.schema.json), sarif (SARIF 2.1.0, which\n"
+    "                  code hosts show) or junit (JUnit XML, which CI servers read); -o OUT writes them to\n"
+    "                  the file OUT once complete, replacing it at once\n"
+    "  --glob G        the names taken from folders (default *.json; a file named outright is checked)\n"
+    "  --files-from LIST  also the paths in LIST, one a line (\"-\": standard input); with -0, each ends\n"
+    "                  in a NUL byte (find -print0)\n"
+    "  -j N            documents checked at once (default: the processors the tool may run on); each is\n"
+    "                  read once and freed before the next, so memory is that of N documents\n"
     "  --diff A B      the structural difference of two documents, one finding per line:\n"
     "                    PATH-IN-A | PATH-IN-B: added, removed, changed FROM -> TO, or moved\n"
     "                  (\"-\" for a side without the node, \".\" for the top node; for a part one side "
@@ -104,7 +120,9 @@ const char help[] =
     "Exit status: 0 success (--check: nothing dropped; --diff: the same), 1 --check found parts that\n"
     "were dropped or changed (with --strict: or that would not read back), or --diff found differences,\n"
     "2 usage error, unreadable file, text that is not JSON or not an object, output that could not be\n"
-    "written.\n";
+    "written. With many documents: 0 all clean, 1 some findings, 2 some could not be read.\n"
+    "\n"
+    "In CI: tavrel-inspect --check --format junit -o check.xml out/ (or --format sarif -o check.sarif).\n";
 
 // Every message goes to stderr through here: a file name, an argument or an excerpt of a document in it
 // cannot act on the terminal, whatever stdout is.
@@ -151,6 +169,7 @@ struct Options {
     bool pathGiven = false;
     std::string path;
     std::vector<std::string> files;
+    BatchOptions batch; // --check of many documents, or its results as data
 };
 
 bool colourWanted(const Options& options) {
@@ -249,6 +268,8 @@ int parse(int argc, char** argv, Options& options) {
             if (!optionValue(argc, argv, i, "--path", value)) return usageError("--path needs a path");
             options.path = value;
             options.pathGiven = true;
+        } else if (const int taken = parseBatchOption(argc, argv, i, options.batch, value)) {
+            if (taken < 0) return usageError(value);
         } else {
             return usageError("unknown option " + argument);
         }
@@ -266,7 +287,16 @@ int parse(int argc, char** argv, Options& options) {
     if (options.strict && options.mode != Mode::Check) return usageError("--strict goes with --check");
     if (options.html && (options.json || options.depth || options.pathGiven || options.mode == Mode::Summary))
         return usageError("--html goes with FILE, --check or --diff only");
-    if (!options.output.empty() && !options.html) return usageError("-o goes with --html");
+    if (options.batch.given && (options.mode != Mode::Check || options.html))
+        return usageError("--format, --glob, --files-from, -0 and -j go with --check only");
+    const bool many =
+        options.mode == Mode::Check && !options.html && isBatchCheck(options.batch, options.files);
+    if (!options.output.empty() && !options.html && !many)
+        return usageError("-o goes with --html, or with --check and --format");
+    if (many) {
+        const std::string error = batchUsageError(options.batch, options.files);
+        return error.empty() ? -1 : usageError(error);
+    }
     const std::size_t wanted = options.mode == Mode::Diff ? 2 : 1;
     if (options.files.size() < wanted)
         return usageError(wanted == 2 ? "--diff needs two files, A and B" : "no FILE given");
@@ -483,9 +513,22 @@ int diff(const Options& options) {
     return result.findings == 0 ? exitClean : exitFound;
 }
 
+// Many documents, or results as data: written to standard output as they come, or to -o once complete.
+int checkMany(const Options& options) {
+    std::string results;
+    const bool toFile = !options.output.empty();
+    bool refused = false;
+    const int status = checkMany(options.files, options.batch, options.strict, options.maxSize,
+                                 toFile ? &results : nullptr, options.output, refused);
+    if (refused || !toFile) return status;
+    return writePage(results, options, status);
+}
+
 int run(const Options& options) {
     using Mode = Options::Mode;
     if (options.mode == Mode::Diff) return diff(options);
+    if (options.mode == Mode::Check && !options.html && isBatchCheck(options.batch, options.files))
+        return checkMany(options);
     InputDocument input;
     std::string error;
     // The tool's own parse is for the views that show JSON: the others need the library's tree alone.

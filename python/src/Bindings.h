@@ -13,6 +13,7 @@ void bindNodes(py::module_& module);      // Node and its kinds, their attribute
 void bindProperties(py::module_& module); // Property, Node.properties, Node.set_property
 void bindMessages(py::module_& module);   // Node.messages, Node.add_message
 void bindDocuments(py::module_& module);  // Document, read, read_text
+void bindCheck(py::module_& module);      // _check_document, for tavrel.check (CheckBindings.cpp)
 
 struct PropertyInput;
 

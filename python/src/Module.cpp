@@ -18,6 +18,7 @@ PYBIND11_MODULE(_tavrel, module) {
     tp::bindMessages(module);
     tp::bindDocuments(module);
     tp::bindLibraryAdditions(module);
+    tp::bindCheck(module);
     module.attr("__name__") = ownName;
     module.attr("__version__") = TAVREL_VERSION_STRING;
     module.doc() = "Read, check, build and save Tavrel design documents (the C++ library libtavrel).";

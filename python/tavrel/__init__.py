@@ -23,6 +23,7 @@ from typing import Union as _Union
 
 from ._tavrel import *  # noqa: F401,F403
 from ._tavrel import __version__  # noqa: F401
+from ._check import CheckError, CheckFinding, CheckResult, check, check_many, documents, summarize  # noqa: F401
 
 #: What a property's values are: str, float, bool or None.
 Value = _Union[str, float, bool, None]

@@ -3,7 +3,7 @@
 
 import enum
 import os
-from typing import Any, Generic, Iterator, Literal, NamedTuple, NoReturn, Optional, Sequence, Tuple, TypeVar, Union, overload
+from typing import Any, Generic, Iterable, Iterator, Literal, NamedTuple, NoReturn, Optional, Sequence, Tuple, TypeVar, Union, overload
 
 __version__: str
 
@@ -266,3 +266,27 @@ def read_text(text: Union[str, bytes], *, report: bool = False, limit: int = 0) 
 # With a library that answers its version (1.2.0):
 def library_version() -> str: ...
 def library_version_info() -> Tuple[int, int, int]: ...
+
+# tavrel.check and tavrel.check_many (_check.py): tavrel-inspect --check as plain data.
+class CheckError(NamedTuple):
+    code: str
+    message: str
+    line: int
+    column: int
+
+class CheckFinding(NamedTuple):
+    reason: str
+    path: str
+    text: str
+
+class CheckResult(NamedTuple):
+    path: str
+    status: str
+    error: Optional[CheckError]
+    findings: Tuple[CheckFinding, ...]
+
+def check(path_or_text: Union[_PathLike, bytes], strict: bool = False, *, max_size: int = ...) -> CheckResult: ...
+def documents(paths: Iterable[_PathLike], glob: str = "*.json") -> Iterator[str]: ...
+def check_many(paths: Iterable[_PathLike], jobs: Optional[int] = None, *, strict: bool = False,
+               glob: str = "*.json") -> list[CheckResult]: ...
+def summarize(results: Iterable[CheckResult]) -> dict[str, Any]: ...
