@@ -147,11 +147,10 @@ void ReadRecorder::placeMessage(const DesignTreeNode* node, std::int32_t step) {
 
 std::vector<const cJSON*> ReadRecorder::originsOf(const Property* property) const {
     std::vector<const cJSON*> members;
-    const auto last = lastOrigin.find(property);
-    if (last == lastOrigin.end()) return members;
+    if (!lastOrigin.contains(property)) return members;
     const auto joined = joinedOrigins.find(property);
     if (joined != joinedOrigins.end()) members = joined->second;
-    members.push_back(last->second);
+    members.push_back(lastOrigin.at(property));
     return members;
 }
 

@@ -3,6 +3,8 @@
 
 #include <tavrel/DocumentReport.h>
 
+#include "document/OriginTable.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -83,7 +85,7 @@ public:
     // The members whose value each property holds (several when they set the same value), for a later
     // member that replaces it: the last one per property, the earlier ones of a join apart, as joins are
     // rare.
-    bool hasOrigin(const Property* property) const { return lastOrigin.count(property) > 0; }
+    bool hasOrigin(const Property* property) const { return lastOrigin.contains(property); }
     std::vector<const cJSON*> originsOf(const Property* property) const;
     void storedBy(const Property* property, const cJSON* member, bool joins);
 
@@ -103,7 +105,7 @@ private:
     struct PropertyHash {
         std::size_t operator()(const Property* property) const { return std::hash<const void*>()(property); }
     };
-    std::unordered_map<const Property*, const cJSON*, PropertyHash> lastOrigin;
+    OriginTable lastOrigin;
     std::unordered_map<const Property*, std::vector<const cJSON*>, PropertyHash> joinedOrigins;
     const DesignTreeNode* root = nullptr;
 };

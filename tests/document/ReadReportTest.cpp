@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <regex>
 #include <utility>
@@ -147,6 +149,26 @@ TEST(ReadReport, MergesAndSectionsTheFindOrCreateRuleMakes) {
         ASSERT_TRUE(report.getFinding(i, path, reason, line));
         EXPECT_EQ(text(line), "changed: was 1, now 2") << text(path);
     }
+}
+
+// The member each property's value came from is kept for every property of a large document: a value that
+// a later member replaces is named wherever it stands, and one set again to the same value is not.
+TEST(ReadReport, ReplacedValuesAreFoundAmongManyProperties) {
+    std::string json = R"({"properties":{"s":{)";
+    Findings expected;
+    for (int i = 0; i < 3000; ++i)
+        json += (i ? "," : "") + ("\"k" + std::to_string(i) + "\":" + std::to_string(i));
+    for (int i = 0; i < 3000; i += 7) {
+        json += ",\"k" + std::to_string(i) + "\":" + std::to_string(i % 2 ? i : -i);
+        if (i % 2) continue;  // the same value again: nothing lost
+        if (i == 0) continue; // -0 and 0 are one value to JSON's text
+        expected.push_back({"properties.s.k" + std::to_string(i) + "#1", ReportReason::ValueReplaced});
+    }
+    json += "}}}";
+    Findings found = readFindings(json);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
 }
 
 // Which input made which node, and which node each finding is in: what a client needs to name a writer's
