@@ -88,6 +88,14 @@ public:
     /// Sets the root's "urn" attribute.
     void setURN(const UTF8String& urn);
 
+    /// Lets close, toJSON and openForRead share the work on a large tree between up to `count` threads of
+    /// their own, which end before the call returns. The text written, the tree read and every outcome,
+    /// errors and std::bad_alloc included, are the same as on one thread. 0 or 1, the default: the calling
+    /// thread alone. The document is still used from one thread at a time.
+    void setWorkerThreads(int count);
+    /// The count set by setWorkerThreads: 0 for one thread.
+    int workerThreads() const;
+
     /// @name Reasons and reports
     /// @{
 
