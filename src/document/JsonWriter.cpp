@@ -314,7 +314,7 @@ WorkPlan planWork(const DesignTreeNodeImp& root, unsigned threads, std::size_t s
     };
     std::vector<Visit> order;
     std::vector<std::pair<std::size_t, std::size_t>> open{{0, 0}}; // a visit and its next child
-    std::size_t total = 0;
+    std::size_t total = 0, deepest = 0;
     order.push_back({&root, 0, 0});
     total += ownWeight(root);
     while (!open.empty()) {
@@ -326,12 +326,15 @@ WorkPlan planWork(const DesignTreeNodeImp& root, unsigned threads, std::size_t s
             continue;
         }
         const DesignTreeNodeImp& child = *DesignTreeNodeImp::of(node.children[next++]);
+        deepest = std::max(deepest, open.size());
         open.emplace_back(order.size(), 0);
         order.push_back({&child, total, 0});
         total += ownWeight(child);
     }
     WorkPlan plan;
-    if (total < 2 * smallest) return plan;
+    // The check of what reads back runs beside the tasks: they must never meet a tree deeper than it lets
+    // through. A node at depth d has its object at nesting 2d + 1 and holds nothing deeper than 2d + 4.
+    if (total < 2 * smallest || 2 * deepest + 4 > CJSON_NESTING_LIMIT) return plan;
     const std::size_t target = std::max<std::size_t>(total / (8 * std::size_t(threads)), smallest);
     const auto weight = [&order, total](std::size_t at) {
         const std::size_t end = order[at].end;
@@ -506,24 +509,30 @@ void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
 
 DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes, unsigned threads,
                            std::size_t smallestShare) {
-    // What would not read back is not written: cJSON would refuse to parse it, or readers drop a node.
-    refused = readBack(root, dropped);
-    if (refused != Refusal::None) return;
     using Items = PieceWriter::Items;
     const WorkPlan plan = threads > 1 ? planWork(root, threads, smallestShare) : WorkPlan();
+    // What would not read back is not written: cJSON would refuse to parse it, or readers drop a node.
+    const auto readsBack = [this, &root] {
+        refused = readBack(root, dropped);
+        return refused == Refusal::None;
+    };
     std::vector<Items> runs;
     std::vector<Built> builtByRun(plan.tasks.size());
     runs.reserve(plan.tasks.size());
     for (std::size_t i = 0; i < plan.tasks.size(); ++i)
         runs.emplace_back(made(cJSON_CreateArray()), cJSON_Delete);
-    if (!plan.tasks.empty()) {
-        // The tree does not change meanwhile: each task reads its own subtrees and fills its own list.
-        runTasks(plan.tasks.size(), threads, [&](std::size_t i) {
-            // The locale is each thread's own.
-            NumericLocaleScope numbersWithPoint;
+    if (plan.tasks.empty()) {
+        if (!readsBack()) return;
+    } else {
+        // The tree does not change meanwhile: each task reads its own subtrees and fills its own list. The
+        // check runs beside them (the plan takes no tree too deep for the writer); a tree it refuses
+        // is not written, whatever the tasks met.
+        const auto task = [&](std::size_t i) {
+            NumericLocaleScope numbersWithPoint; // each thread's own
             const WorkPlan::Run& run = plan.tasks[i];
             builtByRun[i] = PieceWriter(pieceBytes).printRun(*run.node, run.begin, run.end, runs[i].get());
-        });
+        };
+        if (!runTasks(plan.tasks.size(), threads, task, readsBack)) return;
     }
     std::unique_ptr<cJSON, void (*)(cJSON*)> object(made(cJSON_CreateObject()), cJSON_Delete);
     {

@@ -31,6 +31,8 @@ public:
         }
     }
 
+    void stop() { stopped.store(true, std::memory_order_relaxed); }
+
     void rethrow() const {
         if (failure) std::rethrow_exception(failure);
     }
@@ -54,8 +56,11 @@ struct Joined {
 
 } // namespace
 
-void runTasks(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task) {
+bool runTasks(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task,
+              const std::function<bool()>& first) {
     TaskQueue queue(count, task);
+    bool goOn = true;
+    std::exception_ptr firstFailure;
     {
         Joined workers;
         const std::size_t others = threads > 1 ? std::min<std::size_t>(threads - 1, count - (count > 0)) : 0;
@@ -65,9 +70,20 @@ void runTasks(std::size_t count, unsigned threads, const std::function<void(std:
         } catch (const std::exception&) {
             // No memory or no thread to be had: the threads already started and this one do the rest.
         }
-        queue.work();
+        if (first) {
+            try {
+                goOn = first();
+            } catch (...) {
+                firstFailure = std::current_exception();
+            }
+            if (!goOn || firstFailure) queue.stop();
+        }
+        if (goOn && !firstFailure) queue.work();
     }
+    if (firstFailure) std::rethrow_exception(firstFailure);
+    if (!goOn) return false;
     queue.rethrow();
+    return true;
 }
 
 } // namespace veltrane::tessary::tavrel
