@@ -529,6 +529,7 @@ DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes
         // is not written, whatever the tasks met.
         const auto task = [&](std::size_t i) {
             NumericLocaleScope numbersWithPoint; // each thread's own
+            const NumbersAsText noLocaleconv;
             const WorkPlan::Run& run = plan.tasks[i];
             builtByRun[i] = PieceWriter(pieceBytes).printRun(*run.node, run.begin, run.end, runs[i].get());
         };

@@ -17,7 +17,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <random>
 #include <string>
@@ -185,6 +187,49 @@ TEST(WriterPieces, ALargeTreeOnThreadsWithTheLibrarysOwnSharesIsWrittenAsTheWhol
     for (unsigned threads : {2u, 3u, 8u})
         EXPECT_EQ(printed(document, DocumentText::defaultPieceBytes, threads), whole)
             << threads << " threads";
+}
+
+// Threads print numbers themselves, as cJSON's printer would: every kind of double in its text.
+TEST(WriterPieces, NumbersPrintedOnThreadsAreCJSONsText) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.5,
+                                  0.1,
+                                  0.1 + 0.2,
+                                  1.0 / 3,
+                                  2147483647.0,
+                                  2147483648.0,
+                                  -2147483648.0,
+                                  -2147483649.0,
+                                  3e9,
+                                  1e15,
+                                  1e15 + 1,
+                                  9007199254740993.0,
+                                  1e21,
+                                  1e-7,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  -1.7976931348623157e308,
+                                  123456.789,
+                                  -0.000123,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        double value;
+        const std::uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(bits) >> (bits % 60)));
+        values.push_back(static_cast<double>(bits % 100000) / 1000);
+    }
+    Tavrel document("numbers", "");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        document.createFolderNode(UTF8String())->createNumberProperty("v", values[i], "user");
+    EXPECT_EQ(printed(document, 60, 3, 1), printed(document, SIZE_MAX));
 }
 
 // cJSON's allocations fail one after another, counted over every thread: the writer throws
