@@ -68,7 +68,7 @@ private:
     mutable std::int64_t errorOffset = -1;
     DocumentReport* report = nullptr; // the caller's, not owned
     std::uint64_t readLimit = 0;      // bytes of a file openForRead reads at most; 0: no limit
-    unsigned threads = 1;             // the most threads a save, toJSON or a read may use
+    unsigned threads = 1;             // the most threads a save or toJSON may use
 
 public:
     const DesignTreeNode* handle = nullptr; // the Tavrel, for the report's nodes
