@@ -253,13 +253,13 @@ def threads_table(directory):
         rows = {(r["case"], r["n"], r.get("threads", 0)): r
                 for r in (json.loads(line) for line in f if line.strip().startswith("{"))}
     print("Worker threads (setWorkerThreads): medians of wall time, ms; the read runs on one thread whatever the count")
-    print(f"{'measure':<44}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
+    print(f"{'measure':<48}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
     for (case, n, t), r in sorted(rows.items(), key=lambda kv: (kv[0][1], kv[0][0], kv[0][2])):
         q = ratio(r["tavrel_ms"], r["floor_ms"])
         floor = "build+print+free" if case == "write" else "parse+delete"
         label = f"{'close()' if case == 'write' else 'read'} N={n} threads={max(t, 1)} vs {floor}"
         target = verdict("threads_close" if case == "write" else "threads_read", q) if t == 4 else ""
-        print(f"{label:<44}{r['tavrel_ms']:>12.1f}{r['floor_ms']:>12.1f}{q:>8.2f}{target:>8}")
+        print(f"{label:<48}{r['tavrel_ms']:>12.1f}{r['floor_ms']:>12.1f}{q:>8.2f}{target:>8}")
     print()
 # ---- end of the worker threads' block
 
