@@ -239,6 +239,30 @@ def process_table(directory):
     print()
 # ---- end of the whole processes' block
 
+# ---- Worker threads (bench/run's threads block): close() and the read on 1, 2 and 4 threads against their
+# floors; the 4-thread rows are held to the limits below.
+LIMITS.update({"threads_close": 0.4, "threads_read": 1.15})
+
+
+def threads_table(directory):
+    path = os.path.join(directory, "threads.jsonl")
+    if not os.path.exists(path):
+        missed.append("threads not measured")
+        return
+    with open(path) as f:
+        rows = {(r["case"], r["n"], r.get("threads", 0)): r
+                for r in (json.loads(line) for line in f if line.strip().startswith("{"))}
+    print("Worker threads (setWorkerThreads): medians of wall time, ms; the read runs on one thread whatever the count")
+    print(f"{'measure':<48}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
+    for (case, n, t), r in sorted(rows.items(), key=lambda kv: (kv[0][1], kv[0][0], kv[0][2])):
+        q = ratio(r["tavrel_ms"], r["floor_ms"])
+        floor = "build+print+free" if case == "write" else "parse+delete"
+        label = f"{'close()' if case == 'write' else 'read'} N={n} threads={max(t, 1)} vs {floor}"
+        target = verdict("threads_close" if case == "write" else "threads_read", q) if t == 4 else ""
+        print(f"{label:<48}{r['tavrel_ms']:>12.1f}{r['floor_ms']:>12.1f}{q:>8.2f}{target:>8}")
+    print()
+# ---- end of the worker threads' block
+
 
 # The check of many documents (bench/batch_check.py): -j 1 against the floor of reading the same documents
 # one after another in one process, -j 8 against -j 1 (at least 5x faster where 8 processors are there),
@@ -351,6 +375,7 @@ def main():
     html_table(directory)
     process_table(directory)
     batch_table(directory)
+    threads_table(directory)
 
     n = 100000
     read = ratio(m.get(f"read/tavrel/{n}", {}).get("ms"), m.get(f"read/cjson/{n}", {}).get("ms"))

@@ -23,6 +23,9 @@
 // and deletes the file's text, read once before the rounds, as the pairs' floor does. It prints one JSON
 // line with each round's wall time and the median of the rounds after the first.
 //
+// --threads=T gives the documents of --pairs T worker threads (Tavrel::setWorkerThreads); each line then
+// names them.
+//
 // --once is a whole process of one side, timed and measured from outside (bench/process.py): the library
 // constructs, reads the file and destroys; cJSON reads the file, parses and deletes. Nothing is printed.
 
@@ -411,6 +414,7 @@ double walkItems(const cJSON* item) {
 }
 
 volatile double sink;
+int workerThreads = 0; // --threads
 
 // A small case runs several times per measurement, so that the clock's resolution does not matter; each
 // run starts from a trimmed heap, outside the time.
@@ -431,9 +435,9 @@ void pair(const char* name, std::size_t n, std::size_t units, int repetitions, c
         }
     }
     std::printf("{\"case\":\"%s\",\"n\":%zu,\"units\":%zu,\"repetitions\":%d,\"tavrel_ms\":%.3f,"
-                "\"floor_ms\":%.3f,\"tavrel_cpu_ms\":%.3f,\"floor_cpu_ms\":%.3f}\n",
+                "\"floor_ms\":%.3f,\"tavrel_cpu_ms\":%.3f,\"floor_cpu_ms\":%.3f,\"threads\":%d}\n",
                 name, n, units, repetitions, median(libWall), median(floorWall), median(libCpu),
-                median(floorCpu));
+                median(floorCpu), workerThreads);
     std::fflush(stdout);
 }
 
@@ -464,6 +468,7 @@ bool pairsOfDocument(std::size_t nodes, std::uint64_t seed, const std::string& d
     auto read = [&](Timer& timer, bool timeRead, bool walk, bool timeDelete) {
         if (timeRead) timer.start();
         auto* t = new tv::Tavrel("bench", path);
+        t->setWorkerThreads(workerThreads);
         if (!t->openForRead()) std::abort();
         if (walk) sink = walkTree(*t);
         if (timeRead && !timeDelete) timer.stop();
@@ -488,6 +493,7 @@ bool pairsOfDocument(std::size_t nodes, std::uint64_t seed, const std::string& d
         std::string().swap(f.text);
         f.document = tavrel_bench::generateDocument(nodes, seed);
         f.tree.reset(tavrel_bench::buildTree(f.document, f.outFile.c_str()));
+        f.tree->setWorkerThreads(workerThreads);
         // The floor has no text to keep: the printed text is freed inside the timed part, as close() does.
         pair(
             "write", nodes, nodes, repetitions,
@@ -623,7 +629,8 @@ int once(const std::string& side, const std::string& file) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string nodes, props, crafted, cases, dir, repetitionText, loopSide, loopFile, roundText, onceSide;
+    std::string nodes, props, crafted, cases, dir, repetitionText, loopSide, loopFile, roundText, onceSide,
+        threadText;
     bool pairs = false;
     std::uint64_t seed = 20240607;
     bool check = true;
@@ -635,7 +642,8 @@ int main(int argc, char** argv) {
         if (flag(a, "--nodes=", nodes) || flag(a, "--props=", props) || flag(a, "--crafted=", crafted) ||
             flag(a, "--cases=", cases) || flag(a, "--data=", dir) ||
             flag(a, "--repetitions=", repetitionText) || flag(a, "--loop=", loopSide) ||
-            flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText) || flag(a, "--once=", onceSide))
+            flag(a, "--file=", loopFile) || flag(a, "--rounds=", roundText) || flag(a, "--once=", onceSide) ||
+            flag(a, "--threads=", threadText))
             continue;
         if (flag(a, "--seed=", seedText))
             seed = std::strtoull(seedText.c_str(), nullptr, 10);
@@ -646,6 +654,7 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
+    workerThreads = std::atoi(threadText.c_str());
     if (!onceSide.empty()) return once(onceSide, loopFile);
     if (!loopSide.empty())
         return loop(loopSide, loopFile, nodes, roundText.empty() ? 6 : std::atoi(roundText.c_str()));

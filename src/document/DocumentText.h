@@ -24,10 +24,17 @@ const char* messageWord(DesignTreeNode::MessageType type);
 class DocumentText {
 public:
     // Groups of children whose items would print to `pieceBytes` or more are printed on their own as the
-    // tree is built (src/document/JsonWriter.cpp); the text is the same for every size.
+    // tree is built (src/document/JsonWriter.cpp); the text is the same for every size and every number of
+    // threads.
     static constexpr std::size_t defaultPieceBytes = 256 * 1024;
 
-    explicit DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes = defaultPieceBytes);
+    // With `threads` above 1, the subtrees of a tree of twice `smallestShare` or more (in nodes, their
+    // properties and messages) are built and printed on up to that many threads, each share that large at
+    // least: below that, starting a thread costs more than it wins.
+    static constexpr std::size_t defaultSmallestShare = 16384;
+
+    explicit DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes = defaultPieceBytes,
+                          unsigned threads = 1, std::size_t smallestShare = defaultSmallestShare);
     ~DocumentText();
     DocumentText(const DocumentText&) = delete;
     DocumentText& operator=(const DocumentText&) = delete;

@@ -3,12 +3,14 @@
 
 #include "document/NumberText.h"
 #include "platform/NumericLocale.h"
+#include "platform/WorkerThreads.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/FormatKeys.h"
 #include "tree/PropertyImpl.h"
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -277,6 +279,100 @@ char* printSized(const cJSON* item, const Built& built) {
     return cJSON_PrintBuffered(item, prebuffer, false);
 }
 
+// Where the work of a document is shared between threads: runs of children printed by a task each, and
+// the nodes above them, whose objects the calling thread builds. A run's text goes into its parent's list
+// as raw items, as a printed group's does, so the text is the same however the children are shared out.
+struct WorkPlan {
+    struct Part {
+        std::size_t begin, end; // children [begin, end) of the node
+        std::size_t task;       // the task printing them; `none` for one child built by the calling thread
+    };
+    struct Run {
+        const DesignTreeNodeImp* node;
+        std::size_t begin, end;
+    };
+    static constexpr std::size_t none = SIZE_MAX;
+
+    std::unordered_map<const DesignTreeNodeImp*, std::vector<Part>> shared; // the nodes whose children are
+    std::vector<Run> tasks;
+};
+
+// What a node adds to the work of its document, about: a pass that looks at no property.
+std::size_t ownWeight(const DesignTreeNodeImp& node) {
+    return 1 + node.properties.size() + 2 * node.messages.size();
+}
+
+// Shares the tree under `root` into runs of children of about a `threads` * 8th of its weight each, and of
+// `smallest` at least, so that the threads finish close together however uneven the subtrees are; none
+// for a tree of less than twice `smallest`.
+WorkPlan planWork(const DesignTreeNodeImp& root, unsigned threads, std::size_t smallest) {
+    // The nodes in preorder, each with the weight before it and the end of its subtree.
+    struct Visit {
+        const DesignTreeNodeImp* node;
+        std::size_t before;
+        std::size_t end;
+    };
+    std::vector<Visit> order;
+    std::vector<std::pair<std::size_t, std::size_t>> open{{0, 0}}; // a visit and its next child
+    std::size_t total = 0, deepest = 0;
+    order.push_back({&root, 0, 0});
+    total += ownWeight(root);
+    while (!open.empty()) {
+        auto& [at, next] = open.back();
+        const DesignTreeNodeImp& node = *order[at].node;
+        if (next == node.children.size()) {
+            order[at].end = order.size();
+            open.pop_back();
+            continue;
+        }
+        const DesignTreeNodeImp& child = *DesignTreeNodeImp::of(node.children[next++]);
+        deepest = std::max(deepest, open.size());
+        open.emplace_back(order.size(), 0);
+        order.push_back({&child, total, 0});
+        total += ownWeight(child);
+    }
+    WorkPlan plan;
+    // The check of what reads back runs beside the tasks: they must never meet a tree deeper than it lets
+    // through. A node at depth d has its object at nesting 2d + 1 and holds nothing deeper than 2d + 4.
+    if (total < 2 * smallest || 2 * deepest + 4 > CJSON_NESTING_LIMIT) return plan;
+    const std::size_t target = std::max<std::size_t>(total / (8 * std::size_t(threads)), smallest);
+    const auto weight = [&order, total](std::size_t at) {
+        const std::size_t end = order[at].end;
+        return (end < order.size() ? order[end].before : total) - order[at].before;
+    };
+    std::vector<std::size_t> split{0};
+    while (!split.empty()) {
+        const std::size_t at = split.back();
+        split.pop_back();
+        const DesignTreeNodeImp& node = *order[at].node;
+        std::vector<WorkPlan::Part>& parts = plan.shared[&node];
+        std::size_t child = at + 1, run = 0, runWeight = 0;
+        const auto endRun = [&](std::size_t k) {
+            if (run == k) return;
+            parts.push_back({run, k, plan.tasks.size()});
+            plan.tasks.push_back({&node, run, k});
+            runWeight = 0;
+        };
+        for (std::size_t k = 0; k < node.children.size(); ++k, child = order[child].end) {
+            const std::size_t w = weight(child);
+            if (w > target) {
+                endRun(k);
+                parts.push_back({k, k + 1, WorkPlan::none});
+                split.push_back(child);
+                run = k + 1;
+                continue;
+            }
+            if (runWeight + w > target) {
+                endRun(k);
+                run = k;
+            }
+            runWeight += w;
+        }
+        endRun(node.children.size());
+    }
+    return plan;
+}
+
 // Builds the item tree of a node's document, printing each group of children whose items would print
 // to `pieceBytes` or more on its own and handing its text to the list as one raw item: no more than
 // one group's items exist at a time on each level, and the text is made piece by piece, never twice
@@ -284,18 +380,42 @@ char* printSized(const cJSON* item, const Built& built) {
 // the list prints to the same bytes as a list of the elements themselves.
 class PieceWriter {
 public:
-    explicit PieceWriter(std::size_t pieceBytes) : pieceBytes(pieceBytes) {}
+    using Items = std::unique_ptr<cJSON, void (*)(cJSON*)>;
+
+    // With a plan, the children of its shared nodes are the tasks' `printed` lists, taken from there.
+    explicit PieceWriter(std::size_t pieceBytes, const WorkPlan* plan = nullptr,
+                         std::vector<Items>* printed = nullptr,
+                         const std::vector<Built>* builtByTask = nullptr)
+        : pieceBytes(pieceBytes), plan(plan), printed(printed), builtByTask(builtByTask) {}
 
     Built node(const DesignTreeNodeImp& node, cJSON* object) const {
         ownMembersToJSON(node, object);
         Built built{printedSize(node), 0};
-        if (!node.children.empty()) built += children(node, object);
-        return built;
+        if (node.children.empty()) return built;
+        if (plan) {
+            const auto shared = plan->shared.find(&node);
+            if (shared != plan->shared.end()) return built += sharedChildren(node, shared->second, object);
+        }
+        return built += children(node, object);
+    }
+
+    // Children [begin, end) of `node`, printed into `list` as raw items.
+    Built printRun(const DesignTreeNodeImp& node, std::size_t begin, std::size_t end, cJSON* list) const {
+        Items group(made(cJSON_CreateArray()), cJSON_Delete);
+        Built pending, kept;
+        for (std::size_t k = begin; k < end; ++k) {
+            cJSON* element = cJSON_CreateObject();
+            addElement(group.get(), element);
+            pending += this->node(*DesignTreeNodeImp::of(node.children[k]), element);
+            if (pending.bytes < pieceBytes && k + 1 < end) continue;
+            kept += printGroup(std::move(group), pending, list);
+            group = Items(made(cJSON_CreateArray()), cJSON_Delete);
+            pending = Built();
+        }
+        return kept;
     }
 
 private:
-    using Items = std::unique_ptr<cJSON, void (*)(cJSON*)>;
-
     Built children(const DesignTreeNodeImp& node, cJSON* object) const {
         Items group(made(cJSON_CreateArray()), cJSON_Delete);
         cJSON* list = nullptr; // attached once a group was printed
@@ -319,6 +439,25 @@ private:
         return kept;
     }
 
+    // The tasks' texts in order, and the children between them as items of their own.
+    Built sharedChildren(const DesignTreeNodeImp& node, const std::vector<WorkPlan::Part>& parts,
+                         cJSON* object) const {
+        cJSON* list = addArray(object, keys::children);
+        Built kept;
+        for (const WorkPlan::Part& part : parts) {
+            if (part.task == WorkPlan::none) {
+                cJSON* element = cJSON_CreateObject();
+                addElement(list, element);
+                kept += this->node(*DesignTreeNodeImp::of(node.children[part.begin]), element);
+                continue;
+            }
+            cJSON* texts = (*printed)[part.task].get();
+            while (cJSON* text = texts->child) addElement(list, cJSON_DetachItemViaPointer(texts, text));
+            kept += (*builtByTask)[part.task];
+        }
+        return kept;
+    }
+
     // Appends the elements of `group` to `list` as one raw item of their text.
     static Built printGroup(Items group, const Built& built, cJSON* list) {
         char* printed = printSized(group.get(), built);
@@ -333,6 +472,9 @@ private:
     }
 
     std::size_t pieceBytes;
+    const WorkPlan* plan;
+    std::vector<Items>* printed;
+    const std::vector<Built>* builtByTask;
 };
 
 } // namespace
@@ -365,15 +507,40 @@ void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
     }
 }
 
-DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes) {
+DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes, unsigned threads,
+                           std::size_t smallestShare) {
+    using Items = PieceWriter::Items;
+    const WorkPlan plan = threads > 1 ? planWork(root, threads, smallestShare) : WorkPlan();
     // What would not read back is not written: cJSON would refuse to parse it, or readers drop a node.
-    refused = readBack(root, dropped);
-    if (refused != Refusal::None) return;
+    const auto readsBack = [this, &root] {
+        refused = readBack(root, dropped);
+        return refused == Refusal::None;
+    };
+    std::vector<Items> runs;
+    std::vector<Built> builtByRun(plan.tasks.size());
+    runs.reserve(plan.tasks.size());
+    for (std::size_t i = 0; i < plan.tasks.size(); ++i)
+        runs.emplace_back(made(cJSON_CreateArray()), cJSON_Delete);
+    if (plan.tasks.empty()) {
+        if (!readsBack()) return;
+    } else {
+        // The tree does not change meanwhile: each task reads its own subtrees and fills its own list. The
+        // check runs beside them (the plan takes no tree too deep for the writer); a tree it refuses
+        // is not written, whatever the tasks met.
+        const auto task = [&](std::size_t i) {
+            NumericLocaleScope numbersWithPoint; // each thread's own
+            const NumbersAsText noLocaleconv;
+            const WorkPlan::Run& run = plan.tasks[i];
+            builtByRun[i] = PieceWriter(pieceBytes).printRun(*run.node, run.begin, run.end, runs[i].get());
+        };
+        if (!runTasks(plan.tasks.size(), threads, task, readsBack)) return;
+    }
     std::unique_ptr<cJSON, void (*)(cJSON*)> object(made(cJSON_CreateObject()), cJSON_Delete);
     {
         // Building checks number texts too, so the locale covers it as well as the print.
         NumericLocaleScope numbersWithPoint;
-        const Built built = PieceWriter(pieceBytes).node(root, object.get());
+        const WorkPlan* shared = plan.tasks.empty() ? nullptr : &plan;
+        const Built built = PieceWriter(pieceBytes, shared, &runs, &builtByRun).node(root, object.get());
         printed = printSized(object.get(), built);
     }
     if (!printed) throw std::bad_alloc();

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -64,9 +65,32 @@ bool exactNumberText(double value, char (&text)[numberTextSize]) {
     return true;
 }
 
+namespace {
+
+thread_local bool numbersAsText = false;
+
+// The text cJSON 1.7.15's print_number gives a number item: "null" for what is not finite, else 15
+// significant digits where they read back within its epsilon, else 17.
+void cjsonNumberText(double value, char (&text)[numberTextSize]) {
+    if (!std::isfinite(value)) {
+        std::memcpy(text, "null", 5);
+        return;
+    }
+    printDigits(value, 15, text);
+    if (!cjsonKeepsShortText(std::strtod(text, nullptr), value)) printDigits(value, 17, text);
+}
+
+} // namespace
+
+NumbersAsText::NumbersAsText() : previous(numbersAsText) { numbersAsText = true; }
+NumbersAsText::~NumbersAsText() { numbersAsText = previous; }
+
 cJSON* createExactNumber(double value) {
     char text[numberTextSize];
-    return exactNumberText(value, text) ? cJSON_CreateRaw(text) : cJSON_CreateNumber(value);
+    if (exactNumberText(value, text)) return cJSON_CreateRaw(text);
+    if (!numbersAsText) return cJSON_CreateNumber(value);
+    cjsonNumberText(value, text);
+    return cJSON_CreateRaw(text);
 }
 
 } // namespace veltrane::tessary::tavrel

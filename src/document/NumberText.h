@@ -17,6 +17,21 @@ bool exactNumberText(double value, char (&text)[numberTextSize]);
 
 // The item for a number: cJSON's own, which keeps cJSON's text, wherever that text reads back exactly; a raw
 // item holding the exact text otherwise. Null when out of memory. The caller holds the "C" numeric locale.
+// Under a NumbersAsText on the calling thread, every number is a raw item of the text cJSON's would print.
 cJSON* createExactNumber(double value);
+
+// cJSON's printer asks localeconv() for each number it prints, and localeconv() fills one buffer of the
+// whole process: threads that print at once would all write it. A thread that prints beside others holds
+// this while it builds its items, so that cJSON prints no number of theirs.
+class NumbersAsText {
+public:
+    NumbersAsText();
+    ~NumbersAsText();
+    NumbersAsText(const NumbersAsText&) = delete;
+    NumbersAsText& operator=(const NumbersAsText&) = delete;
+
+private:
+    bool previous;
+};
 
 } // namespace veltrane::tessary::tavrel

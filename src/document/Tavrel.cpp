@@ -145,7 +145,7 @@ std::string TavrelImp::droppedNodeText(const DocumentText& document) const {
 bool TavrelImp::toJSON(UTF8String& json) const {
     startCall();
     try {
-        const DocumentText document(*this);
+        const DocumentText document(*this, DocumentText::defaultPieceBytes, threads);
         if (document.refusal() == DocumentText::Refusal::DroppedNode) {
             if (report) checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
             return fail(DocumentError::NodeDropped, source() + ": " + droppedNodeText(document));
@@ -269,7 +269,7 @@ bool TavrelImp::writeDocument(bool recording) const {
         return fail(DocumentError::NoFilePath,
                     source() + (pathGiven ? ": cannot write: the file path is empty"
                                           : ": cannot write: no file path"));
-    const DocumentText document(*this);
+    const DocumentText document(*this, DocumentText::defaultPieceBytes, threads);
     if (recording && report && document.refusal() != DocumentText::Refusal::TooDeep)
         checkWrittenTree(*this, handle, DocumentReportImp::of(*report));
     if (document.refusal() == DocumentText::Refusal::DroppedNode)
@@ -325,6 +325,8 @@ bool Tavrel::toJSON(UTF8String& json) const { return document(imp)->toJSON(json)
 bool Tavrel::getURN(UTF8String& urn) const { return document(imp)->getURN(urn); }
 void Tavrel::setURN(const UTF8String& urn) { document(imp)->setURN(urn); }
 void Tavrel::setReport(DocumentReport* report) { document(imp)->setReport(report); }
+void Tavrel::setWorkerThreads(int count) { document(imp)->setWorkerThreads(count); }
+int Tavrel::workerThreads() const { return document(imp)->workerThreads(); }
 DocumentError Tavrel::getError() const { return document(imp)->getError(); }
 bool Tavrel::getErrorMessage(UTF8String& message) const { return document(imp)->getErrorMessage(message); }
 bool Tavrel::getErrorPosition(std::int64_t& line, std::int64_t& column, std::int64_t& offset) const {

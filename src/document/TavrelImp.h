@@ -36,6 +36,10 @@ public:
 
     void setReadLimit(std::int64_t bytes) { readLimit = bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0; }
     void setReport(DocumentReport* into) { report = into; }
+    void setWorkerThreads(int count) {
+        threads = count > 1 ? static_cast<unsigned>(count < 256 ? count : 256) : 1;
+    }
+    int workerThreads() const { return threads > 1 ? static_cast<int>(threads) : 0; }
     DocumentError getError() const { return error; }
     bool getErrorMessage(UTF8String& message) const;
     bool getErrorPosition(std::int64_t& line, std::int64_t& column, std::int64_t& offset) const;
@@ -64,6 +68,7 @@ private:
     mutable std::int64_t errorOffset = -1;
     DocumentReport* report = nullptr; // the caller's, not owned
     std::uint64_t readLimit = 0;      // bytes of a file openForRead reads at most; 0: no limit
+    unsigned threads = 1;             // the most threads a save or toJSON may use
 
 public:
     const DesignTreeNode* handle = nullptr; // the Tavrel, for the report's nodes

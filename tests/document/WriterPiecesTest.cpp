@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The writer prints groups of children on their own and hands their text up as raw items: the document
-// must be byte for byte the whole tree's print, whatever the size of a group, on every tree the tests
-// have (the corpora, the fixtures and generated shapes).
+// must be byte for byte the whole tree's print, whatever the size of a group and however many threads
+// share the work, on every tree the tests have (the corpora, the fixtures and generated shapes).
 
 #include "document/DocumentText.h"
 #include "support/TestSupport.h"
@@ -11,9 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cjson/cJSON.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,11 +30,21 @@ using veltrane::tessary::core::string::UTF8String;
 
 namespace {
 
+#ifdef TAVREL_TEST_SANITIZED
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // Piece sizes from one node per group up to none at all.
 const std::size_t pieceSizes[] = {1, 60, 700, 5000, DocumentText::defaultPieceBytes};
 
-std::string printed(const DesignTreeNode& root, std::size_t pieceBytes) {
-    const DocumentText document(*DesignTreeNodeImp::of(&root), pieceBytes);
+// Shares from one node each (every run of siblings a task of its own) up to the library's own.
+const std::size_t shareSizes[] = {1, 40};
+
+std::string printed(const DesignTreeNode& root, std::size_t pieceBytes, unsigned threads = 1,
+                    std::size_t smallestShare = DocumentText::defaultSmallestShare) {
+    const DocumentText document(*DesignTreeNodeImp::of(&root), pieceBytes, threads, smallestShare);
     return document.text() ? std::string(document.text()) : std::string("(not written)");
 }
 
@@ -35,6 +52,12 @@ void expectSameInPieces(const DesignTreeNode& root, const std::string& what) {
     const std::string whole = printed(root, SIZE_MAX);
     for (std::size_t pieceBytes : pieceSizes)
         ASSERT_EQ(printed(root, pieceBytes), whole) << what << ", pieces of " << pieceBytes << " bytes";
+    for (unsigned threads : {2u, 4u})
+        for (std::size_t share : shareSizes)
+            for (std::size_t pieceBytes : {std::size_t(60), DocumentText::defaultPieceBytes})
+                ASSERT_EQ(printed(root, pieceBytes, threads, share), whole)
+                    << what << ", " << threads << " threads, shares of " << share << ", pieces of "
+                    << pieceBytes << " bytes";
 }
 
 std::vector<std::filesystem::path> jsonFiles(const std::filesystem::path& folder) {
@@ -150,6 +173,103 @@ TEST(WriterPieces, ManyNamelessSiblingsAndADeepChainAreWrittenAsTheWholeTreesPri
         node = node->createFolderNode("level");
     }
     expectSameInPieces(deep, "a chain 200 deep");
+}
+
+TEST(WriterPieces, ALargeTreeOnThreadsWithTheLibrarysOwnSharesIsWrittenAsTheWholeTreesPrint) {
+    Tavrel document("large", "");
+    for (int folder = 0; folder < (sanitized ? 300 : 2000); ++folder) {
+        DesignTreeNode* node = document.createFolderNode(("Folder " + std::to_string(folder)).c_str());
+        node->createNumberProperty("share", folder / 7.0, "user");
+        for (int leaf = 0; leaf < 10; ++leaf)
+            node->createResourceNode()->createBooleanProperty("b", leaf % 2, "x");
+    }
+    const std::string whole = printed(document, SIZE_MAX);
+    for (unsigned threads : {2u, 3u, 8u})
+        EXPECT_EQ(printed(document, DocumentText::defaultPieceBytes, threads), whole)
+            << threads << " threads";
+}
+
+// Threads print numbers themselves, as cJSON's printer would: every kind of double in its text.
+TEST(WriterPieces, NumbersPrintedOnThreadsAreCJSONsText) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.5,
+                                  0.1,
+                                  0.1 + 0.2,
+                                  1.0 / 3,
+                                  2147483647.0,
+                                  2147483648.0,
+                                  -2147483648.0,
+                                  -2147483649.0,
+                                  3e9,
+                                  1e15,
+                                  1e15 + 1,
+                                  9007199254740993.0,
+                                  1e21,
+                                  1e-7,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  -1.7976931348623157e308,
+                                  123456.789,
+                                  -0.000123,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        double value;
+        const std::uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(bits) >> (bits % 60)));
+        values.push_back(static_cast<double>(bits % 100000) / 1000);
+    }
+    Tavrel document("numbers", "");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        document.createFolderNode(UTF8String())->createNumberProperty("v", values[i], "user");
+    EXPECT_EQ(printed(document, 60, 3, 1), printed(document, SIZE_MAX));
+}
+
+// cJSON's allocations fail one after another, counted over every thread: the writer throws
+// std::bad_alloc or gives the whole text, and frees every item either way (the sanitizers' leak check
+// sees to that), wherever the failure falls.
+std::atomic<long> failAt{0};
+std::atomic<long> allocations{0};
+void* failingMalloc(std::size_t size) {
+    const long k = failAt.load();
+    if (k > 0 && allocations.fetch_add(1) + 1 == k) return nullptr;
+    return std::malloc(size);
+}
+
+TEST(WriterPieces, AFailedAllocationOnAnyThreadThrowsOrGivesTheWholeText) {
+    Tavrel document("small", "");
+    for (int i = 0; i < 40; ++i) {
+        DesignTreeNode* folder = document.createFolderNode(i % 3 ? "folder" : "");
+        folder->createNumberProperty("x", i / 3.0, "user");
+        folder->addMessage(DesignTreeNode::Warning, "text", "W1", "a", "");
+        if (i % 4 == 0) folder->createGeometry3dNode("model")->createFolderNode("inner");
+    }
+    const std::string whole = printed(document, SIZE_MAX);
+    cJSON_Hooks hooks{failingMalloc, std::free};
+    cJSON_InitHooks(&hooks);
+    const long step = sanitized ? 7 : 1;
+    long k = 1, threw = 0;
+    for (bool failed = true; failed; k += step) {
+        allocations = 0;
+        failAt = k;
+        try {
+            EXPECT_EQ(printed(document, 60, 4, 8), whole) << "allocation " << k;
+        } catch (const std::bad_alloc&) {
+            ++threw;
+        }
+        failed = allocations.load() >= k;
+    }
+    failAt = 0;
+    cJSON_InitHooks(nullptr);
+    EXPECT_GT(threw, 10);
+    EXPECT_EQ(printed(document, 60, 4, 8), whole);
 }
 
 } // namespace

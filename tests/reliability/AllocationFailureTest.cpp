@@ -108,6 +108,38 @@ TEST(AllocationFailure, ASaveFailsWithThePreviousFileOrSucceedsWholly) {
     }
 }
 
+// A save shared between worker threads: allocations spread over the whole save fail in turn, on whichever
+// thread makes them, and each outcome is one a single thread could give.
+TEST(AllocationFailure, ASaveOnWorkerThreadsFailsWithThePreviousFileOrSucceedsWholly) {
+    if (!canFailAllocations()) GTEST_SKIP() << "a sanitizer owns the allocator";
+    TempDir dir;
+    const std::string path = dir.file("doc.json");
+    Tavrel doc("New", path.c_str());
+    fillDesign(doc, 2000000, 'w');
+    const std::string expected = jsonOf(doc);
+    doc.setWorkerThreads(4);
+    int threw = 0;
+    // Every 997th allocation up to the first that the save does not reach.
+    for (long k = 1;; k += 997) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        writeFile(path, oldText);
+        doc.openForWrite();
+        const Outcome outcome = withAllocationFailed(k, [&] { return doc.close(); });
+        if (outcome.answered) {
+            EXPECT_EQ(readWhole(path), expected);
+        } else {
+            EXPECT_TRUE(outcome.threw) << "a failed allocation did not throw std::bad_alloc";
+            EXPECT_EQ(doc.getError(), DocumentError::OutOfMemory);
+            EXPECT_EQ(readWhole(path), oldText) << "the save failed after the file was replaced";
+            ++threw;
+        }
+        EXPECT_EQ(everything(dir.path()), std::vector<std::string>{"doc.json"});
+        if (!outcome.failedOne) break;
+        if (testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(threw, 20);
+}
+
 TEST(AllocationFailure, AReadSaysOutOfMemoryAndNeverNotJSON) {
     if (!canFailAllocations()) GTEST_SKIP() << "a sanitizer owns the allocator";
     Tavrel source("Source", "");

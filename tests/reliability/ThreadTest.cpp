@@ -87,4 +87,30 @@ TEST_F(ThreadsUnderGermanNumbers, EightThreadsUseTheirOwnDocumentsWhileTheProces
     EXPECT_EQ(everything(dir.path()).size(), static_cast<std::size_t>(threads * rounds));
 }
 
+// One document's save and text shared between worker threads, under the same German numbers: the bytes
+// are the one-thread text's, the numbers written with a point, and the setting reads back as given.
+TEST_F(ThreadsUnderGermanNumbers, ASaveOnWorkerThreadsWritesTheOneThreadText) {
+    TempDir dir;
+    const std::string path = dir.file("shared.json");
+    Tavrel doc("Shared", path.c_str());
+    fillDesign(doc, scaled(6000000, 1500000), 's');
+    doc.createNumberProperty("half", 2.5, "custom");
+    const std::string expected = jsonOf(doc);
+    ASSERT_NE(expected.find(R"("half":2.5)"), std::string::npos);
+    EXPECT_EQ(doc.workerThreads(), 0);
+    for (int threads : {2, 4, 7}) {
+        doc.setWorkerThreads(threads);
+        EXPECT_EQ(doc.workerThreads(), threads);
+        EXPECT_EQ(jsonOf(doc), expected) << threads << " threads";
+        doc.openForWrite();
+        ASSERT_TRUE(doc.close());
+        EXPECT_EQ(readWhole(path), expected) << threads << " threads";
+    }
+    for (int oneThread : {1, 0, -3}) {
+        doc.setWorkerThreads(oneThread);
+        EXPECT_EQ(doc.workerThreads(), 0) << oneThread;
+    }
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/FailingAllocator.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -17,13 +18,14 @@
 #endif
 
 namespace {
-// Plain variables: the tests that use them run one thread, and malloc must not allocate to reach them.
-long chosen = 0;
-long counted = 0;
-bool failed = false;
+// Lock-free atomics, which allocate nothing: a call that runs worker threads counts on all of them.
+std::atomic<long> chosen{0};
+std::atomic<long> counted{0};
+std::atomic<bool> failed{false};
 
 [[maybe_unused]] bool failThisOne() {
-    if (chosen == 0 || ++counted != chosen) return false;
+    const long k = chosen.load(std::memory_order_relaxed);
+    if (k == 0 || counted.fetch_add(1, std::memory_order_relaxed) + 1 != k) return false;
     failed = true;
     errno = ENOMEM;
     return true;
@@ -56,6 +58,6 @@ void failAllocation(long k) {
     chosen = k;
 }
 
-bool allocationFailed() { return failed; }
+bool allocationFailed() { return failed.load(); }
 
 } // namespace tavrel_test
