@@ -38,12 +38,12 @@ def main(build, data, repetitions, sets):
     tool = os.path.join(build, "tools", "tavrel-inspect")
     batch = os.path.join(build, "bench", "tavrel-batch")
     processors = len(os.sched_getaffinity(0))
-    for spec in sets:
-        count, nodes = (int(part) for part in spec.split("x"))
-        folder = os.path.join(data, f"batch-{spec}")
+    for kind in sets:
+        count, nodes = (int(part) for part in kind.split("x"))
+        folder = os.path.join(data, f"batch-{kind}")
         os.makedirs(folder, exist_ok=True)
         subprocess.run([batch, "gen", folder, str(count), str(nodes), "20240607"], check=True)
-        tenth = os.path.join(data, f"batch-{spec}.tenth")
+        tenth = os.path.join(data, f"batch-{kind}.tenth")
         with open(tenth, "w") as listing:
             listing.writelines(path + "\n" for path in sorted(tavrel.documents([folder]))[: count // 10])
         times = {"read": [], "read_report": [], "j1": [], "j8": [], "many": []}
@@ -66,7 +66,7 @@ def main(build, data, repetitions, sets):
         rss["j1"] = peak(batch, [tool, "--check", "-j", "1", folder])
         rss["j8"] = peak(batch, [tool, "--check", "-j", "8", folder])
         rss["j1_tenth"] = peak(batch, [tool, "--check", "-j", "1", "--files-from", tenth])
-        row = {"set": spec, "count": count, "nodes": nodes, "processors": processors,
+        row = {"set": kind, "count": count, "nodes": nodes, "processors": processors,
                "load": os.getloadavg()[0], "bytes": sum(os.path.getsize(p) for p in tavrel.documents([folder]))}
         row.update({f"{key}_ms": statistics.median(values) for key, values in times.items()})
         row.update({f"rss_{key}_kib": value for key, value in rss.items()})

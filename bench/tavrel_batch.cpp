@@ -87,7 +87,8 @@ int peak(char** command) {
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return 1;
-    std::printf("{\"peak_kib\":%ld,\"status\":%d}\n", usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::printf("{\"peak_kib\":%ld,\"status\":%d}\n", usage.ru_maxrss,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return 0;
 }
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         std::strcmp(argv[1], "read") == 0)
         return read(argv[2], argc == 4);
     if (argc >= 3 && std::strcmp(argv[1], "peak") == 0) return peak(argv + 2);
-    std::fprintf(stderr, "usage: %s gen DIR COUNT NODES SEED | read DIR [--report] | peak COMMAND...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s gen DIR COUNT NODES SEED | read DIR [--report] | peak COMMAND...\n",
+                 argv[0]);
     return 2;
 }

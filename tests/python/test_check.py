@@ -160,10 +160,10 @@ def test_junit_is_a_case_per_document_and_a_failure_per_finding(folder):
 @pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")  # Debian's tornado
 def test_the_example_on_a_dask_cluster_gives_the_commands_summary(folder):
     distributed = pytest.importorskip("distributed")
-    spec = importlib.util.spec_from_file_location("check_on_dask",
-                                                  os.path.join(SOURCE, "examples", "check_on_dask.py"))
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    loader = importlib.util.spec_from_file_location("check_on_dask",
+                                                    os.path.join(SOURCE, "examples", "check_on_dask.py"))
+    example = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(example)
     docs = str(folder / "docs")
     _, out = command(folder, "--strict", "--format", "json", docs)
     given = json.loads(out)
