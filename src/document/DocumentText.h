@@ -17,6 +17,9 @@ class PropertyImpl;
 // of its node's object, and the word a message type is written with (null: the message is left out).
 bool isLeftOut(const PropertyImpl& property);
 const char* messageWord(DesignTreeNode::MessageType type);
+// The kind a reader makes of the node's written object, or a negative number when it makes none (the
+// writer refuses such a tree).
+int writtenKind(const DesignTreeNodeImp& node);
 
 // The design document of the tree under `root`, built and printed at construction. The items refer to the
 // tree's texts while they are built; they are freed as soon as the text is printed, so that the caller's

@@ -80,9 +80,11 @@ bool isWrittenAsArray(const PropertyImpl& property) {
     return property.type != Property::Null && property.size() != 1;
 }
 
-// Whether a reader makes a node of the written object: by its first "type" and "role" members, which are the
-// node's first internal properties of those identifiers (an array or a number is no word).
-bool readsAsANode(const DesignTreeNodeImp& node) {
+} // namespace
+
+// By the written object's first "type" and "role" members, which are the node's first internal properties
+// of those identifiers (an array or a number is no word).
+int writtenKind(const DesignTreeNodeImp& node) {
     const char* type = nullptr;
     const char* role = nullptr;
     bool typeSeen = false, roleSeen = false;
@@ -103,8 +105,10 @@ bool readsAsANode(const DesignTreeNodeImp& node) {
         // The constructors put both first: the rest is looked at only when they were removed.
         if (typeSeen && (roleSeen || !typeTakesRole(type))) break;
     }
-    return childKindOf(type, role) >= 0;
+    return childKindOf(type, role);
 }
+
+namespace {
 
 // Whether the document of the tree reads back, computed from the tree by the writer's own rules before
 // anything is built: its containers nest no deeper than cJSON reads (so the recursive writer never meets a
@@ -117,7 +121,7 @@ DocumentText::Refusal readBack(const DesignTreeNodeImp& root, const DesignTreeNo
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
         pending.pop_back();
-        if (node != &root && !readsAsANode(*node)) {
+        if (node != &root && writtenKind(*node) < 0) {
             dropped = node;
             return DocumentText::Refusal::DroppedNode;
         }

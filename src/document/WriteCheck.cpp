@@ -147,7 +147,7 @@ public:
         };
 
         // A subtree readers skip has one finding, at its top; its nodes still have their paths.
-        const bool quiet = at.quiet || (!root && !readsAsItself(node, internal, at.step));
+        const bool quiet = at.quiet || (!root && !readsAsItself(node, at.step));
         if (quiet) {
             for (const Property* property : internal)
                 if (key(*property) == keys::children) memberAt(keys::children);
@@ -240,21 +240,9 @@ private:
         report.add(at.step(), reason, text, current);
     }
 
-    // What a reader makes of the written node's first "type" and "role" members.
-    bool readsAsItself(const DesignTreeNodeImp& node, const std::vector<const Property*>& internal,
-                       std::int32_t step) {
-        const auto word = [&internal](const char* id) -> const char* {
-            for (const Property* property : internal) {
-                const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
-                if (imp.id != id) continue;
-                if (imp.type != Property::String || imp.size() != 1) return nullptr;
-                return static_cast<const StringPropertyImpl&>(imp)[0].value();
-            }
-            return nullptr;
-        };
-        const char* type = word(keys::type);
-        const char* role = word(keys::role);
-        const int made = childKindOf(type, role);
+    // What a reader makes of the written node's first "type" and "role" members: the writer's own answer.
+    bool readsAsItself(const DesignTreeNodeImp& node, std::int32_t step) {
+        const int made = writtenKind(node);
         if (made == node.type) return true;
         Place here(report, step);
         if (made < 0)
