@@ -26,13 +26,10 @@ public:
         }
         return slot.member;
     }
-    // The member of `property`, or null.
+    // The member of `property`, or null when it has none.
     const cJSON* at(const Property* property) const {
         if (slots.empty()) return nullptr;
         return slots[find(property)].member;
-    }
-    bool contains(const Property* property) const {
-        return !slots.empty() && slots[find(property)].property == property;
     }
 
 private:

@@ -147,10 +147,11 @@ void ReadRecorder::placeMessage(const DesignTreeNode* node, std::int32_t step) {
 
 std::vector<const cJSON*> ReadRecorder::originsOf(const Property* property) const {
     std::vector<const cJSON*> members;
-    if (!lastOrigin.contains(property)) return members;
+    const cJSON* last = lastOrigin.at(property);
+    if (!last) return members;
     const auto joined = joinedOrigins.find(property);
     if (joined != joinedOrigins.end()) members = joined->second;
-    members.push_back(lastOrigin.at(property));
+    members.push_back(last);
     return members;
 }
 

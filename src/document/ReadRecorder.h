@@ -85,7 +85,7 @@ public:
     // The members whose value each property holds (several when they set the same value), for a later
     // member that replaces it: the last one per property, the earlier ones of a join apart, as joins are
     // rare.
-    bool hasOrigin(const Property* property) const { return lastOrigin.contains(property); }
+    bool hasOrigin(const Property* property) const { return lastOrigin.at(property) != nullptr; }
     std::vector<const cJSON*> originsOf(const Property* property) const;
     void storedBy(const Property* property, const cJSON* member, bool joins);
 
