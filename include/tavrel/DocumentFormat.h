@@ -87,7 +87,8 @@ public:
     /// DocumentReport::writtenNumber. Since 1.2.0.
     static UTF8String writtenNumber(double value);
     /// The JSON text of `property`'s value exactly as close() and toJSON write it: a single value as it
-    /// is, any other count as an array, null for a null property. Since 1.2.0.
+    /// is, any other count as an array, null for a null property; "" for a property the writer leaves out
+    /// (an empty internal "name"). Since 1.2.0.
     static UTF8String propertyJSON(const Property& property);
     /// The JSON text of message `index` of `node` exactly as close() and toJSON write it; "" for a message
     /// the writer leaves out (its type is not Info, Warning or Error) and outside 0 ≤ index <

@@ -3,6 +3,7 @@
 
 #include "document/ByteOrderMark.h"
 #include "document/DocumentReportImp.h"
+#include "document/DocumentText.h"
 #include "document/NumberText.h"
 #include "platform/NumericLocale.h"
 #include "platform/UTF8Sequence.h"
@@ -37,11 +38,6 @@ struct ItemDelete {
     void operator()(cJSON* item) const { cJSON_Delete(item); }
 };
 using Item = std::unique_ptr<cJSON, ItemDelete>;
-
-Item madeItem(cJSON* item) {
-    if (!item) throw std::bad_alloc();
-    return Item(item);
-}
 
 // `item` as the writer prints it: compact.
 UTF8String printed(const cJSON* item) {
@@ -145,23 +141,13 @@ UTF8String DocumentFormat::writtenNumber(double value) {
 
 UTF8String DocumentFormat::propertyJSON(const Property& property) {
     const auto numbersWithPoint = pointForNumbers();
-    // The writer's own member, built into an object of this call's.
-    const Item object = madeItem(cJSON_CreateObject());
-    DesignTreeNodeImp::of(&property)->addToJSON(object.get());
-    return object->child ? printed(object->child) : UTF8String();
+    const Item value(writtenValue(*DesignTreeNodeImp::of(&property)));
+    return value ? printed(value.get()) : UTF8String();
 }
 
 UTF8String DocumentFormat::messageJSON(const DesignTreeNode& node, int index) {
-    if (index < 0 || index >= node.numberOfMessages()) return UTF8String();
-    const DesignTreeNodeImp& imp = *DesignTreeNodeImp::of(&node);
-    if (!messageTypeWord(imp.messages[static_cast<std::size_t>(index)].type)) return UTF8String();
-    // The writer's list of the node's messages: the one asked for is after those written before it.
-    int at = 0;
-    for (int i = 0; i < index; ++i)
-        if (messageTypeWord(imp.messages[static_cast<std::size_t>(i)].type)) ++at;
-    const Item object = madeItem(cJSON_CreateObject());
-    imp.messagesToJSON(object.get());
-    return printed(cJSON_GetArrayItem(object->child, at));
+    const Item message(writtenMessage(*DesignTreeNodeImp::of(&node), index));
+    return message ? printed(message.get()) : UTF8String();
 }
 
 UTF8String DocumentFormat::memberPath(const UTF8String& path, const UTF8String& key, int occurrence) {
