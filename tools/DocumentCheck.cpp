@@ -179,9 +179,8 @@ DocumentCheck checkText(const std::string& text, const std::string& name, bool s
     return guarded(name, name.empty() ? "JSON text" : terminalSafe(name), [&](DocumentCheck& result) {
         InputDocument input;
         input.name = result.shown;
-        // As the tool reads a file: the library drops a byte-order mark, so positions agree with it.
-        const bool mark = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-        input.bytes = mark ? text.substr(3) : text;
+        // As the tool reads a file: without the byte-order marks the library skips, so positions agree.
+        input.bytes = text.substr(DocumentFormat::byteOrderMarkLength(text.data(), text.size()));
         check(input, strict, false, result);
     });
 }

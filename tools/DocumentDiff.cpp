@@ -113,12 +113,6 @@ bool sameValues(const Property& a, const Property& b) {
     return true;
 }
 
-// Geometry and view nodes write their dimension as "role"; for the other kinds it is an attribute.
-bool roleIsKind(DesignTreeNode::DesignTreeNodeType type) {
-    return type == DesignTreeNode::Geometry2d || type == DesignTreeNode::Geometry3d ||
-           type == DesignTreeNode::View2d || type == DesignTreeNode::View3d;
-}
-
 // A document's nodes breadth-first, so that each node's children are one run of the list.
 struct FlatNode {
     const DesignTreeNode* node;
@@ -138,6 +132,8 @@ struct FlatNode {
 struct Message {
     DesignTreeNode::MessageType type;
     UTF8String text, code, argument1, argument2;
+    const DesignTreeNode* node;
+    int index;
 };
 
 std::vector<Message> messagesOf(const DesignTreeNode& node) {
@@ -145,6 +141,8 @@ std::vector<Message> messagesOf(const DesignTreeNode& node) {
     for (std::size_t i = 0; i < messages.size(); ++i) {
         Message& m = messages[i];
         node.getMessage(static_cast<int>(i), m.type, m.text, m.code, m.argument1, m.argument2);
+        m.node = &node;
+        m.index = static_cast<int>(i);
     }
     return messages;
 }
@@ -186,20 +184,10 @@ std::string messageText(const Message& m) {
     return line;
 }
 
-// The message in the writer's form.
+// The message as the writer writes it; null for one it leaves out, which no read document holds.
 cJSON* messageJson(const Message& m) {
-    cJSON* object = cJSON_CreateObject();
-    cJSON_AddStringToObject(object, "type", typeWord(m.type).c_str());
-    cJSON_AddStringToObject(object, "code", m.code.value());
-    if (m.argument1.isEmpty() && m.argument2.isEmpty()) {
-        cJSON_AddStringToObject(object, "message", m.text.value());
-        return object;
-    }
-    cJSON* parts = cJSON_AddArrayToObject(object, "message");
-    cJSON_AddItemToArray(parts, cJSON_CreateString(m.text.value()));
-    cJSON_AddItemToArray(parts, cJSON_CreateString(m.argument1.value()));
-    if (!m.argument2.isEmpty()) cJSON_AddItemToArray(parts, cJSON_CreateString(m.argument2.value()));
-    return object;
+    const UTF8String written = DocumentFormat::messageJSON(*m.node, m.index);
+    return written.isEmpty() ? cJSON_CreateNull() : cJSON_Parse(written.value());
 }
 
 // One document's side of the comparison: its nodes and where they stand in its text.
@@ -689,7 +677,8 @@ private:
             property->getID(id);
             if (section == Property::sInternal) {
                 if (!summary.byGuid && id == "guid") continue;
-                if (kindChanged && (id == "type" || (id == "role" && roleIsKind(node.kind)))) continue;
+                if (kindChanged && (id == "type" || (id == "role" && DocumentFormat::roleWord(node.kind))))
+                    continue;
             }
             Hasher key, values;
             key.add(section.value(), section.length());
@@ -766,9 +755,10 @@ private:
         UTF8String section, id;
         entry.property->getSection(section);
         entry.property->getID(id);
-        return section == Property::sInternal
+        // An attribute is a member of its node's object, any other property one of its section's.
+        return section == DocumentFormat::internalSection()
                    ? memberPath("", text(id), shown)
-                   : memberPath(memberPath("properties", text(section)), text(id), shown);
+                   : memberPath(memberPath(DocumentFormat::propertiesKey(), text(section)), text(id), shown);
     }
 
     // The common case: the same properties in the same order, GUIDs aside where they are not compared.
@@ -900,27 +890,27 @@ private:
 
 } // namespace
 
-DocumentLayout layoutOf(const cJSON* json) {
+DocumentLayout layoutOf(const cJSON* json, const ReadElements& read) {
     DocumentLayout layout;
     std::vector<const cJSON*> queue{json};
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const auto node = static_cast<std::uint32_t>(i);
         layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
         // Nothing is kept from a container that is not there.
-        const bool hasChildren = cJSON_GetObjectItemCaseSensitive(queue[i], "children") != nullptr;
-        const bool hasMessages = cJSON_GetObjectItemCaseSensitive(queue[i], "messages") != nullptr;
+        const bool hasChildren = cJSON_GetObjectItemCaseSensitive(queue[i], DocumentFormat::childrenKey());
+        const bool hasMessages = cJSON_GetObjectItemCaseSensitive(queue[i], DocumentFormat::messagesKey());
         const std::vector<KeptElement> children =
-            hasChildren ? keptChildren(queue[i], "") : std::vector<KeptElement>();
+            hasChildren ? keptChildren(queue[i], "", read) : std::vector<KeptElement>();
         for (std::size_t k = 0; k < children.size(); ++k) {
-            if (children[k].path != elementPath("children", k))
+            if (children[k].path != elementPath(DocumentFormat::childrenKey(), k))
                 layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), children[k].path);
             queue.push_back(children[k].element);
         }
         const std::vector<KeptElement> messages =
-            hasMessages ? keptMessages(queue[i], "") : std::vector<KeptElement>();
+            hasMessages ? keptMessages(queue[i], "", read) : std::vector<KeptElement>();
         layout.messages.push_back(static_cast<std::uint32_t>(messages.size()));
         for (std::size_t k = 0; k < messages.size(); ++k)
-            if (messages[k].path != elementPath("messages", k))
+            if (messages[k].path != elementPath(DocumentFormat::messagesKey(), k))
                 layout.messageParts.emplace(std::uint64_t{node} << 32 | k, messages[k].path);
     }
     layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
@@ -955,7 +945,7 @@ DocumentLayout layoutOf(const DesignTreeNode& root, const DocumentReport& readin
             const DesignTreeNode* child = at.getChild(k);
             const bool known = placed[i] && reading.getNodePath(*child, path);
             if (known && partOf(paths[i], path, part) &&
-                part != elementPath("children", static_cast<std::size_t>(k)))
+                part != elementPath(DocumentFormat::childrenKey(), static_cast<std::size_t>(k)))
                 layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), part);
             queue.push_back(child);
             paths.push_back(known ? path.toStdString() : std::string());
@@ -964,7 +954,8 @@ DocumentLayout layoutOf(const DesignTreeNode& root, const DocumentReport& readin
         std::uint32_t messages = 0;
         for (int k = 0; placed[i] && k < at.numberOfMessages() && reading.getMessagePath(at, k, path);
              ++k, ++messages)
-            if (partOf(paths[i], path, part) && part != elementPath("messages", static_cast<std::size_t>(k)))
+            if (partOf(paths[i], path, part) &&
+                part != elementPath(DocumentFormat::messagesKey(), static_cast<std::size_t>(k)))
                 layout.messageParts.emplace(std::uint64_t{node} << 32 | static_cast<std::uint32_t>(k), part);
         layout.messages.push_back(messages);
         // Only the parents of nodes still to come need their paths.
@@ -1001,11 +992,12 @@ DiffSummary diffDocuments(const DesignTreeNode& a, const DocumentLayout& layoutA
     return Differ(a, layoutA, b, layoutB, ignoreGuids, found).run();
 }
 
-DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const DesignTreeNode& b,
-                         const cJSON* jsonB, bool ignoreGuids) {
+DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const ReadElements& readA,
+                         const DesignTreeNode& b, const cJSON* jsonB, const ReadElements& readB,
+                         bool ignoreGuids) {
     DiffResult result{{}, true};
     const DiffSummary summary =
-        diffDocuments(a, layoutOf(jsonA), b, layoutOf(jsonB), ignoreGuids,
+        diffDocuments(a, layoutOf(jsonA, readA), b, layoutOf(jsonB, readB), ignoreGuids,
                       [&result](Finding&& finding) { result.findings.push_back(std::move(finding)); });
     result.byGuid = summary.byGuid;
     result.boundedLists = summary.boundedLists;

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace tavrel_inspect {
 
@@ -15,18 +14,10 @@ using namespace veltrane::tessary::tavrel;
 
 namespace {
 
-// The elements the library's reader made a node or a message of (learnLayout).
-std::unordered_set<const cJSON*>& madeElements() {
-    static std::unordered_set<const cJSON*> made;
-    return made;
-}
-
-bool made(const cJSON* element) { return madeElements().count(element) > 0; }
-
 // The elements of every member `key` of a node object (an object's members count as elements, as the
-// reader walks them), in document order, that `keep` accepts.
+// reader walks them), in document order; only those in `keep` when it is given.
 std::vector<KeptElement> kept(const cJSON* node, const std::string& path, const char* key,
-                              bool (*keep)(const cJSON*)) {
+                              const ReadElements* keep) {
     std::vector<KeptElement> result;
     if (!cJSON_IsObject(node)) return result;
     std::unordered_map<std::string, int> counts;
@@ -43,7 +34,7 @@ std::vector<KeptElement> kept(const cJSON* node, const std::string& path, const 
                 if (e->string) ++inner[e->string];
         std::size_t index = 0;
         for (const cJSON* element = member->child; element; element = element->next, ++index) {
-            if (!cJSON_IsObject(element) || !keep(element)) continue;
+            if (!cJSON_IsObject(element) || (keep && !keep->count(element))) continue;
             std::string at;
             if (cJSON_IsObject(member) && element->string) {
                 const int n = ++seen[element->string];
@@ -60,100 +51,39 @@ std::vector<KeptElement> kept(const cJSON* node, const std::string& path, const 
 } // namespace
 
 std::string memberPath(const std::string& path, const std::string& key, int occurrence) {
-    return DocumentReport::memberPath(UTF8String(path), UTF8String(key), occurrence).toStdString();
+    return DocumentFormat::memberPath(UTF8String(path), UTF8String(key), occurrence).toStdString();
 }
 
 std::string elementPath(const std::string& path, std::size_t index) {
-    return DocumentReport::elementPath(UTF8String(path), static_cast<int>(index)).toStdString();
+    return DocumentFormat::elementPath(UTF8String(path), static_cast<int>(index)).toStdString();
 }
 
-std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path) {
-    return kept(node, path, "children", made);
+std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path, const ReadElements& read) {
+    return kept(node, path, DocumentFormat::childrenKey(), &read);
 }
 
-std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path) {
-    return kept(node, path, "messages", made);
+std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path, const ReadElements& read) {
+    return kept(node, path, DocumentFormat::messagesKey(), &read);
 }
-
-namespace {
-
-// A key written ["like this"]: the library's quoting undone.
-bool unquote(const std::string& path, std::size_t& i, std::string& key) {
-    for (++i; i < path.size() && path[i] != '"'; ++i) {
-        if (path[i] != '\\') {
-            key += path[i];
-            continue;
-        }
-        if (++i >= path.size()) return false;
-        switch (path[i]) {
-        case 'n':
-            key += '\n';
-            break;
-        case 'r':
-            key += '\r';
-            break;
-        case 't':
-            key += '\t';
-            break;
-        case 'u': {
-            if (i + 4 >= path.size()) return false;
-            const std::string digits = path.substr(i + 1, 4);
-            if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-            key += static_cast<char>(std::stoi(digits, nullptr, 16));
-            i += 4;
-            break;
-        }
-        default:
-            key += path[i];
-        }
-    }
-    return i < path.size() && path[i] == '"';
-}
-
-bool number(const std::string& path, std::size_t& i, std::size_t& value) {
-    const std::size_t start = i;
-    while (i < path.size() && std::isdigit(static_cast<unsigned char>(path[i]))) ++i;
-    if (i == start || i - start > 9) return false;
-    value = std::stoul(path.substr(start, i - start));
-    return true;
-}
-
-} // namespace
 
 bool parsePath(const std::string& path, std::vector<PathStep>& steps) {
-    std::string rebuilt;
-    for (std::size_t i = 0; i < path.size();) {
-        PathStep step{false, std::string(), 0, 0};
-        if (path[i] == '[' && i + 1 < path.size() && path[i + 1] == '"') {
-            ++i;
-            if (!unquote(path, i, step.key) || ++i >= path.size() || path[i] != ']') return false;
-            ++i;
-        } else if (path[i] == '[') {
-            ++i;
-            step.element = true;
-            if (!number(path, i, step.index) || i >= path.size() || path[i] != ']') return false;
-            ++i;
-        } else {
-            if (!steps.empty()) {
-                if (path[i] != '.') return false;
-                ++i;
-            }
-            const std::size_t start = i;
-            while (i < path.size() && path[i] != '.' && path[i] != '[' && path[i] != '#') ++i;
-            step.key = path.substr(start, i - start);
-            if (step.key.empty()) return false;
+    const UTF8String text(path);
+    UTF8String key;
+    int occurrence = 0, index = 0;
+    for (std::size_t at = 0;;) {
+        switch (DocumentFormat::readPathStep(text, at, key, occurrence, index)) {
+        case PathStepKind::End:
+            return true;
+        case PathStepKind::Member:
+            steps.push_back({PathStepKind::Member, key.toStdString(), occurrence, 0});
+            break;
+        case PathStepKind::Element:
+            steps.push_back({PathStepKind::Element, std::string(), 0, static_cast<std::size_t>(index)});
+            break;
+        case PathStepKind::Malformed:
+            return false;
         }
-        if (!step.element && i < path.size() && path[i] == '#') {
-            std::size_t occurrence = 0;
-            ++i;
-            if (!number(path, i, occurrence) || occurrence == 0) return false;
-            step.occurrence = static_cast<int>(occurrence);
-        }
-        rebuilt =
-            step.element ? elementPath(rebuilt, step.index) : memberPath(rebuilt, step.key, step.occurrence);
-        steps.push_back(step);
     }
-    return rebuilt == path;
 }
 
 namespace {
@@ -165,7 +95,7 @@ const cJSON* follow(const cJSON* item, const PathStep& step) {
     std::size_t index = 0;
     int seen = 0;
     for (const cJSON* part = item->child; part; part = part->next, ++index) {
-        if (step.element) {
+        if (step.kind == PathStepKind::Element) {
             if (index == step.index) return part;
         } else if (part->string && step.key == part->string) {
             if (++seen == (step.occurrence ? step.occurrence : 1)) return part;
@@ -214,7 +144,8 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
     if (!restText.empty() && restText[0] == '.') restText.erase(0, 1);
     std::vector<PathStep> rest;
     parsePath(restText, rest);
-    if (rest.size() >= 2 && !rest[0].element && rest[0].key == "children") {
+    if (rest.size() >= 2 && rest[0].kind == PathStepKind::Member &&
+        rest[0].key == DocumentFormat::childrenKey()) {
         const std::size_t kept = static_cast<std::size_t>(node->numberOfChildren());
         error = "--path " + given + ": no child node there (the library's reader keeps " +
                 std::to_string(kept) + " child" + (kept == 1 ? "" : "ren") + " at " +
@@ -295,7 +226,7 @@ std::string InputNumbering::pathOf(int finding) const {
     return readPath.toStdString();
 }
 
-void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
+ReadElements learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
     // The reader takes a node's "children" and "messages" elements in the file's order, so each node's
     // report paths, taken relative to the node's own, meet its candidate elements in the same order: one
     // pass over each node's elements, whatever the width or the depth.
@@ -303,7 +234,7 @@ void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentRe
         std::string text = path.toStdString();
         return parent.empty() ? text : text.substr(std::min(text.size(), parent.size() + 1));
     };
-    const auto any = [](const cJSON*) { return true; };
+    ReadElements read;
     struct Pending {
         const DesignTreeNode* node;
         const cJSON* element;
@@ -314,14 +245,16 @@ void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentRe
     while (!pending.empty()) {
         const Pending next = std::move(pending.back());
         pending.pop_back();
-        const std::vector<KeptElement> messages = kept(next.element, "", "messages", any);
+        const std::vector<KeptElement> messages =
+            kept(next.element, "", DocumentFormat::messagesKey(), nullptr);
         std::size_t at = 0;
         for (int i = 0; layout.getMessagePath(*next.node, i, path); ++i) {
             const std::string wanted = relative(next.path, path);
             while (at < messages.size() && messages[at].path != wanted) ++at;
-            if (at < messages.size()) madeElements().insert(messages[at++].element);
+            if (at < messages.size()) read.insert(messages[at++].element);
         }
-        const std::vector<KeptElement> children = kept(next.element, "", "children", any);
+        const std::vector<KeptElement> children =
+            kept(next.element, "", DocumentFormat::childrenKey(), nullptr);
         at = 0;
         for (int i = 0; i < next.node->numberOfChildren(); ++i) {
             const DesignTreeNode* child = next.node->getChild(i);
@@ -329,11 +262,12 @@ void learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentRe
             const std::string wanted = relative(next.path, path);
             while (at < children.size() && children[at].path != wanted) ++at;
             if (at == children.size()) continue;
-            madeElements().insert(children[at].element);
+            read.insert(children[at].element);
             pending.push_back({child, children[at].element, path.toStdString()});
             ++at;
         }
     }
+    return read;
 }
 
 } // namespace tavrel_inspect

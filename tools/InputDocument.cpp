@@ -106,9 +106,8 @@ bool loadInputText(const std::string& path, InputDocument& document, std::string
     document.name = path == "-" ? "standard input" : terminalSafe(path);
     if (!readWholeFile(path, document, error, maxSize)) return false;
     // The library drops the byte-order marks at the start; so does the tool, so positions agree with it.
-    std::size_t marks = 0;
-    while (document.bytes.compare(marks, 3, "\xEF\xBB\xBF") == 0) marks += 3;
-    document.bytes.erase(0, marks);
+    document.bytes.erase(0,
+                         DocumentFormat::byteOrderMarkLength(document.bytes.data(), document.bytes.size()));
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Text.h"
 
+#include <cctype>
 #include <vector>
 
 namespace tavrel_inspect {
@@ -10,41 +11,38 @@ namespace tavrel_inspect {
 using namespace veltrane::tessary::tavrel;
 
 const char* kindName(DesignTreeNode::DesignTreeNodeType type) {
-    static const char* const names[] = {"design",      "folder",  "resource", "geometry 2D",
-                                        "geometry 3D", "view 2D", "view 3D"};
-    return type >= 0 && type <= 6 ? names[type] : "node";
+    // The kind's words, its role in capitals: "geometry 2D".
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> made;
+        for (int kind = DesignTreeNode::Design; kind <= DesignTreeNode::View3d; ++kind) {
+            const auto each = static_cast<DesignTreeNode::DesignTreeNodeType>(kind);
+            std::string name = DocumentFormat::typeWord(each);
+            if (const char* role = DocumentFormat::roleWord(each)) {
+                name += ' ';
+                for (const char* c = role; *c; ++c)
+                    name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+            }
+            made.push_back(name);
+        }
+        return made;
+    }();
+    return type >= 0 && static_cast<std::size_t>(type) < names.size()
+               ? names[static_cast<std::size_t>(type)].c_str()
+               : "node";
 }
 
 const char* kindTypeWord(DesignTreeNode::DesignTreeNodeType type) {
-    static const char* const words[] = {"design",   "folder", "resource", "geometry",
-                                        "geometry", "view",   "view"};
-    return type >= 0 && type <= 6 ? words[type] : "";
+    const char* word = DocumentFormat::typeWord(type);
+    return word ? word : "";
 }
 
 const char* propertyKindName(Property::PropertyType type) {
-    switch (type) {
-    case Property::String:
-        return "string";
-    case Property::Number:
-        return "number";
-    case Property::Boolean:
-        return "boolean";
-    case Property::Null:
-        return "null";
-    }
-    return "?";
+    const char* word = DocumentFormat::propertyKindWord(type);
+    return word ? word : "?";
 }
 
 const char* messageTypeName(DesignTreeNode::MessageType type) {
-    switch (type) {
-    case DesignTreeNode::Info:
-        return "info";
-    case DesignTreeNode::Warning:
-        return "warning";
-    case DesignTreeNode::Error:
-        return "error";
-    }
-    return nullptr;
+    return DocumentFormat::messageTypeWord(type);
 }
 
 std::string valuesText(const Property& property) {
@@ -74,33 +72,18 @@ std::string valuesText(const Property& property) {
     return list + "]";
 }
 
-namespace {
-
-cJSON* valueJson(const Property& property, int index) {
-    switch (property.getType()) {
-    case Property::String: {
-        UTF8String value;
-        static_cast<const StringProperty&>(property).getValue(value, index);
-        return cJSON_CreateString(value.value());
-    }
-    case Property::Number:
-        return numberItem(static_cast<const NumberProperty&>(property).getValue(index));
-    case Property::Boolean:
-        return cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(index));
-    case Property::Null:
-        break;
-    }
-    return cJSON_CreateNull();
-}
-
-} // namespace
-
 cJSON* propertyJson(const Property& property) {
-    if (property.getType() == Property::Null) return cJSON_CreateNull();
-    if (property.size() == 1) return valueJson(property, 0);
-    cJSON* array = cJSON_CreateArray();
-    for (int i = 0; i < property.size(); ++i) cJSON_AddItemToArray(array, valueJson(property, i));
-    return array;
+    const UTF8String written = DocumentFormat::propertyJSON(property);
+    // The one value the writer leaves out is an empty name: shown as the empty text it is.
+    if (written.isEmpty()) return cJSON_CreateString("");
+    cJSON* item = cJSON_Parse(written.value());
+    // cJSON would print some parsed numbers with digits lost: they print as the writer wrote them.
+    if (cJSON_IsNumber(item)) {
+        cJSON_Delete(item);
+        return cJSON_CreateRaw(written.value());
+    }
+    if (item) writeNumbersAsTheLibrary(item);
+    return item;
 }
 
 std::string nodeLabel(const DesignTreeNode& node) {

@@ -7,43 +7,9 @@
 
 namespace tavrel_inspect {
 
-namespace {
-
-// Appends code point `code` to `out` as UTF-8.
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-bool hexDigits(const std::string& text, std::size_t at, std::uint32_t& code) {
-    if (at + 4 > text.size()) return false;
-    code = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
-        const char c = text[i];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0) return false;
-        code = code << 4 | static_cast<std::uint32_t>(digit);
-    }
-    return true;
-}
-
-} // namespace
+using veltrane::tessary::tavrel::DocumentFormat;
+using veltrane::tessary::tavrel::PathStepKind;
+using veltrane::tessary::tavrel::UTF8String;
 
 TextPositions::TextPositions(const std::string& text) : text(text), budget(4 * text.size() + 4096) {}
 
@@ -52,54 +18,19 @@ void TextPositions::skipSpace(std::size_t& at) const {
         ++at;
 }
 
-// The key at `at` (its opening quote), decoded as the JSON parser decodes it; `at` is left after it.
+// The key at `at` (its opening quote), decoded as the library's reader decodes it; `at` is left after it.
 bool TextPositions::readKey(std::size_t& at, std::string& key) {
     key.clear();
     if (at >= text.size() || text[at] != '"') return false;
-    for (++at; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '"') {
-            ++at;
-            return true;
-        }
-        if (c != '\\') {
-            key += c;
-            continue;
-        }
-        if (++at >= text.size()) return false;
-        switch (text[at]) {
-        case 'b':
-            key += '\b';
-            break;
-        case 'f':
-            key += '\f';
-            break;
-        case 'n':
-            key += '\n';
-            break;
-        case 'r':
-            key += '\r';
-            break;
-        case 't':
-            key += '\t';
-            break;
-        case 'u': {
-            std::uint32_t code = 0, low = 0;
-            if (!hexDigits(text, at + 1, code)) return false;
-            at += 4;
-            if (code >= 0xD800 && code < 0xDC00 && text.compare(at + 1, 2, "\\u") == 0 &&
-                hexDigits(text, at + 3, low) && low >= 0xDC00 && low < 0xE000) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                at += 6;
-            }
-            appendUtf8(key, code);
-            break;
-        }
-        default:
-            key += text[at];
-        }
-    }
-    return false;
+    std::size_t end = at + 1;
+    for (; end < text.size() && text[end] != '"'; ++end)
+        if (text[end] == '\\') ++end;
+    if (end >= text.size()) return false;
+    UTF8String decoded;
+    if (!DocumentFormat::unquoted(UTF8String(text.data() + at, end + 1 - at), decoded)) return false;
+    key = decoded.toStdString();
+    at = end + 1;
+    return true;
 }
 
 // Moves `at` past the value that starts there; false for a text that ends inside it.
@@ -184,7 +115,7 @@ bool TextPositions::locate(const std::string& path, std::int64_t& line, std::int
         const std::vector<Part>* parts = partsOf(at);
         if (!parts) return false;
         const Part* found = nullptr;
-        if (step.element) {
+        if (step.kind == PathStepKind::Element) {
             if (step.index < parts->size()) found = &(*parts)[step.index];
         } else {
             int seen = 0;

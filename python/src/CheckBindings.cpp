@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavrel_python {
 
@@ -35,6 +36,12 @@ py::tuple checkDocument(const py::bytes& source, bool isText, bool strict, std::
     return py::make_tuple(ti::statusName(result.status), error, py::tuple(findings));
 }
 
+// The leading bytes the library's reader skips in `text`: its byte-order marks.
+std::size_t byteOrderMarkLength(const py::bytes& text) {
+    const std::string_view bytes = text;
+    return tv::DocumentFormat::byteOrderMarkLength(bytes.data(), bytes.size());
+}
+
 } // namespace
 
 void bindCheck(py::module_& module) {
@@ -42,6 +49,8 @@ void bindCheck(py::module_& module) {
                py::arg("max_size"),
                "The check of tavrel-inspect --check of one document, as (status, error, findings); "
                "tavrel.check gives it as named tuples.");
+    module.def("_byte_order_mark_length", &byteOrderMarkLength, py::arg("text"),
+               "The leading bytes of text that the library's reader skips: every UTF-8 byte-order mark.");
 }
 
 } // namespace tavrel_python

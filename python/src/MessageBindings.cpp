@@ -31,7 +31,7 @@ void bindMessages(py::module_& module) {
                const UTF8String& argument1, const UTF8String& argument2) {
                 // The library keeps any number, but a document holds only these three: refused now, not
                 // lost at the save.
-                if (type < tv::DesignTreeNode::Info || type > tv::DesignTreeNode::Error)
+                if (!tv::DocumentFormat::messageTypeWord(static_cast<tv::DesignTreeNode::MessageType>(type)))
                     throw py::value_error(
                         "add_message: type is a MessageType (INFO, WARNING or ERROR), not " +
                         std::to_string(type) + ", which a document cannot hold");

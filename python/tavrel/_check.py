@@ -16,7 +16,7 @@ import fnmatch as _fnmatch
 import os as _os
 from typing import Iterable, Iterator, NamedTuple, Optional, Tuple, Union
 
-from ._tavrel import _check_document
+from ._tavrel import _byte_order_mark_length, _check_document
 
 # As tavrel-inspect's default --max-size: an endless pipe or /dev/zero ends.
 _MAX_SIZE = 1 << 30
@@ -54,7 +54,11 @@ class CheckResult(NamedTuple):
 def _is_text(source) -> bool:
     if isinstance(source, (bytes, bytearray)):
         return True
-    return isinstance(source, str) and source.lstrip(" \t\r\n\ufeff").startswith("{")
+    if not isinstance(source, str):
+        return False
+    # The library's reader skips the byte-order marks at the start, then JSON's white space.
+    text = source.encode("utf-8", "surrogatepass")
+    return text[_byte_order_mark_length(text):].lstrip(b" \t\r\n").startswith(b"{")
 
 
 def check(path_or_text: Union[str, bytes, "_os.PathLike[str]"], strict: bool = False, *,
