@@ -87,6 +87,20 @@ def test_results_are_plain_picklable_named_tuples(folder):
         assert pickle.loads(pickle.dumps(result)) == result
 
 
+@pytest.mark.parametrize("marks", [1, 2, 3])
+def test_a_text_after_byte_order_marks_checks_as_the_same_file(tmp_path, marks):
+    """The library skips every leading mark, in a file and in a text alike: the excerpt of an error on the
+    first line shows none."""
+    text = b"\xef\xbb\xbf" * marks + b'{"type":"design" "x"}'
+    (tmp_path / "marked.json").write_bytes(text)
+    from_file = tavrel.check(tmp_path / "marked.json")
+    assert from_file.error.code == "not-json"
+    assert "\ufeff" not in from_file.error.message
+    assert tavrel.check(text) == from_file._replace(path="")
+    assert tavrel.check(text.decode("utf-8")) == from_file._replace(path="")
+    assert tavrel.check(b"\xef\xbb\xbf" * marks + LOSSY.encode()).findings == tavrel.check(LOSSY).findings
+
+
 @needs_tool
 @pytest.mark.parametrize("strict", [False, True])
 def test_check_gives_what_the_command_gives(folder, strict):
