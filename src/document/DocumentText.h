@@ -25,8 +25,9 @@ cJSON* writtenMessage(const DesignTreeNodeImp& node, int index);
 // The property's value: one value, an array or null; null (no item) when the writer leaves it out.
 cJSON* writtenValue(const PropertyImpl& property);
 
-// The kind a reader makes of the node's written object, or a negative number when it makes none (the
-// writer refuses such a tree).
+// The kind a reader makes of the node's written object (a DesignTreeNodeType), or noNodeKind when it makes
+// none (the writer refuses such a tree).
+inline constexpr int noNodeKind = -1;
 int writtenKind(const DesignTreeNodeImp& node);
 
 // The design document of the tree under `root`, built and printed at construction. The items refer to the

@@ -245,7 +245,7 @@ private:
         const int made = writtenKind(node);
         if (made == node.type) return true;
         Place here(report, step);
-        if (made < 0)
+        if (made == noNodeKind)
             add(here, ReportReason::SkippedByReaders,
                 std::string("dropped: its \"type\" or \"role\" was changed, so readers skip this ") +
                     kindWord(node.type) + " with its subtree");
