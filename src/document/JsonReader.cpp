@@ -125,14 +125,20 @@ std::string whyNoNode(const cJSON* element) {
     const cJSON* type = firstMember(element, keys::type);
     const char* word = stringOf(type);
     if (!word) return type ? "its \"type\" is not a string" : "no \"type\"";
-    if (std::strcmp(word, sNodeTypeNames[DesignTreeNode::Design]) == 0) return "a design cannot be a child";
-    if (std::strcmp(word, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0 ||
-        std::strcmp(word, sNodeTypeNames[DesignTreeNode::View3d]) == 0)
-        return "no \"role\" of \"2d\" or \"3d\"";
+    if (std::strcmp(word, keys::kindWords[DesignTreeNode::Design].type) == 0)
+        return "a design cannot be a child";
+    if (keys::typeTakesRole(word))
+        return std::string("no \"") + keys::role + "\" of \"" + keys::role2d + "\" or \"" + keys::role3d +
+               "\"";
     return "no node type \"" + std::string(word) + "\"";
 }
 
 } // namespace
+
+int childKindOfWords(const char* type, const char* role) {
+    const int kind = keys::kindOfWords(type, role);
+    return kind < 0 || kind == DesignTreeNode::Design ? noNodeKind : kind;
+}
 
 cJSON* parseDocument(const char* text) {
     const char* stop = nullptr;
@@ -282,10 +288,10 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
     for (const cJSON* element = firstElement; element; element = element->next, ++index) {
         prefetchItems(element);
         const char* type = stringOf(firstMember(element, keys::type));
-        const char* role = typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
+        const char* role = keys::typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
         DesignTreeNode* child = nullptr;
-        const int kind = childKindOf(type, role);
-        if (kind >= 0) {
+        const int kind = childKindOfWords(type, role);
+        if (kind != noNodeKind) {
             const char* nameText = stringOf(firstMember(element, keys::name));
             const UTF8String name(nameText ? nameText : "");
             // A node that names its GUID gets it at once: the "guid" member then finds it already stored,
@@ -389,10 +395,10 @@ MessageParts messageParts(const cJSON* element) {
     return parts;
 }
 
+// A word that is none of the types' reads as Info.
 DesignTreeNode::MessageType messageKind(const char* word) {
-    if (std::strcmp(word, keys::warning) == 0) return DesignTreeNode::Warning;
-    if (std::strcmp(word, keys::error) == 0) return DesignTreeNode::Error;
-    return DesignTreeNode::Info;
+    const int type = keys::messageTypeOfWord(word);
+    return type < 0 ? DesignTreeNode::Info : static_cast<DesignTreeNode::MessageType>(type);
 }
 
 // The parts of a usable message that the reader does not take as they are.
@@ -402,9 +408,10 @@ void recordMessageParts(const ReadTrail& here, const MessageParts& parts) {
         const ReadTrail part = here.at(member);
         if (member == parts.type) {
             const char* word = stringOf(member);
-            if (std::strcmp(word, keys::info) != 0 && messageKind(word) == DesignTreeNode::Info)
+            if (keys::messageTypeOfWord(word) < 0)
                 recorder.record(part, ReportReason::MessageTypeChanged,
-                                "changed: was " + itemText(member) + ", now \"" + keys::info + "\"");
+                                "changed: was " + itemText(member) + ", now \"" +
+                                    keys::messageTypeWords[DesignTreeNode::Info] + "\"");
         } else if (member == parts.message) {
             std::size_t index = 0;
             for (const cJSON* e = member->child; kindOf(member) == cJSON_Array && e; e = e->next, ++index)

@@ -64,15 +64,7 @@ cJSON* addArray(cJSON* object, const char* key) {
 } // namespace
 
 const char* messageWord(DesignTreeNode::MessageType type) {
-    switch (type) {
-    case DesignTreeNode::Info:
-        return keys::info;
-    case DesignTreeNode::Warning:
-        return keys::warning;
-    case DesignTreeNode::Error:
-        return keys::error;
-    }
-    return nullptr;
+    return type >= 0 && type < keys::numberOfMessageTypes ? keys::messageTypeWords[type] : nullptr;
 }
 
 // By the written object's first "type" and "role" members, which are the node's first internal properties
@@ -96,10 +88,9 @@ int writtenKind(const DesignTreeNodeImp& node) {
             role = word(imp);
         }
         // The constructors put both first: the rest is looked at only when they were removed.
-        if (typeSeen && (roleSeen || !typeTakesRole(type))) break;
+        if (typeSeen && (roleSeen || !keys::typeTakesRole(type))) break;
     }
-    const int kind = childKindOf(type, role);
-    return kind < 0 ? noNodeKind : kind;
+    return childKindOfWords(type, role);
 }
 
 namespace {

@@ -36,24 +36,16 @@ bool isValidUTF8(const char* text, std::size_t length) {
     return true;
 }
 
-const char* kindWord(Type type) {
-    switch (type) {
-    case DesignTreeNode::Design:
-        return "design";
-    case DesignTreeNode::Folder:
-        return "folder";
-    case DesignTreeNode::Resource:
-        return "resource";
-    case DesignTreeNode::Geometry2d:
-        return "2D geometry";
-    case DesignTreeNode::Geometry3d:
-        return "3D geometry";
-    case DesignTreeNode::View2d:
-        return "2D view";
-    case DesignTreeNode::View3d:
-        return "3D view";
-    }
-    return "?";
+// A kind as a finding names it: its type word, after its role word in capitals for a kind that takes one
+// ("2D geometry").
+std::string kindWord(int kind) {
+    const keys::KindWords* words = keys::wordsOfKind(kind);
+    if (!words) return "?";
+    if (!words->role) return words->type;
+    std::string name(words->role);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A'); // ASCII, whatever the locale
+    return name + " " + words->type;
 }
 
 // A key as cJSON writes it: up to the first zero byte.
@@ -250,7 +242,7 @@ private:
         else
             add(here, ReportReason::SkippedByReaders,
                 std::string("changed: its \"type\" or \"role\" was changed, so this ") + kindWord(node.type) +
-                    " reads back as a " + kindWord(static_cast<Type>(made)));
+                    " reads back as a " + kindWord(made));
         return false;
     }
 
