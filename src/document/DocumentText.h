@@ -25,9 +25,13 @@ cJSON* writtenMessage(const DesignTreeNodeImp& node, int index);
 // The property's value: one value, an array or null; null (no item) when the writer leaves it out.
 cJSON* writtenValue(const PropertyImpl& property);
 
-// The kind a reader makes of the node's written object, or a negative number when it makes none (the
-// writer refuses such a tree).
+// The kind a reader makes of the node's written object (a DesignTreeNodeType), or noNodeKind when it makes
+// none (the writer refuses such a tree).
+inline constexpr int noNodeKind = -1;
 int writtenKind(const DesignTreeNodeImp& node);
+// The kind of child a reader makes of an object with these "type" and "role" words (null when absent or
+// not strings), or noNodeKind: a design is never a child (src/document/JsonReader.cpp).
+int childKindOfWords(const char* type, const char* role);
 
 // The design document of the tree under `root`, built and printed at construction. The items refer to the
 // tree's texts while they are built; they are freed as soon as the text is printed, so that the caller's

@@ -57,26 +57,30 @@ void prefetchItems(const cJSON* element) {
 
 bool isContainer(const cJSON* item) { return kindOf(item) == cJSON_Array || kindOf(item) == cJSON_Object; }
 
-// The kind of property a member stores (Property::PropertyType), or -1 when it stores nothing.
-int storedKind(const cJSON* member) {
-    const cJSON* item = member;
-    if (kindOf(member) == cJSON_Array) {
-        if (!member->child) return Property::String;
-        item = member->child;
-    }
+// What a member stores nothing as.
+constexpr int noPropertyKind = -1;
+
+// The kind of property (Property::PropertyType) a value stores, alone or as an array's first element
+// (null for an empty array), or noPropertyKind. Every part of the reader asks here.
+int storedKindOf(const cJSON* item, bool inArray) {
+    if (!item) return Property::String; // [] is a string property without values
     switch (kindOf(item)) {
     case cJSON_False:
     case cJSON_True:
         return Property::Boolean;
     case cJSON_NULL:
-        return item == member ? Property::Null : -1;
+        return inArray ? noPropertyKind : Property::Null;
     case cJSON_Number:
         return Property::Number;
     case cJSON_String:
         return Property::String;
     default:
-        return -1;
+        return noPropertyKind;
     }
+}
+
+int storedKind(const cJSON* member) {
+    return kindOf(member) == cJSON_Array ? storedKindOf(member->child, true) : storedKindOf(member, false);
 }
 
 // The single value of a property as JSON text, for "changed: was …".
@@ -121,14 +125,20 @@ std::string whyNoNode(const cJSON* element) {
     const cJSON* type = firstMember(element, keys::type);
     const char* word = stringOf(type);
     if (!word) return type ? "its \"type\" is not a string" : "no \"type\"";
-    if (std::strcmp(word, sNodeTypeNames[DesignTreeNode::Design]) == 0) return "a design cannot be a child";
-    if (std::strcmp(word, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0 ||
-        std::strcmp(word, sNodeTypeNames[DesignTreeNode::View3d]) == 0)
-        return "no \"role\" of \"2d\" or \"3d\"";
+    if (std::strcmp(word, keys::kindWords[DesignTreeNode::Design].type) == 0)
+        return "a design cannot be a child";
+    if (keys::typeTakesRole(word))
+        return std::string("no \"") + keys::role + "\" of \"" + keys::role2d + "\" or \"" + keys::role3d +
+               "\"";
     return "no node type \"" + std::string(word) + "\"";
 }
 
 } // namespace
+
+int childKindOfWords(const char* type, const char* role) {
+    const int kind = keys::kindOfWords(type, role);
+    return kind < 0 || kind == DesignTreeNode::Design ? noNodeKind : kind;
+}
 
 cJSON* parseDocument(const char* text) {
     const char* stop = nullptr;
@@ -204,46 +214,40 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
     int childList = 0, messageList = 0;
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
-        if (!trail) {
-            if (hasKey(member, keys::children))
-                childrenFromJSON(member->child, nullptr);
-            else if (hasKey(member, keys::properties))
-                propertiesFromJSON(member->child, nullptr);
-            else if (hasKey(member, keys::messages))
-                messagesFromJSON(member->child, nullptr);
-            else
-                propertyFromJSON(internalSection(), member, nullptr);
-            continue;
-        }
-        ReadTrail here = trail->at(member);
         const bool children = hasKey(member, keys::children);
-        const bool properties = hasKey(member, keys::properties);
-        const bool messages = hasKey(member, keys::messages);
-        if (children || messages) {
-            // Only structure has these keys: their occurrences are those of the lists.
-            const int lists = children ? childLists : messageLists;
-            const int list = ++(children ? childList : messageList);
-            here.step = trail->recorder->stepBelow(
-                trail->step, member,
-                memberPart(member->string, std::strlen(member->string), lists > 1 ? list : 0));
-            if (!isContainer(member))
-                trail->recorder->record(here, ReportReason::NotAContainer,
-                                        "dropped: " + std::string(kindName(member)) +
-                                            ", not an array: " + itemText(member));
-            if (children)
-                childrenFromJSON(member->child, &here);
-            else
-                messagesFromJSON(member->child, &here);
-        } else if (properties) {
-            // An empty array holds nothing to lose.
-            if (kindOf(member) != cJSON_Object && (kindOf(member) != cJSON_Array || member->child))
+        const bool messages = !children && hasKey(member, keys::messages);
+        const bool properties = !children && !messages && hasKey(member, keys::properties);
+        ReadTrail here{};
+        if (trail) {
+            here = trail->at(member);
+            if (children || messages) {
+                // Only structure has these keys: their occurrences are those of the lists.
+                const int lists = children ? childLists : messageLists;
+                const int list = ++(children ? childList : messageList);
+                here.step = trail->recorder->stepBelow(
+                    trail->step, member,
+                    memberPart(member->string, std::strlen(member->string), lists > 1 ? list : 0));
+                if (!isContainer(member))
+                    trail->recorder->record(here, ReportReason::NotAContainer,
+                                            "dropped: " + std::string(kindName(member)) +
+                                                ", not an array: " + itemText(member));
+            } else if (properties && kindOf(member) != cJSON_Object &&
+                       (kindOf(member) != cJSON_Array || member->child)) {
+                // An empty array holds nothing to lose.
                 trail->recorder->record(here, ReportReason::NotAContainer,
                                         "dropped: " + std::string(kindName(member)) +
                                             ", not an object of sections: " + itemText(member));
-            propertiesFromJSON(member->child, &here);
-        } else {
-            propertyFromJSON(internalSection(), member, &here);
+            }
         }
+        const ReadTrail* inside = trail ? &here : nullptr;
+        if (children)
+            childrenFromJSON(member->child, inside);
+        else if (messages)
+            messagesFromJSON(member->child, inside);
+        else if (properties)
+            propertiesFromJSON(member->child, inside);
+        else
+            propertyFromJSON(internalSection(), member, inside);
     }
 }
 
@@ -284,10 +288,10 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
     for (const cJSON* element = firstElement; element; element = element->next, ++index) {
         prefetchItems(element);
         const char* type = stringOf(firstMember(element, keys::type));
-        const char* role = typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
+        const char* role = keys::typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
         DesignTreeNode* child = nullptr;
-        const int kind = childKindOf(type, role);
-        if (kind >= 0) {
+        const int kind = childKindOfWords(type, role);
+        if (kind != noNodeKind) {
             const char* nameText = stringOf(firstMember(element, keys::name));
             const UTF8String name(nameText ? nameText : "");
             // A node that names its GUID gets it at once: the "guid" member then finds it already stored,
@@ -296,21 +300,21 @@ void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTr
             const UTF8String guid(guidText ? guidText : "");
             child = createChild(static_cast<Type>(kind), name, guidText ? &guid : nullptr);
         }
-        if (!trail) {
-            // An element of no usable kind is skipped with everything inside it.
-            if (child) of(child)->nodeFromJSON(element->child, nullptr);
-            continue;
-        }
-        if (child) {
-            const ReadTrail here{trail->recorder, element, child, elementStep(*trail, element, index)};
-            trail->recorder->placeNode(child, element, here.step);
-            of(child)->nodeFromJSON(element->child, &here);
-        } else {
+        // An element of no usable kind is skipped with everything inside it.
+        if (!child) {
+            if (!trail) continue;
             ReadTrail here = trail->at(element);
             if (trail->recorder->keeping()) here.step = elementStep(*trail, element, index);
             trail->recorder->record(here, ReportReason::UnknownNodeKind,
                                     "dropped: " + whyNoNode(element) + ": " + itemText(element));
+            continue;
         }
+        ReadTrail here{};
+        if (trail) {
+            here = {trail->recorder, element, child, elementStep(*trail, element, index)};
+            trail->recorder->placeNode(child, element, here.step);
+        }
+        of(child)->nodeFromJSON(element->child, trail ? &here : nullptr);
     }
 }
 
@@ -318,20 +322,19 @@ void DesignTreeNodeImp::propertiesFromJSON(const cJSON* firstSection, const Read
     for (const cJSON* section = firstSection; section; section = section->next) {
         if (!section->string) continue;
         const UTF8String name(section->string);
-        if (!trail) {
-            for (const cJSON* member = section->child; member; member = member->next)
-                if (member->string) propertyFromJSON(name, member, nullptr);
-            continue;
+        ReadTrail here{};
+        if (trail) {
+            here = trail->at(section);
+            if (kindOf(section) != cJSON_Object && (kindOf(section) != cJSON_Array || section->child))
+                trail->recorder->record(here, ReportReason::NotAContainer,
+                                        "dropped: " + std::string(kindName(section)) +
+                                            ", not a section object: " + itemText(section));
         }
-        const ReadTrail here = trail->at(section);
-        if (kindOf(section) != cJSON_Object && (kindOf(section) != cJSON_Array || section->child))
-            trail->recorder->record(here, ReportReason::NotAContainer,
-                                    "dropped: " + std::string(kindName(section)) +
-                                        ", not a section object: " + itemText(section));
         for (const cJSON* member = section->child; member; member = member->next) {
             if (!member->string) continue;
-            const ReadTrail inside = here.at(member);
-            propertyFromJSON(name, member, &inside);
+            ReadTrail inside{};
+            if (trail) inside = here.at(member);
+            propertyFromJSON(name, member, trail ? &inside : nullptr);
         }
     }
 }
@@ -392,10 +395,10 @@ MessageParts messageParts(const cJSON* element) {
     return parts;
 }
 
+// A word that is none of the types' reads as Info.
 DesignTreeNode::MessageType messageKind(const char* word) {
-    if (std::strcmp(word, keys::warning) == 0) return DesignTreeNode::Warning;
-    if (std::strcmp(word, keys::error) == 0) return DesignTreeNode::Error;
-    return DesignTreeNode::Info;
+    const int type = keys::messageTypeOfWord(word);
+    return type < 0 ? DesignTreeNode::Info : static_cast<DesignTreeNode::MessageType>(type);
 }
 
 // The parts of a usable message that the reader does not take as they are.
@@ -405,9 +408,10 @@ void recordMessageParts(const ReadTrail& here, const MessageParts& parts) {
         const ReadTrail part = here.at(member);
         if (member == parts.type) {
             const char* word = stringOf(member);
-            if (std::strcmp(word, keys::info) != 0 && messageKind(word) == DesignTreeNode::Info)
+            if (keys::messageTypeOfWord(word) < 0)
                 recorder.record(part, ReportReason::MessageTypeChanged,
-                                "changed: was " + itemText(member) + ", now \"" + keys::info + "\"");
+                                "changed: was " + itemText(member) + ", now \"" +
+                                    keys::messageTypeWords[DesignTreeNode::Info] + "\"");
         } else if (member == parts.message) {
             std::size_t index = 0;
             for (const cJSON* e = member->child; kindOf(member) == cJSON_Array && e; e = e->next, ++index)
@@ -475,7 +479,7 @@ bool holdsValue(const Property& property, const cJSON* member) {
 bool recordMerge(const ReadTrail& trail, const Property* existing, const UTF8String& section,
                  const cJSON* member) {
     const int kind = storedKind(member);
-    if (!existing || kind < 0 || existing->getType() != kind) return false; // a new property is made
+    if (!existing || kind == noPropertyKind || existing->getType() != kind) return false; // a new property
     const PropertyImpl& found = *DesignTreeNodeImp::of(existing);
     const bool single = kindOf(member) != cJSON_Array;
     const bool replaces = single && (kind == Property::Null || existing->size() == 1);
@@ -545,15 +549,14 @@ void DesignTreeNodeImp::propertyFromJSON(const UTF8String& section, const cJSON*
 
 Property* DesignTreeNodeImp::storeFromJSON(const UTF8String& id, const cJSON* member,
                                            const UTF8String& section) {
-    switch (kindOf(member)) {
-    case cJSON_False:
-    case cJSON_True:
+    switch (storedKindOf(member, false)) {
+    case Property::Boolean:
         return createBooleanProperty(id, kindOf(member) == cJSON_True, section);
-    case cJSON_NULL:
+    case Property::Null:
         return createNullProperty(id, section);
-    case cJSON_Number:
+    case Property::Number:
         return createNumberProperty(id, member->valuedouble, section);
-    case cJSON_String: {
+    case Property::String: {
         StringProperty* property = createStringPropertyArray(id, section);
         auto* imp = static_cast<StringPropertyImpl*>(of(property));
         const char* text = stringOf(member) ? member->valuestring : "";
@@ -569,7 +572,6 @@ Property* DesignTreeNodeImp::storeFromJSON(const UTF8String& id, const cJSON* me
 
 Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8String& section,
                                            const cJSON* firstElement, const ReadTrail* trail) {
-    if (!firstElement) return createStringPropertyArray(id, section);
     // The first element alone decides the kind. Later elements of another kind keep their place with the
     // kind's neutral value: 0, false or the empty text.
     const auto replaced = [trail](const cJSON* element, const char* now) {
@@ -577,9 +579,8 @@ Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8Strin
             trail->recorder->record(trail->at(element), ReportReason::ElementReplaced,
                                     "changed: was " + itemText(element) + ", now " + now);
     };
-    switch (kindOf(firstElement)) {
-    case cJSON_False:
-    case cJSON_True: {
+    switch (storedKindOf(firstElement, true)) {
+    case Property::Boolean: {
         BooleanProperty* property = createBooleanPropertyArray(id, section);
         auto* imp = static_cast<BooleanPropertyImpl*>(of(property));
         for (const cJSON* e = firstElement; e; e = e->next) {
@@ -588,7 +589,7 @@ Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8Strin
         }
         return property;
     }
-    case cJSON_Number: {
+    case Property::Number: {
         NumberProperty* property = createNumberPropertyArray(id, section);
         auto* imp = static_cast<NumberPropertyImpl*>(of(property));
         for (const cJSON* e = firstElement; e; e = e->next) {
@@ -600,7 +601,7 @@ Property* DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8Strin
         }
         return property;
     }
-    case cJSON_String: {
+    case Property::String: {
         StringProperty* property = createStringPropertyArray(id, section);
         auto* imp = static_cast<StringPropertyImpl*>(of(property));
         for (const cJSON* e = firstElement; e; e = e->next) {

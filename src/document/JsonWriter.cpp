@@ -2,6 +2,7 @@
 #include "document/DocumentText.h"
 
 #include "document/NumberText.h"
+#include "document/WrittenShape.h"
 #include "platform/NumericLocale.h"
 #include "platform/WorkerThreads.h"
 #include "tree/DesignTreeNodeImp.h"
@@ -63,24 +64,8 @@ cJSON* addArray(cJSON* object, const char* key) {
 } // namespace
 
 const char* messageWord(DesignTreeNode::MessageType type) {
-    switch (type) {
-    case DesignTreeNode::Info:
-        return keys::info;
-    case DesignTreeNode::Warning:
-        return keys::warning;
-    case DesignTreeNode::Error:
-        return keys::error;
-    }
-    return nullptr;
+    return type >= 0 && type < keys::numberOfMessageTypes ? keys::messageTypeWords[type] : nullptr;
 }
-
-namespace {
-
-bool isWrittenAsArray(const PropertyImpl& property) {
-    return property.type != Property::Null && property.size() != 1;
-}
-
-} // namespace
 
 // By the written object's first "type" and "role" members, which are the node's first internal properties
 // of those identifiers (an array or a number is no word).
@@ -103,9 +88,9 @@ int writtenKind(const DesignTreeNodeImp& node) {
             role = word(imp);
         }
         // The constructors put both first: the rest is looked at only when they were removed.
-        if (typeSeen && (roleSeen || !typeTakesRole(type))) break;
+        if (typeSeen && (roleSeen || !keys::typeTakesRole(type))) break;
     }
-    return childKindOf(type, role);
+    return childKindOfWords(type, role);
 }
 
 namespace {
@@ -113,42 +98,22 @@ namespace {
 // Whether the document of the tree reads back, computed from the tree by the writer's own rules before
 // anything is built: its containers nest no deeper than cJSON reads (so the recursive writer never meets a
 // deep tree, and no pass over the item tree is needed), and every node below the root is one a reader
-// makes. A node's object at nesting n holds its attribute arrays and "messages", "properties" and
-// "children" at n + 1, messages and sections at n + 2, their arrays at n + 3; its children's objects are at
-// n + 2.
+// makes.
 DocumentText::Refusal readBack(const DesignTreeNodeImp& root, const DesignTreeNodeImp*& dropped) {
     std::vector<std::pair<const DesignTreeNodeImp*, int>> pending{{&root, 1}};
     while (!pending.empty()) {
         const auto [node, level] = pending.back();
         pending.pop_back();
-        if (node != &root && writtenKind(*node) < 0) {
+        if (node != &root && writtenKind(*node) == noNodeKind) {
             dropped = node;
             return DocumentText::Refusal::DroppedNode;
         }
         for (const DesignTreeNode* child : node->children)
-            pending.emplace_back(DesignTreeNodeImp::of(child), level + 2);
-        // Nothing inside a node's object nests more than three levels deeper: only a node near the limit
-        // needs a look at its properties and messages.
-        if (level + 3 <= CJSON_NESTING_LIMIT) continue;
-        int deepest = level;
-        const auto reach = [&deepest](int depth) { deepest = depth > deepest ? depth : deepest; };
-        for (const Property* property : node->properties) {
-            const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
-            const bool array = isWrittenAsArray(imp);
-            if (imp.section == DesignTreeNodeImp::internalSection()) {
-                if (array) reach(level + 1);
-            } else {
-                reach(level + (array ? 3 : 2));
-            }
-        }
-        if (!node->messages.empty()) reach(level + 1);
-        for (const DesignTreeMessage& message : node->messages) {
-            if (!messageWord(message.type)) continue;
-            const bool parts = !message.argument1.isEmpty() || !message.argument2.isEmpty();
-            reach(level + (parts ? 3 : 2));
-        }
-        if (!node->children.empty()) reach(level + 1);
-        if (deepest > CJSON_NESTING_LIMIT) return DocumentText::Refusal::TooDeep;
+            pending.emplace_back(DesignTreeNodeImp::of(child), level + childObjectDepth);
+        // Only a node near the limit needs a look at its properties and messages.
+        if (level + deepestOwnMember > CJSON_NESTING_LIMIT &&
+            level + deepestNesting(*node) > CJSON_NESTING_LIMIT)
+            return DocumentText::Refusal::TooDeep;
     }
     return DocumentText::Refusal::None;
 }
@@ -210,65 +175,44 @@ cJSON* writtenMessage(const DesignTreeNodeImp& node, int index) {
     const char* word = messageWord(message.type);
     if (!word) return nullptr; // a type outside the three is kept in memory but not written
     Items element(made(cJSON_CreateObject()), cJSON_Delete);
-    addMember(element.get(), keys::messageType, textItem(word));
-    addMember(element.get(), keys::messageCode, textItem(message.code.value()));
-    if (message.argument1.isEmpty() && message.argument2.isEmpty()) {
-        addMember(element.get(), keys::messageText, textItem(message.text.value()));
-        return element.release();
-    }
-    cJSON* parts = addArray(element.get(), keys::messageText);
-    addElement(parts, textItem(message.text.value()));
-    addElement(parts, textItem(message.argument1.value()));
-    if (!message.argument2.isEmpty()) addElement(parts, textItem(message.argument2.value()));
+    cJSON* parts = nullptr;
+    forEachMessagePart(message, word, [&element, &parts](const MessagePart& part) {
+        cJSON* text = textItem(part.text ? part.text->value() : part.word);
+        if (part.element < 0) return addMember(element.get(), part.key, text);
+        if (part.element == 0) parts = addArray(element.get(), part.key);
+        addElement(parts, text);
+    });
     return element.release();
 }
 
 namespace {
 
-// Everything of a node's object but its children: the internal section's members, "messages" and
-// "properties", in that order. Sections come in the order of their first property; past a few of them a map
-// finds each, so a node with many sections costs what its properties cost.
+// Everything of a node's object but its children, in the written shape.
 void ownMembersToJSON(const DesignTreeNodeImp& node, cJSON* object) {
-    constexpr std::size_t fewSections = 8;
-    std::vector<const UTF8String*> sections;
-    std::unordered_map<std::string_view, std::size_t> sectionIndex; // filled once there are many
-    const auto textOf = [](const UTF8String& text) { return std::string_view(text.value(), text.length()); };
-    for (const Property* property : node.properties) {
-        const UTF8String& section = DesignTreeNodeImp::of(property)->section;
-        if (section == DesignTreeNodeImp::internalSection()) continue;
-        if (sections.size() < fewSections) {
-            bool known = false;
-            for (const UTF8String* seen : sections) known = known || *seen == section;
-            if (!known) sections.push_back(&section);
-            continue;
+    cJSON* container = nullptr; // "messages", "properties" and a section, each after the one before
+    cJSON* properties = nullptr;
+    forEachWrittenMember(node, [&](const WrittenMember& member) {
+        switch (member.kind) {
+        case WrittenMember::Attribute:
+            return addProperty(object, *member.property);
+        case WrittenMember::Messages:
+            container = addArray(object, member.key);
+            return;
+        case WrittenMember::Message:
+            return addElement(container, writtenMessage(node, static_cast<int>(member.index)));
+        case WrittenMember::Properties:
+            properties = cJSON_CreateObject();
+            return addMember(object, member.key, properties);
+        case WrittenMember::Section:
+            container = cJSON_CreateObject();
+            return addMember(properties, member.key, container);
+        case WrittenMember::SectionProperty:
+            return addProperty(container, *member.property);
+        case WrittenMember::UnwrittenMessage:
+        case WrittenMember::Children: // the writer's pieces (PieceWriter)
+            return;
         }
-        if (sectionIndex.empty())
-            for (std::size_t i = 0; i < sections.size(); ++i) sectionIndex.emplace(textOf(*sections[i]), i);
-        if (sectionIndex.emplace(textOf(section), sections.size()).second) sections.push_back(&section);
-    }
-    node.sectionToJSON(DesignTreeNodeImp::internalSection(), object);
-    node.messagesToJSON(object);
-    if (sections.empty()) return;
-    cJSON* all = cJSON_CreateObject();
-    addMember(object, keys::properties, all);
-    if (sectionIndex.empty()) {
-        for (const UTF8String* section : sections) {
-            cJSON* members = cJSON_CreateObject();
-            addMember(all, section->value(), members);
-            node.sectionToJSON(*section, members);
-        }
-        return;
-    }
-    std::vector<cJSON*> members(sections.size());
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        members[i] = cJSON_CreateObject();
-        addMember(all, sections[i]->value(), members[i]);
-    }
-    for (const Property* property : node.properties) {
-        const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
-        if (imp.section == DesignTreeNodeImp::internalSection()) continue;
-        imp.addToJSON(members[sectionIndex.find(textOf(imp.section))->second]);
-    }
+    });
 }
 
 // About the bytes the node's own members print to; a text that needs many escapes prints to more.
@@ -374,8 +318,9 @@ WorkPlan planWork(const DesignTreeNodeImp& root, unsigned threads, std::size_t s
     }
     WorkPlan plan;
     // The check of what reads back runs beside the tasks: they must never meet a tree deeper than it lets
-    // through. A node at depth d has its object at nesting 2d + 1 and holds nothing deeper than 2d + 4.
-    if (total < 2 * smallest || 2 * deepest + 4 > CJSON_NESTING_LIMIT) return plan;
+    // through.
+    const std::size_t deepestNesting = childObjectDepth * deepest + 1 + deepestOwnMember;
+    if (total < 2 * smallest || deepestNesting > CJSON_NESTING_LIMIT) return plan;
     const std::size_t target = std::max<std::size_t>(total / (8 * std::size_t(threads)), smallest);
     const auto weight = [&order, total](std::size_t at) {
         const std::size_t end = order[at].end;
@@ -519,18 +464,6 @@ private:
 } // namespace
 
 void DesignTreeNodeImp::nodeToJSON(cJSON* object) const { PieceWriter(SIZE_MAX).node(*this, object); }
-
-void DesignTreeNodeImp::sectionToJSON(const UTF8String& section, cJSON* object) const {
-    for (const Property* property : properties)
-        if (of(property)->section == section) of(property)->addToJSON(object);
-}
-
-void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
-    if (messages.empty()) return;
-    cJSON* list = addArray(object, keys::messages);
-    for (std::size_t i = 0; i < messages.size(); ++i)
-        if (cJSON* element = writtenMessage(*this, static_cast<int>(i))) addElement(list, element);
-}
 
 DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes, unsigned threads,
                            std::size_t smallestShare) {

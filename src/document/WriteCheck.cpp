@@ -4,6 +4,7 @@
 #include "document/DocumentReportImp.h"
 #include "document/DocumentText.h"
 #include "document/TavrelImp.h"
+#include "document/WrittenShape.h"
 #include "platform/UTF8Sequence.h"
 #include "tree/DesignTreeNodeImp.h"
 #include "tree/FormatKeys.h"
@@ -35,24 +36,16 @@ bool isValidUTF8(const char* text, std::size_t length) {
     return true;
 }
 
-const char* kindWord(Type type) {
-    switch (type) {
-    case DesignTreeNode::Design:
-        return "design";
-    case DesignTreeNode::Folder:
-        return "folder";
-    case DesignTreeNode::Resource:
-        return "resource";
-    case DesignTreeNode::Geometry2d:
-        return "2D geometry";
-    case DesignTreeNode::Geometry3d:
-        return "3D geometry";
-    case DesignTreeNode::View2d:
-        return "2D view";
-    case DesignTreeNode::View3d:
-        return "3D view";
-    }
-    return "?";
+// A kind as a finding names it: its type word, after its role word in capitals for a kind that takes one
+// ("2D geometry").
+std::string kindWord(int kind) {
+    const keys::KindWords* words = keys::wordsOfKind(kind);
+    if (!words) return "?";
+    if (!words->role) return words->type;
+    std::string name(words->role);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A'); // ASCII, whatever the locale
+    return name + " " + words->type;
 }
 
 // A key as cJSON writes it: up to the first zero byte.
@@ -115,29 +108,15 @@ public:
         const DesignTreeNodeImp& node = *at.node;
         current = at.handle;
         report.placeNode(at.handle, at.step);
-        // The keys of the node object in writing order, to number repeated ones; the user sections in the
-        // order they first occur, each with its properties.
-        std::vector<const Property*> internal;
-        std::vector<std::pair<const UTF8String*, std::vector<const Property*>>> sections;
-        std::unordered_map<std::string_view, std::size_t, ViewHash> sectionIndex;
-        for (const Property* property : node.properties) {
-            const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
-            if (imp.section == DesignTreeNodeImp::internalSection()) {
-                if (!isLeftOut(imp)) internal.push_back(property);
-                continue;
-            }
-            const auto [entry, fresh] = sectionIndex.try_emplace(imp.section.view(), sections.size());
-            if (fresh) sections.push_back({&imp.section, {}});
-            sections[entry->second].second.push_back(property);
-        }
+        // The members in writing order; the keys of the node object counted, to number repeated ones.
+        std::vector<WrittenMember> members;
+        members.reserve(node.properties.size() + node.messages.size() + 3);
         KeyCounts counts;
-        counts.reserve(internal.size() + 3);
-        for (const Property* property : internal) ++counts[key(*property)].total;
-        const bool hasMessages = node.numberOfMessages() > 0;
-        const bool hasChildren = !node.children.empty();
-        if (hasMessages) ++counts[keys::messages].total;
-        if (!sections.empty()) ++counts[keys::properties].total;
-        if (hasChildren) ++counts[keys::children].total;
+        counts.reserve(node.properties.size() + 3);
+        forEachWrittenMember(node, [&](const WrittenMember& member) {
+            members.push_back(member);
+            if (inObject(member)) ++counts[member.key].total;
+        });
         Place self(report, at.step);
         const auto memberAt = [&](std::string_view name) {
             KeyCount& count = counts[name];
@@ -149,9 +128,11 @@ public:
         // A subtree readers skip has one finding, at its top; its nodes still have their paths.
         const bool quiet = at.quiet || (!root && !readsAsItself(node, at.step));
         if (quiet) {
-            for (const Property* property : internal)
-                if (key(*property) == keys::children) memberAt(keys::children);
-            if (hasChildren) placeChildren(node, memberAt(keys::children).step(), true);
+            for (const WrittenMember& member : members) {
+                if (!inObject(member) || member.key != std::string_view(keys::children)) continue;
+                Place here = memberAt(member.key);
+                if (member.kind == WrittenMember::Children) placeChildren(node, here.step(), true);
+            }
             return;
         }
 
@@ -162,48 +143,57 @@ public:
             firstRead.emplace(keyOf(DesignTreeNodeImp::of(made)->id), read.size());
             read.push_back({made->getType(), unmade, false});
         }
-        for (const Property* property : internal) {
-            const PropertyImpl& imp = *DesignTreeNodeImp::of(property);
-            Place here = memberAt(key(*property));
-            if (imp.id == keys::children || imp.id == keys::properties || imp.id == keys::messages)
-                add(here, ReportReason::ReservedIdentifier,
-                    "changed: an attribute named " + quotedText(imp.id.value(), imp.id.length()) +
-                        " is read back as the node's own " + imp.id.value() + ", not as an attribute");
-            else
-                checkProperty(*property, here, read, firstRead);
-        }
-        if (hasMessages) {
-            Place messages = memberAt(keys::messages);
-            checkMessages(node, messages);
-        }
-        if (!sections.empty()) {
-            Place base = memberAt(keys::properties);
-            for (auto& [section, members] : sections) {
-                Place sectionPlace(report, base.step(), memberPart(section->value(), section->length(), 0));
-                checkText(*section, sectionPlace, "section name");
-                // A reader finds or creates each key within its own section.
-                std::unordered_map<std::string_view, std::size_t, ViewHash> firstInSection;
-                firstInSection.reserve(members.size());
-                // One lookup per member: the counts' entries stay where they are while the map grows.
-                KeyCounts inSection;
-                inSection.reserve(members.size());
-                std::vector<KeyCount*> countOf;
-                countOf.reserve(members.size());
-                for (const Property* p : members) {
-                    KeyCount& count = inSection[key(*p)];
-                    ++count.total;
-                    countOf.push_back(&count);
-                }
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    const std::string_view name = key(*members[i]);
-                    const int occurrence = ++countOf[i]->seen;
-                    Place here(report, sectionPlace.step(),
-                               memberPart(name.data(), name.size(), countOf[i]->total > 1 ? occurrence : 0));
-                    checkProperty(*members[i], here, read, firstInSection);
-                }
+        std::unique_ptr<Place> list, sectionPlace; // "messages" or "properties", and the section
+        // A reader finds or creates each key within its own section.
+        std::unordered_map<std::string_view, std::size_t, ViewHash> firstInSection;
+        KeyCounts inSection;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            const WrittenMember& member = members[m];
+            switch (member.kind) {
+            case WrittenMember::Attribute: {
+                const PropertyImpl& imp = *member.property;
+                Place here = memberAt(member.key);
+                if (imp.id == keys::children || imp.id == keys::properties || imp.id == keys::messages)
+                    add(here, ReportReason::ReservedIdentifier,
+                        "changed: an attribute named " + quotedText(imp.id.value(), imp.id.length()) +
+                            " is read back as the node's own " + imp.id.value() + ", not as an attribute");
+                else
+                    checkProperty(member, here, read, firstRead);
+                break;
+            }
+            case WrittenMember::Messages:
+            case WrittenMember::Properties:
+                list = std::make_unique<Place>(memberAt(member.key));
+                break;
+            case WrittenMember::Message:
+            case WrittenMember::UnwrittenMessage:
+                checkMessage(member, *list);
+                break;
+            case WrittenMember::Section: {
+                sectionPlace = std::make_unique<Place>(report, list->step(),
+                                                       memberPart(member.key, std::strlen(member.key), 0));
+                checkText(*member.section, *sectionPlace, "section name");
+                firstInSection.clear();
+                inSection.clear();
+                for (std::size_t k = m + 1;
+                     k < members.size() && members[k].kind == WrittenMember::SectionProperty; ++k)
+                    ++inSection[members[k].key].total;
+                break;
+            }
+            case WrittenMember::SectionProperty: {
+                const std::string_view name = member.key;
+                KeyCount& count = inSection[name];
+                const int occurrence = ++count.seen;
+                Place here(report, sectionPlace->step(),
+                           memberPart(name.data(), name.size(), count.total > 1 ? occurrence : 0));
+                checkProperty(member, here, read, firstInSection);
+                break;
+            }
+            case WrittenMember::Children:
+                placeChildren(node, memberAt(member.key).step(), false);
+                break;
             }
         }
-        if (hasChildren) placeChildren(node, memberAt(keys::children).step(), false);
     }
 
     // On the stack in reverse, so that they come off in document order.
@@ -245,22 +235,28 @@ private:
         const int made = writtenKind(node);
         if (made == node.type) return true;
         Place here(report, step);
-        if (made < 0)
+        if (made == noNodeKind)
             add(here, ReportReason::SkippedByReaders,
                 std::string("dropped: its \"type\" or \"role\" was changed, so readers skip this ") +
                     kindWord(node.type) + " with its subtree");
         else
             add(here, ReportReason::SkippedByReaders,
                 std::string("changed: its \"type\" or \"role\" was changed, so this ") + kindWord(node.type) +
-                    " reads back as a " + kindWord(static_cast<Type>(made)));
+                    " reads back as a " + kindWord(made));
         return false;
     }
 
-    void checkProperty(const Property& handle, Place& path, std::vector<ReadBack>& read,
+    // The members of the node's object itself.
+    static bool inObject(const WrittenMember& member) {
+        return member.kind == WrittenMember::Attribute || member.kind == WrittenMember::Messages ||
+               member.kind == WrittenMember::Properties || member.kind == WrittenMember::Children;
+    }
+
+    void checkProperty(const WrittenMember& member, Place& path, std::vector<ReadBack>& read,
                        std::unordered_map<std::string_view, std::size_t, ViewHash>& firstRead) {
-        const PropertyImpl& imp = *DesignTreeNodeImp::of(&handle);
+        const PropertyImpl& imp = *member.property;
         checkText(imp.id, path, "identifier");
-        const bool array = imp.type != Property::Null && imp.size() != 1;
+        const bool array = member.isArray();
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(imp.size()); ++i) {
             if (imp.type == Property::Number) {
                 const double value = static_cast<const NumberPropertyImpl&>(imp)[i];
@@ -281,7 +277,8 @@ private:
             }
         }
         int kind = imp.type;
-        if (imp.size() == 0 && imp.type != Property::String && imp.type != Property::Null) {
+        // [] reads back as a string property.
+        if (array && imp.size() == 0 && imp.type != Property::String) {
             kind = Property::String;
             add(path, ReportReason::EmptyArrayKind,
                 std::string("changed: a ") + (imp.type == Property::Number ? "number" : "boolean") +
@@ -300,7 +297,7 @@ private:
             earlier.claimed = true; // the constructor's own attribute, set again
             earlier.step = path.step();
             // Only a single value replaces the one the new node has; an array is appended to it.
-            if (imp.size() != 1)
+            if (array)
                 add(path, ReportReason::SameIdentifier,
                     "changed: written as an array, which reads back after the value a new node already has "
                     "for this attribute");
@@ -313,36 +310,33 @@ private:
                 ", an earlier property with this identifier");
     }
 
-    void checkMessages(const DesignTreeNodeImp& node, Place& base) {
-        std::size_t written = 0;
-        for (std::size_t i = 0; i < node.messages.size(); ++i) {
-            const DesignTreeMessage& message = node.messages[i];
-            Place at = base.element(written);
-            if (!messageWord(message.type)) {
-                report.placeMessage(current, -2);
-                add(at, ReportReason::MessageNotWritten,
-                    "dropped: message " + std::to_string(i) + " has the type " +
-                        std::to_string(static_cast<long>(message.type)) +
-                        ", not Info, Warning or Error, and is not written");
-                continue;
-            }
-            ++written;
-            report.placeMessage(current, at.step());
-            if (writtenWhole(message.code) && writtenWhole(message.text) && writtenWhole(message.argument1) &&
-                writtenWhole(message.argument2))
-                continue;
-            Place code = at.member(keys::messageCode);
-            checkText(message.code, code, "code");
-            Place text = at.member(keys::messageText);
-            if (message.argument1.isEmpty() && message.argument2.isEmpty()) {
-                checkText(message.text, text, "text");
-                continue;
-            }
-            Place first = text.element(0), second = text.element(1), third = text.element(2);
-            checkText(message.text, first, "text");
-            checkText(message.argument1, second, "argument");
-            if (!message.argument2.isEmpty()) checkText(message.argument2, third, "argument");
+    void checkMessage(const WrittenMember& member, Place& base) {
+        const DesignTreeMessage& message = *member.message;
+        Place at = base.element(member.element);
+        if (member.kind == WrittenMember::UnwrittenMessage) {
+            report.placeMessage(current, -2);
+            add(at, ReportReason::MessageNotWritten,
+                "dropped: message " + std::to_string(member.index) + " has the type " +
+                    std::to_string(static_cast<long>(message.type)) +
+                    ", not Info, Warning or Error, and is not written");
+            return;
         }
+        report.placeMessage(current, at.step());
+        if (writtenWhole(message.code) && writtenWhole(message.text) && writtenWhole(message.argument1) &&
+            writtenWhole(message.argument2))
+            return;
+        static const char* const what[] = {"type", "code", "text", "argument"};
+        std::unique_ptr<Place> text; // the member that holds an array
+        forEachMessagePart(message, member.word, [&](const MessagePart& part) {
+            if (!part.text) return;
+            if (part.element < 0) {
+                Place here = at.member(part.key);
+                return checkText(*part.text, here, what[part.role]);
+            }
+            if (part.element == 0) text = std::make_unique<Place>(at.member(part.key));
+            Place here = text->element(static_cast<std::size_t>(part.element));
+            checkText(*part.text, here, what[part.role]);
+        });
     }
 
     // Texts of plain ASCII without zero bytes, the common case, need no closer look.

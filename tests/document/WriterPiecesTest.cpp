@@ -4,6 +4,7 @@
 // share the work, on every tree the tests have (the corpora, the fixtures and generated shapes).
 
 #include "document/DocumentText.h"
+#include "document/WrittenShape.h"
 #include "support/TestSupport.h"
 #include "tree/DesignTreeNodeImp.h"
 
@@ -236,6 +237,41 @@ TEST(WriterPieces, EachMessageAndValueIsWrittenAsInTheDocument) {
         ASSERT_NE(text.text(), nullptr);
         std::unique_ptr<cJSON, void (*)(cJSON*)> parsed(cJSON_Parse(text.text()), cJSON_Delete);
         expectPartsAsInDocument(document, parsed.get(), "seed " + std::to_string(seed));
+    }
+}
+
+// Containers below `item` (0 for a scalar or an empty container's own level), the children left out.
+int nestingBelow(const cJSON* item) {
+    int deepest = 0;
+    for (const cJSON* part = item->child; part; part = part->next) {
+        if (part->string && std::strcmp(part->string, "children") == 0) continue;
+        if (cJSON_IsArray(part) || cJSON_IsObject(part)) deepest = std::max(deepest, 1 + nestingBelow(part));
+    }
+    return deepest;
+}
+
+void expectNestingAsWritten(const DesignTreeNode& node, const cJSON* object) {
+    const DesignTreeNodeImp& imp = *DesignTreeNodeImp::of(&node);
+    const int written = std::max(nestingBelow(object), node.numberOfChildren() > 0 ? 1 : 0);
+    EXPECT_EQ(deepestNesting(imp), written);
+    EXPECT_LE(deepestNesting(imp), deepestOwnMember);
+    const cJSON* child = cJSON_GetObjectItemCaseSensitive(object, "children");
+    child = child ? child->child : nullptr;
+    for (int i = 0; i < node.numberOfChildren() && child; ++i, child = child->next)
+        expectNestingAsWritten(*node.getChild(i), child);
+}
+
+// The depth check's nesting is the written objects' own, message forms and value arrays included.
+TEST(WriterPieces, TheDeepestNestingOfEachNodeIsThatOfItsWrittenObject) {
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        Tavrel document("generated", "");
+        Shapes(seed).fill(document, 0);
+        document.addMessage(DesignTreeNode::Error, "t", "c", "a", "b");
+        document.createResourceNode()->createNumberPropertyArray("empty", "user")->addValue(1);
+        const DocumentText text(*DesignTreeNodeImp::of(&document));
+        ASSERT_NE(text.text(), nullptr);
+        std::unique_ptr<cJSON, void (*)(cJSON*)> parsed(cJSON_Parse(text.text()), cJSON_Delete);
+        expectNestingAsWritten(document, parsed.get());
     }
 }
 
