@@ -194,7 +194,7 @@ def test_findings_are_counted_by_who_found_them(driver, make_page):
     open_page(driver, url)
     counts = driver.execute_script(
         "const f = JSON.parse(document.getElementById('tavrel-data').textContent).findings;"
-        "return [f.filter(x => x[3] === 'reader').length, f.filter(x => x[3] === 'writer').length]")
+        "return [f.filter(x => !x.w).length, f.filter(x => x.w).length]")
     assert counts[0] and counts[1]
     header = " ".join(driver.find_element(By.ID, "doc-counts").text.split())
     assert "reader %d findings" % counts[0] in header and "writer %d finding" % counts[1] in header
