@@ -7,6 +7,8 @@
 #include "NodeText.h"
 #include "Text.h"
 
+#include <tavrel/DocumentFormat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,35 +26,13 @@ namespace {
 
 constexpr long none = -1;
 
-bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence at `text[i]`, 0 when there is none.
-std::size_t sequenceLength(const unsigned char* text, std::size_t i, std::size_t length) {
-    const unsigned char lead = text[i];
-    if (lead < 0x80) return 1;
-    std::size_t size = lead >= 0xC2 && lead <= 0xDF   ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-    if (size == 0 || i + size > length) return 0;
-    for (std::size_t k = 1; k < size; ++k)
-        if (!continuation(text[i + k])) return 0;
-    const unsigned char second = text[i + 1];
-    // Overlong forms, surrogates and code points beyond U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 0;
-    return size;
-}
-
 // A document's text as the page can show it: every byte that is not part of well-formed UTF-8 becomes
 // U+FFFD, so that the page itself stays valid UTF-8 and the reader sees where the bytes were.
 std::string shownText(const char* text, std::size_t length) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::string out;
     out.reserve(length);
     for (std::size_t i = 0; i < length;) {
-        const std::size_t size = sequenceLength(bytes, i, length);
+        const std::size_t size = DocumentFormat::utf8SequenceLength(text + i, length - i);
         if (size == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -114,7 +94,7 @@ cJSON* numberItem(int value) { return cJSON_CreateNumber(value); }
 // A number as the library writes it; one that JSON cannot hold by its name, as the library writes it.
 std::string shownNumber(double value) {
     if (!std::isfinite(value)) return numberText(value) + " (written as null)";
-    return DocumentReport::writtenNumber(value).toStdString();
+    return DocumentFormat::writtenNumber(value).toStdString();
 }
 
 // Texts that recur on every node, such as section names, as their index in one list.
@@ -146,12 +126,13 @@ constexpr int warningBit = 1, errorBit = 2;
 class MessageTypes {
 public:
     MessageTypes() {
-        for (const auto type : {DesignTreeNode::Info, DesignTreeNode::Warning, DesignTreeNode::Error}) of(type);
+        for (const auto type : {DesignTreeNode::Info, DesignTreeNode::Warning, DesignTreeNode::Error})
+            of(type);
     }
     std::size_t of(DesignTreeNode::MessageType type) {
         const auto found = index.emplace(static_cast<int>(type), types.size());
         if (found.second) {
-            const char* word = messageTypeName(type);
+            const char* word = DocumentFormat::messageTypeWord(type);
             types.push_back({word ? word : "type " + std::to_string(type),
                              type == DesignTreeNode::Error     ? errorBit
                              : type == DesignTreeNode::Warning ? warningBit
@@ -208,8 +189,9 @@ cJSON* propertyItem(const Property& property, Names& sections) {
             break;
         }
         case Property::Number:
-            addElement(values, cJSON_CreateString(
-                                   shownNumber(static_cast<const NumberProperty&>(property).getValue(i)).c_str()));
+            addElement(values,
+                       cJSON_CreateString(
+                           shownNumber(static_cast<const NumberProperty&>(property).getValue(i)).c_str()));
             break;
         case Property::Boolean:
             addElement(values, cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(i)));
@@ -389,7 +371,7 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
     const Property& property = *node.getProperty(index);
     UTF8String section, id;
     property.getSection(section);
-    if (section != Property::sInternal) return false;
+    if (section != DocumentFormat::internalSection()) return false;
     property.getID(id);
     const int which = id == "name" ? 0 : id == "guid" ? 1 : id == "type" ? 2 : -1;
     if (which < 0 || seen[which]) return false;
@@ -401,7 +383,8 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
     return word == kindTypeWord(node.getType());
 }
 
-// The attributes the page names, by their key, and the design's that its header shows.
+// The names the page gives the library's attributes (DocumentFormat::attributeKey), by their key, and the
+// design's attributes that its header shows.
 const struct {
     const char* key;
     const char* label;
@@ -472,21 +455,25 @@ ShownChange shownChange(Finding::Change change) {
 // The words record: what the page's script knows of the format, it learns from here.
 void addWords(cJSON* data) {
     cJSON* words = addObject(data, "words");
-    addField(words, "internal", textItem(std::string(Property::sInternal)));
+    addField(words, "internal", textItem(std::string(DocumentFormat::internalSection())));
     cJSON* kinds = addArray(words, "kinds");
     for (int kind = DesignTreeNode::Design; kind <= DesignTreeNode::View3d; ++kind)
-        addElement(kinds, cJSON_CreateString(kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind))));
+        addElement(kinds,
+                   cJSON_CreateString(kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind))));
     cJSON* propertyKinds = addArray(words, "propertyKinds");
     for (int kind = Property::String; kind <= Property::Null; ++kind)
-        addElement(propertyKinds,
-                   cJSON_CreateString(propertyKindName(static_cast<Property::PropertyType>(kind))));
+        addElement(propertyKinds, cJSON_CreateString(DocumentFormat::propertyKindWord(
+                                      static_cast<Property::PropertyType>(kind))));
     addField(words, "text", numberItem(Property::String));
     addField(words, "number", numberItem(Property::Number));
     addField(words, "boolean", numberItem(Property::Boolean));
     addField(words, "null", numberItem(Property::Null));
+    // The library's attribute keys, each the page has a name for.
     cJSON* labels = addObject(words, "labels");
-    for (const auto& attribute : attributeLabels)
-        addField(labels, attribute.key, cJSON_CreateString(attribute.label));
+    for (int k = 0; k < DocumentFormat::numberOfAttributeKeys(); ++k)
+        for (const auto& attribute : attributeLabels)
+            if (std::strcmp(attribute.key, DocumentFormat::attributeKey(k)) == 0)
+                addField(labels, attribute.key, cJSON_CreateString(attribute.label));
     addField(words, "error", numberItem(errorBit));
     addField(words, "warning", numberItem(warningBit));
     cJSON* changeKinds = addArray(words, "changeKinds");
@@ -510,7 +497,8 @@ void addFacts(cJSON* data, const DesignTreeNode& design) {
             UTF8String section, id;
             property.getSection(section);
             property.getID(id);
-            if (section != Property::sInternal || id != attribute.key || property.getType() != Property::String)
+            if (section != DocumentFormat::internalSection() || id != attribute.key ||
+                property.getType() != Property::String)
                 continue;
             if (property.size() > 0) {
                 UTF8String value;
@@ -562,13 +550,14 @@ JsonTree treeData(const PageTree& tree, const std::string& source, std::string& 
             addElement(own, propertyItem(property, sections));
             UTF8String section;
             property.getSection(section);
-            if (section == Property::sInternal) continue;
+            if (section == DocumentFormat::internalSection()) continue;
             ++userProperties;
             userSections.emplace(std::string(section.value(), section.length()), true);
         }
         cJSON* said = addArray(both.get(), "m");
         int flags = 0;
-        for (int k = 0; k < node.numberOfMessages(); ++k) addElement(said, messageItem(node, k, types, flags));
+        for (int k = 0; k < node.numberOfMessages(); ++k)
+            addElement(said, messageItem(node, k, types, flags));
         addElement(severity, numberItem(flags));
         if (cJSON_GetArraySize(own) || cJSON_GetArraySize(said)) {
             // cJSON writes a line break inside a string as \n: the text is one line.
@@ -647,8 +636,9 @@ void addChange(JsonList& changes, JsonList& removed, long& removedCount, const F
         addField(item.get(), "g", textItem(memberOf(from, "guid")));
         const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
         addField(item.get(), "c", cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
-        addField(item.get(), "a",
-                 numberItem(finding.followsB.empty() ? none : static_cast<long>(nodeOfPath(b, finding.followsB))));
+        addField(
+            item.get(), "a",
+            numberItem(finding.followsB.empty() ? none : static_cast<long>(nodeOfPath(b, finding.followsB))));
         removed.add(item.release());
         ghost = removedCount++;
     } else if (finding.inA && finding.change != Finding::Change::Moved) {

@@ -202,7 +202,8 @@ std::string scriptText(const std::string& page, const std::string& id) {
 
 std::vector<std::string> keysOf(const cJSON* object) {
     std::vector<std::string> keys;
-    for (const cJSON* item = object ? object->child : nullptr; item; item = item->next) keys.push_back(item->string);
+    for (const cJSON* item = object ? object->child : nullptr; item; item = item->next)
+        keys.push_back(item->string);
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -215,7 +216,8 @@ void expectRecord(const cJSON* description, const char* kind, const cJSON* recor
     met.push_back(kind);
 }
 
-void expectEach(const cJSON* description, const char* kind, const cJSON* list, std::vector<std::string>& met) {
+void expectEach(const cJSON* description, const char* kind, const cJSON* list,
+                std::vector<std::string>& met) {
     ASSERT_TRUE(cJSON_IsArray(list)) << kind;
     for (const cJSON* record = list->child; record; record = record->next)
         expectRecord(description, kind, record, met);
@@ -254,7 +256,8 @@ TEST(HtmlPageTest, ThePagesRecordsAreTheOnesTheirDescriptionNames) {
         expectEach(description.get(), "removed", cJSON_GetObjectItem(d, "removed"), met);
         const std::string details = scriptText(page, "tavrel-details");
         std::size_t lines = 0;
-        for (std::size_t at = 0, end; (end = details.find('\n', at)) != std::string::npos; at = end + 1, ++lines) {
+        for (std::size_t at = 0, end; (end = details.find('\n', at)) != std::string::npos;
+             at = end + 1, ++lines) {
             if (end == at) continue;
             const Json line(cJSON_Parse(details.substr(at, end - at).c_str()), cJSON_Delete);
             expectRecord(description.get(), "details", line.get(), met);
@@ -265,5 +268,6 @@ TEST(HtmlPageTest, ThePagesRecordsAreTheOnesTheirDescriptionNames) {
             << "a line per node";
     }
     for (const cJSON* kind = description->child; kind; kind = kind->next)
-        EXPECT_NE(std::find(met.begin(), met.end(), kind->string), met.end()) << kind->string << " never made";
+        EXPECT_NE(std::find(met.begin(), met.end(), kind->string), met.end())
+            << kind->string << " never made";
 }
