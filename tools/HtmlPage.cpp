@@ -7,10 +7,10 @@
 #include "NodeText.h"
 #include "Text.h"
 
+#include <tavrel/DocumentFormat.h>
+
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -24,35 +24,13 @@ namespace {
 
 constexpr long none = -1;
 
-bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence at `text[i]`, 0 when there is none.
-std::size_t sequenceLength(const unsigned char* text, std::size_t i, std::size_t length) {
-    const unsigned char lead = text[i];
-    if (lead < 0x80) return 1;
-    std::size_t size = lead >= 0xC2 && lead <= 0xDF   ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-    if (size == 0 || i + size > length) return 0;
-    for (std::size_t k = 1; k < size; ++k)
-        if (!continuation(text[i + k])) return 0;
-    const unsigned char second = text[i + 1];
-    // Overlong forms, surrogates and code points beyond U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 0;
-    return size;
-}
-
 // A document's text as the page can show it: every byte that is not part of well-formed UTF-8 becomes
 // U+FFFD, so that the page itself stays valid UTF-8 and the reader sees where the bytes were.
 std::string shownText(const char* text, std::size_t length) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::string out;
     out.reserve(length);
     for (std::size_t i = 0; i < length;) {
-        const std::size_t size = sequenceLength(bytes, i, length);
+        const std::size_t size = DocumentFormat::utf8SequenceLength(text + i, length - i);
         if (size == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -71,49 +49,51 @@ cJSON* textItem(const std::string& text) {
     return cJSON_CreateString(shownText(text.data(), text.size()).c_str());
 }
 
-bool sameBits(double a, double b) {
-    std::uint64_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
+// cJSON answers null when it runs out of memory: the page then fails as a whole (std::bad_alloc, which
+// the tool reports), as the library's writer does, never with parts missing.
+cJSON* made(cJSON* item) {
+    if (!item) throw std::bad_alloc();
+    return item;
 }
 
-// Numbers as the library writes them: cJSON's text wherever it reads back exactly, which the library keeps;
-// for the rest the library itself is asked, through a one-property document it prints.
-class NumberTexts {
-public:
-    NumberTexts() : scratch(UTF8String("{}")), probe(scratch.createNumberProperty("n", 0, "x")) {}
-
-    std::string of(double value) {
-        if (!std::isfinite(value)) return numberText(value) + " (written as null)";
-        // cJSON writes a whole number below 10^15 as its digits, and 15 significant digits where they
-        // read back: the same texts without an item and its print, which most numbers take. -0 is
-        // neither: cJSON drops its sign.
-        if (value == std::floor(value) && std::fabs(value) < 1e15 && (value != 0 || !std::signbit(value)))
-            return std::to_string(static_cast<long long>(value));
-        char shortest[32];
-        std::snprintf(shortest, sizeof shortest, "%1.15g", value);
-        if (sameBits(std::strtod(shortest, nullptr), value)) return shortest;
-        cJSON* item = cJSON_CreateNumber(value);
-        char* printed = cJSON_PrintUnformatted(item);
+void addElement(cJSON* array, cJSON* item) {
+    made(item);
+    if (!cJSON_AddItemToArray(array, item)) {
         cJSON_Delete(item);
-        std::string text = printed ? printed : "";
-        cJSON_free(printed);
-        if (!text.empty() && sameBits(std::strtod(text.c_str(), nullptr), value)) return text;
-        probe->setValue(value);
-        UTF8String json;
-        if (!scratch.toJSON(json)) return numberText(value);
-        const std::string written(json.value(), json.length());
-        const std::size_t start = written.rfind("\"n\":");
-        const std::size_t end = written.find('}', start);
-        if (start == std::string::npos || end == std::string::npos) return numberText(value);
-        return written.substr(start + 4, end - start - 4);
+        throw std::bad_alloc();
     }
+}
 
-private:
-    Tavrel scratch;
-    NumberProperty* probe;
-};
+// `key` is a field name of tools/html/records.json, a constant: referenced, not copied.
+void addField(cJSON* record, const char* key, cJSON* item) {
+    made(item);
+    if (!cJSON_AddItemToObjectCS(record, key, item)) {
+        cJSON_Delete(item);
+        throw std::bad_alloc();
+    }
+}
+
+cJSON* addArray(cJSON* record, const char* key) {
+    cJSON* array = cJSON_CreateArray();
+    addField(record, key, array);
+    return array;
+}
+
+cJSON* addObject(cJSON* record, const char* key) {
+    cJSON* object = cJSON_CreateObject();
+    addField(record, key, object);
+    return object;
+}
+
+cJSON* numberItem(std::size_t value) { return cJSON_CreateNumber(static_cast<double>(value)); }
+cJSON* numberItem(long value) { return cJSON_CreateNumber(static_cast<double>(value)); }
+cJSON* numberItem(int value) { return cJSON_CreateNumber(value); }
+
+// A number as the library writes it; one that JSON cannot hold by its name, as the library writes it.
+std::string shownNumber(double value) {
+    if (!std::isfinite(value)) return numberText(value) + " (written as null)";
+    return DocumentFormat::writtenNumber(value).toStdString();
+}
 
 // Texts that recur on every node, such as section names, as their index in one list.
 class Names {
@@ -121,7 +101,14 @@ public:
     explicit Names(cJSON* list) : list(list) {}
     std::size_t of(const UTF8String& name) {
         const auto found = index.emplace(std::string(name.value(), name.length()), index.size());
-        if (found.second) cJSON_AddItemToArray(list, textItem(name));
+        if (found.second) {
+            try {
+                addElement(list, textItem(name));
+            } catch (...) {
+                index.erase(found.first);
+                throw;
+            }
+        }
         return found.first->second;
     }
 
@@ -130,53 +117,106 @@ private:
     std::unordered_map<std::string, std::size_t> index;
 };
 
-// A property as [section, identifier, kind, values...]: the section by its index in the list of sections,
-// the kind as its number, numbers as the library's texts.
-cJSON* propertyItem(const Property& property, Names& sections, NumberTexts& numbers) {
-    cJSON* item = cJSON_CreateArray();
+// The severity bits of a node's messages (words.error, words.warning).
+constexpr int warningBit = 1, errorBit = 2;
+
+// The message types met, the library's three first, each with its messageType record's facts.
+class MessageTypes {
+public:
+    MessageTypes() {
+        for (const auto type : {DesignTreeNode::Info, DesignTreeNode::Warning, DesignTreeNode::Error})
+            of(type);
+    }
+    std::size_t of(DesignTreeNode::MessageType type) {
+        const auto found = index.emplace(static_cast<int>(type), types.size());
+        if (found.second) {
+            const char* word = DocumentFormat::messageTypeWord(type);
+            types.push_back({word ? word : "type " + std::to_string(type),
+                             type == DesignTreeNode::Error     ? errorBit
+                             : type == DesignTreeNode::Warning ? warningBit
+                                                               : 0,
+                             0, word != nullptr});
+        }
+        return found.first->second;
+    }
+    int severity(std::size_t at) const { return types[at].severity; }
+    void count(std::size_t at) { ++types[at].count; }
+    // The messageType records.
+    cJSON* records() const {
+        JsonTree list(made(cJSON_CreateArray()));
+        for (const Type& type : types) {
+            cJSON* record = cJSON_CreateObject();
+            addElement(list.get(), record);
+            addField(record, "w", textItem(type.word));
+            addField(record, "s", numberItem(type.severity));
+            addField(record, "n", numberItem(type.count));
+            addField(record, "k", cJSON_CreateBool(type.known));
+        }
+        return list.release();
+    }
+
+private:
+    struct Type {
+        std::string word;
+        int severity;
+        std::size_t count;
+        bool known;
+    };
+    std::vector<Type> types;
+    std::unordered_map<int, std::size_t> index;
+};
+
+// A property record (tools/html/records.json): the section by its index in the list of sections, the kind
+// as its number, numbers as the library's texts.
+cJSON* propertyItem(const Property& property, Names& sections) {
+    JsonTree item(made(cJSON_CreateObject()));
     UTF8String section, id;
     property.getSection(section);
     property.getID(id);
-    cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(sections.of(section))));
-    cJSON_AddItemToArray(item, textItem(id));
-    cJSON_AddItemToArray(item, cJSON_CreateNumber(property.getType()));
-    if (property.getType() == Property::Null) return item;
+    addField(item.get(), "s", numberItem(sections.of(section)));
+    addField(item.get(), "i", textItem(id));
+    addField(item.get(), "t", numberItem(property.getType()));
+    cJSON* values = addArray(item.get(), "v");
+    if (property.getType() == Property::Null) return item.release();
     for (int i = 0; i < property.size(); ++i) {
         switch (property.getType()) {
         case Property::String: {
             UTF8String value;
             static_cast<const StringProperty&>(property).getValue(value, i);
-            cJSON_AddItemToArray(item, textItem(value));
+            addElement(values, textItem(value));
             break;
         }
         case Property::Number:
-            cJSON_AddItemToArray(
-                item, cJSON_CreateString(
-                          numbers.of(static_cast<const NumberProperty&>(property).getValue(i)).c_str()));
+            addElement(values,
+                       cJSON_CreateString(
+                           shownNumber(static_cast<const NumberProperty&>(property).getValue(i)).c_str()));
             break;
         case Property::Boolean:
-            cJSON_AddItemToArray(item,
-                                 cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(i)));
+            addElement(values, cJSON_CreateBool(static_cast<const BooleanProperty&>(property).getValue(i)));
             break;
         case Property::Null:
             break;
         }
     }
-    return item;
+    return item.release();
 }
 
-// A message as [type, code, text, argument 1, argument 2].
-cJSON* messageItem(const DesignTreeNode& node, int index, DesignTreeNode::MessageType& type) {
+// A message record; its type is counted.
+cJSON* messageItem(const DesignTreeNode& node, int index, MessageTypes& types, int& severity) {
     UTF8String text, code, argument1, argument2;
+    DesignTreeNode::MessageType type{};
     node.getMessage(index, type, text, code, argument1, argument2);
-    const char* word = messageTypeName(type);
-    cJSON* item = cJSON_CreateArray();
-    cJSON_AddItemToArray(item, cJSON_CreateString(word ? word : ("type " + std::to_string(type)).c_str()));
-    cJSON_AddItemToArray(item, textItem(code));
-    cJSON_AddItemToArray(item, textItem(text));
-    cJSON_AddItemToArray(item, textItem(argument1));
-    cJSON_AddItemToArray(item, textItem(argument2));
-    return item;
+    const std::size_t at = types.of(type);
+    types.count(at);
+    severity |= types.severity(at);
+    JsonTree item(made(cJSON_CreateObject()));
+    addField(item.get(), "t", numberItem(at));
+    addField(item.get(), "c", textItem(code));
+    addField(item.get(), "x", textItem(text));
+    cJSON* arguments = addArray(item.get(), "a");
+    addElement(arguments, textItem(argument1));
+    addElement(arguments, textItem(argument2));
+    return item.release();
 }
 
 // FNV-1a, a byte at a time, so that a path's prefixes get their hashes as it is read.
@@ -306,7 +346,7 @@ void appendScriptSafe(std::string& page, const char* json) {
 class JsonList {
 public:
     void add(cJSON* item) {
-        const JsonTree owned(item);
+        const JsonTree owned(made(item));
         char* printed = cJSON_PrintUnformatted(item);
         if (!printed) throw std::bad_alloc();
         text += text.empty() ? '[' : ',';
@@ -329,7 +369,7 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
     const Property& property = *node.getProperty(index);
     UTF8String section, id;
     property.getSection(section);
-    if (section != Property::sInternal) return false;
+    if (section != DocumentFormat::internalSection()) return false;
     property.getID(id);
     const int which = id == "name" ? 0 : id == "guid" ? 1 : id == "type" ? 2 : -1;
     if (which < 0 || seen[which]) return false;
@@ -341,63 +381,182 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
     return word == kindTypeWord(node.getType());
 }
 
-// The document's tree as columns of one JSON object, the form the page's script reads. A node's
-// properties and messages are one JSON text of their own, one line of `details` per node (empty for none),
-// which the page parses when it shows the node: the page of a large document does not make every value
-// before it can be used.
-cJSON* treeData(const PageTree& tree, const std::string& source, std::string& details) {
-    cJSON* data = cJSON_CreateObject();
-    cJSON_AddItemToObject(data, "source", textItem(source));
-    cJSON* kinds = cJSON_AddArrayToObject(data, "kinds");
+// The names the page gives the library's attributes (DocumentFormat::attributeKey), by their key, and the
+// design's attributes that its header shows.
+const struct {
+    const char* key;
+    const char* label;
+    bool fact;
+} attributeLabels[] = {
+    {"version", "Format version", true},
+    {"type", "Type", false},
+    {"role", "Role", false},
+    {"name", "Name", false},
+    {"guid", "GUID", false},
+    {"urn", "URN", true},
+    {"status", "Status", false},
+    {"progress", "Progress", false},
+    {"channel", "Channel", false},
+    {"order", "Order", false},
+    {"hasThumbnail", "Has thumbnail", false},
+    {"useAsDefault", "Use as default", false},
+    {"id", "ID", false},
+    {"mime", "MIME type", false},
+    {"size", "File size", false},
+    {"resolution", "File resolution", false},
+    {"units", "Units", false},
+    {"intermediateFile", "Intermediate file", false},
+    {"intermediateID", "Intermediate ID", false},
+    {"viewableID", "Viewable ID", false},
+    {"viewtransform", "View-to-model transform", false},
+    {"viewbox", "View box", false},
+    {"set", "Set name", false},
+    {"camera", "Camera", false},
+};
+
+// The kinds of change the page shows, in the order it lists them: the diff's own, and a change of the
+// node's name, which the page calls a rename.
+enum class ShownChange { Added, Removed, Moved, Renamed, Changed };
+constexpr ShownChange shownChanges[] = {ShownChange::Added, ShownChange::Removed, ShownChange::Moved,
+                                        ShownChange::Renamed, ShownChange::Changed};
+
+const char* shownChangeWord(ShownChange change) {
+    switch (change) {
+    case ShownChange::Added:
+        return changeWord(Finding::Change::Added);
+    case ShownChange::Removed:
+        return changeWord(Finding::Change::Removed);
+    case ShownChange::Moved:
+        return changeWord(Finding::Change::Moved);
+    case ShownChange::Renamed:
+        return "renamed";
+    case ShownChange::Changed:
+        return changeWord(Finding::Change::Changed);
+    }
+    return "?";
+}
+
+ShownChange shownChange(Finding::Change change) {
+    switch (change) {
+    case Finding::Change::Added:
+        return ShownChange::Added;
+    case Finding::Change::Removed:
+        return ShownChange::Removed;
+    case Finding::Change::Moved:
+        return ShownChange::Moved;
+    case Finding::Change::Changed:
+        break;
+    }
+    return ShownChange::Changed;
+}
+
+// The words record: what the page's script knows of the format, it learns from here.
+void addWords(cJSON* data) {
+    cJSON* words = addObject(data, "words");
+    addField(words, "internal", textItem(std::string(DocumentFormat::internalSection())));
+    cJSON* kinds = addArray(words, "kinds");
     for (int kind = DesignTreeNode::Design; kind <= DesignTreeNode::View3d; ++kind)
-        cJSON_AddItemToArray(
-            kinds, cJSON_CreateString(kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind))));
-    cJSON* kind = cJSON_AddArrayToObject(data, "kind");
-    cJSON* name = cJSON_AddArrayToObject(data, "name");
-    cJSON* guid = cJSON_AddArrayToObject(data, "guid");
-    cJSON* parent = cJSON_AddArrayToObject(data, "parent");
-    cJSON* severity = cJSON_AddArrayToObject(data, "severity");
-    cJSON* propertyKinds = cJSON_AddArrayToObject(data, "propertyKinds");
+        addElement(kinds,
+                   cJSON_CreateString(kindName(static_cast<DesignTreeNode::DesignTreeNodeType>(kind))));
+    cJSON* propertyKinds = addArray(words, "propertyKinds");
     for (int kind = Property::String; kind <= Property::Null; ++kind)
-        cJSON_AddItemToArray(propertyKinds,
-                             cJSON_CreateString(propertyKindName(static_cast<Property::PropertyType>(kind))));
-    Names sections(cJSON_AddArrayToObject(data, "sections"));
+        addElement(propertyKinds, cJSON_CreateString(DocumentFormat::propertyKindWord(
+                                      static_cast<Property::PropertyType>(kind))));
+    addField(words, "text", numberItem(Property::String));
+    addField(words, "number", numberItem(Property::Number));
+    addField(words, "boolean", numberItem(Property::Boolean));
+    addField(words, "null", numberItem(Property::Null));
+    // The library's attribute keys, each the page has a name for.
+    cJSON* labels = addObject(words, "labels");
+    for (int k = 0; k < DocumentFormat::numberOfAttributeKeys(); ++k)
+        for (const auto& attribute : attributeLabels)
+            if (std::strcmp(attribute.key, DocumentFormat::attributeKey(k)) == 0)
+                addField(labels, attribute.key, cJSON_CreateString(attribute.label));
+    addField(words, "error", numberItem(errorBit));
+    addField(words, "warning", numberItem(warningBit));
+    cJSON* changeKinds = addArray(words, "changeKinds");
+    for (const ShownChange change : shownChanges) {
+        cJSON* record = cJSON_CreateObject();
+        addElement(changeKinds, record);
+        addField(record, "w", cJSON_CreateString(shownChangeWord(change)));
+        addField(record, "o", cJSON_CreateBool(change == ShownChange::Moved));
+    }
+}
+
+// The fact records of the design's attributes that the header shows: the first string value of each.
+void addFacts(cJSON* data, const DesignTreeNode& design) {
+    cJSON* facts = addArray(data, "facts");
+    bool seen[3] = {false, false, false};
+    for (const auto& attribute : attributeLabels) {
+        if (!attribute.fact) continue;
+        for (int k = 0; k < design.numberOfProperties(); ++k) {
+            if (shownWithTheNode(design, k, seen)) continue;
+            const Property& property = *design.getProperty(k);
+            UTF8String section, id;
+            property.getSection(section);
+            property.getID(id);
+            if (section != DocumentFormat::internalSection() || id != attribute.key ||
+                property.getType() != Property::String)
+                continue;
+            if (property.size() > 0) {
+                UTF8String value;
+                static_cast<const StringProperty&>(property).getValue(value, 0);
+                cJSON* fact = cJSON_CreateObject();
+                addElement(facts, fact);
+                addField(fact, "t", cJSON_CreateString(attribute.label));
+                addField(fact, "v", textItem(value));
+            }
+            break;
+        }
+    }
+}
+
+// The document's tree as columns of one JSON object, the form the page's script reads. A node's
+// properties and messages are a details record of their own, one line of `details` per node (empty for
+// none), which the page parses when it shows the node: the page of a large document does not make every
+// value before it can be used.
+JsonTree treeData(const PageTree& tree, const std::string& source, std::string& details) {
+    JsonTree owned(made(cJSON_CreateObject()));
+    cJSON* data = owned.get();
+    addField(data, "source", textItem(source));
+    addWords(data);
+    addFacts(data, *tree.nodes[0]);
+    cJSON* kind = addArray(data, "kind");
+    cJSON* name = addArray(data, "name");
+    cJSON* guid = addArray(data, "guid");
+    cJSON* parent = addArray(data, "parent");
+    cJSON* severity = addArray(data, "severity");
+    Names sections(addArray(data, "sections"));
+    MessageTypes types;
     std::unordered_map<std::string, bool> userSections;
-    double userProperties = 0, messageCounts[4] = {0, 0, 0, 0};
-    NumberTexts numbers;
+    std::size_t userProperties = 0;
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
         const DesignTreeNode& node = *tree.nodes[i];
         UTF8String text;
-        cJSON_AddItemToArray(kind, cJSON_CreateNumber(node.getType()));
+        addElement(kind, numberItem(node.getType()));
         node.getName(text);
-        cJSON_AddItemToArray(name, textItem(text));
+        addElement(name, textItem(text));
         node.getGUID(text);
-        cJSON_AddItemToArray(guid, textItem(text));
-        cJSON_AddItemToArray(parent, cJSON_CreateNumber(static_cast<double>(tree.parents[i])));
-        JsonTree both(cJSON_CreateArray());
-        cJSON* own = cJSON_CreateArray();
-        cJSON_AddItemToArray(both.get(), own);
+        addElement(guid, textItem(text));
+        addElement(parent, numberItem(tree.parents[i]));
+        JsonTree both(made(cJSON_CreateObject()));
+        cJSON* own = addArray(both.get(), "p");
         bool seen[3] = {false, false, false};
         for (int k = 0; k < node.numberOfProperties(); ++k) {
             const Property& property = *node.getProperty(k);
             if (shownWithTheNode(node, k, seen)) continue;
-            cJSON_AddItemToArray(own, propertyItem(property, sections, numbers));
+            addElement(own, propertyItem(property, sections));
             UTF8String section;
             property.getSection(section);
-            if (section == Property::sInternal) continue;
+            if (section == DocumentFormat::internalSection()) continue;
             ++userProperties;
             userSections.emplace(std::string(section.value(), section.length()), true);
         }
-        cJSON* said = cJSON_CreateArray();
-        cJSON_AddItemToArray(both.get(), said);
-        int flags = 0; // 1: a warning, 2: an error on the node itself
-        for (int k = 0; k < node.numberOfMessages(); ++k) {
-            DesignTreeNode::MessageType type{};
-            cJSON_AddItemToArray(said, messageItem(node, k, type));
-            flags |= type == DesignTreeNode::Error ? 2 : type == DesignTreeNode::Warning ? 1 : 0;
-            ++messageCounts[type >= DesignTreeNode::Info && type <= DesignTreeNode::Error ? type : 3];
-        }
-        cJSON_AddItemToArray(severity, cJSON_CreateNumber(flags));
+        cJSON* said = addArray(both.get(), "m");
+        int flags = 0;
+        for (int k = 0; k < node.numberOfMessages(); ++k)
+            addElement(said, messageItem(node, k, types, flags));
+        addElement(severity, numberItem(flags));
         if (cJSON_GetArraySize(own) || cJSON_GetArraySize(said)) {
             // cJSON writes a line break inside a string as \n: the text is one line.
             char* printed = cJSON_PrintUnformatted(both.get());
@@ -407,21 +566,18 @@ cJSON* treeData(const PageTree& tree, const std::string& source, std::string& de
         }
         details += '\n';
     }
-    cJSON* counts = cJSON_AddObjectToObject(data, "counts");
-    cJSON_AddNumberToObject(counts, "properties", userProperties);
-    cJSON_AddNumberToObject(counts, "sections", static_cast<double>(userSections.size()));
-    cJSON_AddNumberToObject(counts, "info", messageCounts[DesignTreeNode::Info]);
-    cJSON_AddNumberToObject(counts, "warning", messageCounts[DesignTreeNode::Warning]);
-    cJSON_AddNumberToObject(counts, "error", messageCounts[DesignTreeNode::Error]);
-    cJSON_AddNumberToObject(counts, "other", messageCounts[3]);
-    return data;
+    addField(data, "messageTypes", types.records());
+    cJSON* counts = addObject(data, "counts");
+    addField(counts, "properties", numberItem(userProperties));
+    addField(counts, "sections", numberItem(userSections.size()));
+    return owned;
 }
 
-// Each finding goes to the node the report says it is about, as [node, path, text, origin, base]: a path
-// that starts with its node's is given as the rest after base, an index into `bases`, which holds each node's
-// path once (-1: the whole path), so that many findings under one deep node do not each repeat its path.
-void addFindings(JsonList& list, JsonList& bases, int& baseCount, const DocumentReport& report,
-                 const char* origin, const PageTree& tree) {
+// Each finding goes to the node the report says it is about, as a finding record: a path that starts
+// with its node's is given as the rest after its base, an index into `bases`, which holds each node's path
+// once (-1: the whole path), so that many findings under one deep node do not each repeat its path.
+void addFindings(JsonList& list, JsonList& bases, int& baseCount, const DocumentReport& report, bool byWriter,
+                 const PageTree& tree) {
     std::unordered_map<const DesignTreeNode*, std::pair<std::string, int>> baseOf;
     UTF8String path, text, nodePath;
     ReportReason reason;
@@ -435,8 +591,8 @@ void addFindings(JsonList& list, JsonList& bases, int& baseCount, const Document
             std::pair<std::string, int> base{std::string(), -1};
             if (about && report.getNodePath(*about, nodePath) && !nodePath.isEmpty()) {
                 base.first = nodePath.toStdString();
-                base.second = baseCount++;
                 bases.add(textItem(base.first));
+                base.second = baseCount++;
             }
             known = baseOf.emplace(about, std::move(base)).first;
         }
@@ -444,13 +600,13 @@ void addFindings(JsonList& list, JsonList& bases, int& baseCount, const Document
         const bool under = known->second.second >= 0 && where.size() > base.size() &&
                            where.compare(0, base.size(), base) == 0 &&
                            (where[base.size()] == '.' || where[base.size()] == '[');
-        cJSON* item = cJSON_CreateArray();
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(index)));
-        cJSON_AddItemToArray(item, textItem(under ? where.substr(base.size()) : where));
-        cJSON_AddItemToArray(item, textItem(text));
-        cJSON_AddItemToArray(item, cJSON_CreateString(origin));
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(under ? known->second.second : -1));
-        list.add(item);
+        JsonTree item(made(cJSON_CreateObject()));
+        addField(item.get(), "n", numberItem(index));
+        addField(item.get(), "p", textItem(under ? where.substr(base.size()) : where));
+        addField(item.get(), "x", textItem(text));
+        addField(item.get(), "w", cJSON_CreateBool(byWriter));
+        addField(item.get(), "b", numberItem(under ? known->second.second : -1));
+        list.add(item.release());
     }
 }
 
@@ -459,51 +615,67 @@ std::string memberOf(const cJSON* object, const char* key) {
     return cJSON_IsString(item) ? item->valuestring : "";
 }
 
-// A finding of the diff as the page marks it: [change, node in B, removed node, part, detail, path in A,
-// path in B]. A node removed from A is shown where it was, among the children of its parent in B, after
-// the sibling it followed: [parent, kind, name, GUID, nodes, that sibling or -1].
+std::size_t indexOf(ShownChange change) { return static_cast<std::size_t>(change); }
+
+// A finding of the diff as the page marks it: a change record. A node removed from A is shown where it
+// was, among the children of its parent in B, after the sibling it followed: a removed record.
 void addChange(JsonList& changes, JsonList& removed, long& removedCount, const Finding& finding,
                const PageTree& b) {
-    std::string word = changeWord(finding.change), part;
+    ShownChange shown = shownChange(finding.change), mark = shown;
+    std::string part;
     const auto node = static_cast<long>(nodeOfPath(b, finding.pathB));
     long ghost = none;
     if (!finding.inB) {
-        ghost = removedCount++;
-        cJSON* item = cJSON_CreateArray();
+        JsonTree item(made(cJSON_CreateObject()));
         const cJSON* from = finding.from.get();
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(node)));
-        cJSON_AddItemToArray(item, textItem(memberOf(from, "kind")));
-        cJSON_AddItemToArray(item, textItem(memberOf(from, "name")));
-        cJSON_AddItemToArray(item, textItem(memberOf(from, "guid")));
+        addField(item.get(), "p", numberItem(node));
+        addField(item.get(), "k", textItem(memberOf(from, "kind")));
+        addField(item.get(), "n", textItem(memberOf(from, "name")));
+        addField(item.get(), "g", textItem(memberOf(from, "guid")));
         const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
-        cJSON_AddItemToArray(item, cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
-        cJSON_AddItemToArray(item,
-                             cJSON_CreateNumber(finding.followsB.empty()
-                                                    ? none
-                                                    : static_cast<double>(nodeOfPath(b, finding.followsB))));
-        removed.add(item);
+        addField(item.get(), "c", cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
+        addField(
+            item.get(), "a",
+            numberItem(finding.followsB.empty() ? none : static_cast<long>(nodeOfPath(b, finding.followsB))));
+        removed.add(item.release());
+        ghost = removedCount++;
     } else if (finding.inA && finding.change != Finding::Change::Moved) {
         part = finding.part;
         // The internal "name" (or one of several) is the node's name: a rename.
         if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
-            word = "renamed";
+            shown = ShownChange::Renamed;
+        // A change of a part marks its node changed, or renamed.
+        if (!part.empty()) mark = shown == ShownChange::Renamed ? shown : ShownChange::Changed;
     }
-    cJSON* item = cJSON_CreateArray();
-    cJSON_AddItemToArray(item, cJSON_CreateString(word.c_str()));
-    cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost == none ? node : none)));
-    cJSON_AddItemToArray(item, cJSON_CreateNumber(static_cast<double>(ghost)));
-    cJSON_AddItemToArray(item, textItem(part));
-    cJSON_AddItemToArray(item, textItem(finding.detail));
-    cJSON_AddItemToArray(item, finding.inA ? textItem(finding.pathA) : cJSON_CreateNull());
-    cJSON_AddItemToArray(item, finding.inB ? textItem(finding.pathB) : cJSON_CreateNull());
-    changes.add(item);
+    JsonTree item(made(cJSON_CreateObject()));
+    addField(item.get(), "k", numberItem(indexOf(shown)));
+    addField(item.get(), "m", numberItem(indexOf(mark)));
+    addField(item.get(), "n", numberItem(ghost == none ? node : none));
+    addField(item.get(), "r", numberItem(ghost));
+    addField(item.get(), "p", textItem(part));
+    addField(item.get(), "d", textItem(finding.detail));
+    addField(item.get(), "a", finding.inA ? textItem(finding.pathA) : cJSON_CreateNull());
+    addField(item.get(), "b", finding.inB ? textItem(finding.pathB) : cJSON_CreateNull());
+    changes.add(item.release());
+}
+
+// The lists of findings and changes as the text of members of the page's data, each list empty where the
+// mode has none.
+std::string listMembers(const JsonList& findings, const JsonList& findingBases, const JsonList& changes,
+                        const JsonList& removed) {
+    std::string members;
+    findings.appendAsMember(members, "findings");
+    findingBases.appendAsMember(members, "findingBases");
+    changes.appendAsMember(members, "changes");
+    removed.appendAsMember(members, "removed");
+    return members;
 }
 
 // The page: `data` and then `members` (text, each with its leading comma) as one JSON object, then the
 // details.
-std::string page(cJSON* data, const std::string& members, const std::string& details) {
-    char* json = cJSON_PrintUnformatted(data);
-    cJSON_Delete(data);
+std::string page(JsonTree data, const std::string& members, const std::string& details) {
+    char* json = cJSON_PrintUnformatted(data.get());
+    data.reset();
     if (!json) throw std::bad_alloc();
     const std::size_t length = std::strlen(json);
     std::string text = htmlPageBefore;
@@ -520,24 +692,28 @@ std::string page(cJSON* data, const std::string& members, const std::string& det
     return text;
 }
 
+void addMode(cJSON* data, const char* mode, const std::string& against, bool strict, bool byGuid) {
+    addField(data, "mode", cJSON_CreateString(mode));
+    addField(data, "against", textItem(against));
+    addField(data, "strict", cJSON_CreateBool(strict));
+    addField(data, "byGuid", cJSON_CreateBool(byGuid));
+}
+
 } // namespace
 
 std::string htmlViewPage(const Tavrel& document, const std::string& source, const DocumentLayout& layout,
                          const DocumentReport* read, const DocumentReport* written) {
     const PageTree tree(document, layout);
-    std::string details, members;
-    cJSON* data = treeData(tree, source, details);
-    cJSON_AddStringToObject(data, "mode", read ? "check" : "view");
+    std::string details;
+    JsonTree data = treeData(tree, source, details);
+    addMode(data.get(), read ? "check" : "view", std::string(), written != nullptr, true);
+    JsonList findings, bases;
     if (read) {
-        cJSON_AddBoolToObject(data, "strict", written != nullptr);
-        JsonList findings, bases;
         int baseCount = 0;
-        addFindings(findings, bases, baseCount, *read, "reader", tree);
-        if (written) addFindings(findings, bases, baseCount, *written, "writer", tree);
-        findings.appendAsMember(members, "findings");
-        bases.appendAsMember(members, "findingBases");
+        addFindings(findings, bases, baseCount, *read, false, tree);
+        if (written) addFindings(findings, bases, baseCount, *written, true, tree);
     }
-    return page(data, members, details);
+    return page(std::move(data), listMembers(findings, bases, JsonList(), JsonList()), details);
 }
 
 struct HtmlDiffPage::Lists {
@@ -556,15 +732,12 @@ void HtmlDiffPage::add(const Finding& finding) {
 }
 
 std::string HtmlDiffPage::page(const std::string& sourceA, const std::string& sourceB, bool byGuid) {
-    std::string details, members;
-    cJSON* data = treeData(lists->tree, sourceB, details);
-    cJSON_AddStringToObject(data, "mode", "diff");
-    cJSON_AddItemToObject(data, "against", textItem(sourceA));
-    cJSON_AddBoolToObject(data, "byGuid", byGuid);
-    lists->changes.appendAsMember(members, "changes");
-    lists->removed.appendAsMember(members, "removed");
+    std::string details;
+    JsonTree data = treeData(lists->tree, sourceB, details);
+    addMode(data.get(), "diff", sourceA, false, byGuid);
+    const std::string members = listMembers(JsonList(), JsonList(), lists->changes, lists->removed);
     lists.reset();
-    return tavrel_inspect::page(data, members, details);
+    return tavrel_inspect::page(std::move(data), members, details);
 }
 
 } // namespace tavrel_inspect

@@ -194,7 +194,7 @@ def test_findings_are_counted_by_who_found_them(driver, make_page):
     open_page(driver, url)
     counts = driver.execute_script(
         "const f = JSON.parse(document.getElementById('tavrel-data').textContent).findings;"
-        "return [f.filter(x => x[3] === 'reader').length, f.filter(x => x[3] === 'writer').length]")
+        "return [f.filter(x => !x.w).length, f.filter(x => x.w).length]")
     assert counts[0] and counts[1]
     header = " ".join(driver.find_element(By.ID, "doc-counts").text.split())
     assert "reader %d findings" % counts[0] in header and "writer %d finding" % counts[1] in header
@@ -409,3 +409,62 @@ def test_a_hundred_thousand_node_page_is_usable_within_two_seconds(driver, make_
     with open(os.path.join(os.environ.get("TAVREL_REPORT_DIR", str(tmp_path)), "html-timing.txt"), "w") as out:
         out.write(report + "\n")
     assert usable < 2000, report
+
+
+# Every object JSON.parse answers is watched: a read of a member it does not have is noted. The page's
+# records have exactly the fields tools/html/records.json names (tests/tools/HtmlPageTest.cpp), so a read
+# noted here is a field the script spells that the description does not give.
+WATCH_READS = """
+(() => {
+  const parse = JSON.parse;
+  const unknown = window.tavrelUnknownReads = [];
+  const watched = new WeakMap();
+  const watch = (value, where) => {
+    if (value === null || typeof value !== 'object') return value;
+    if (watched.has(value)) return watched.get(value);
+    const proxy = new Proxy(value, {
+      get(target, key, receiver) {
+        if (typeof key === 'string' && !(key in target)) unknown.push(where + '.' + key);
+        return watch(Reflect.get(target, key, receiver), where + '.' + (Array.isArray(target) ? '[]' : key));
+      }
+    });
+    watched.set(value, proxy);
+    return proxy;
+  };
+  JSON.parse = function (text, reviver) { return watch(parse.call(JSON, text, reviver), 'data'); };
+})();
+"""
+
+
+def test_the_script_reads_only_fields_the_records_have(driver, make_page):
+    base, changed = fixture("tool-diff", "base.json"), fixture("tool-diff", "each-change.json")
+    pages = [make_page(fixture("html", "five-levels.json"), name="view.html"),
+             make_page("--check", "--strict", fixture("tool-output", "every-dropped-part.json"),
+                       name="check.html", status=(1,)),
+             make_page("--diff", base, changed, name="diff.html", status=(1,)),
+             make_page("--diff", changed, base, name="back.html", status=(1,))]
+    added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_READS})
+    try:
+        for url, _ in pages:
+            open_page(driver, url)
+            # Every node's row and panel, every list, a search.
+            while True:
+                folded = driver.find_elements(By.CSS_SELECTOR, "#tree .row[aria-expanded='false'] .twisty")
+                if not folded:
+                    break
+                folded[0].click()
+            for node in driver.find_elements(By.CSS_SELECTOR, "#tree .row"):
+                node.click()
+            show = Select(driver.find_element(By.ID, "show"))
+            for value in [o.get_attribute("value") for o in show.options]:
+                show.select_by_value(value)
+                for entry in driver.find_elements(By.CSS_SELECTOR, "#list .entry"):
+                    entry.click()
+            show.select_by_value("tree")
+            search = driver.find_element(By.ID, "search")
+            search.clear()
+            search.send_keys("e", Keys.ENTER)
+            assert console_errors(driver) == []
+            assert driver.execute_script("return window.tavrelUnknownReads") == [], url
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})

@@ -174,17 +174,100 @@ TEST(HtmlPageTest, FindingsAndChangesGoToTheNodeTheyAreAbout) {
     ASSERT_TRUE(finding);
     // The path comes as its node's, given once, and the rest.
     const cJSON* base = cJSON_GetArrayItem(cJSON_GetObjectItem(data.get(), "findingBases"),
-                                           cJSON_GetArrayItem(finding, 4)->valueint);
+                                           cJSON_GetObjectItem(finding, "b")->valueint);
     ASSERT_TRUE(base);
-    EXPECT_EQ(std::string(base->valuestring) + cJSON_GetArrayItem(finding, 1)->valuestring,
+    EXPECT_EQ(std::string(base->valuestring) + cJSON_GetObjectItem(finding, "p")->valuestring,
               "children.x.meta");
-    EXPECT_EQ(cJSON_GetArrayItem(finding, 0)->valueint, 1) << "the node X, after the design";
+    EXPECT_EQ(cJSON_GetObjectItem(finding, "n")->valueint, 1) << "the node X, after the design";
 
     ASSERT_EQ(run({"--html", "--diff", scratch.file("a.json"), scratch.file("b.json")}, out, err), 1) << err;
     data = pageData(out);
     ASSERT_TRUE(data);
     const cJSON* change = cJSON_GetArrayItem(cJSON_GetObjectItem(data.get(), "changes"), 0);
     ASSERT_TRUE(change);
-    EXPECT_EQ(cJSON_GetArrayItem(change, 1)->valueint, 2) << "the node Y";
-    EXPECT_STREQ(cJSON_GetArrayItem(change, 3)->valuestring, "properties.s.k");
+    EXPECT_EQ(cJSON_GetObjectItem(change, "n")->valueint, 2) << "the node Y";
+    EXPECT_STREQ(cJSON_GetObjectItem(change, "p")->valuestring, "properties.s.k");
+}
+
+namespace {
+
+using Json = std::unique_ptr<cJSON, void (*)(cJSON*)>;
+
+// The text of the page's script element `id`.
+std::string scriptText(const std::string& page, const std::string& id) {
+    const std::string start = "<script type=\"application/json\" id=\"" + id + "\">";
+    const std::size_t from = page.find(start) + start.size();
+    return page.substr(from, page.find("</script>", from) - from);
+}
+
+std::vector<std::string> keysOf(const cJSON* object) {
+    std::vector<std::string> keys;
+    for (const cJSON* item = object ? object->child : nullptr; item; item = item->next)
+        keys.push_back(item->string);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Checks that `record` has exactly the fields tools/html/records.json gives `kind`, and counts it.
+void expectRecord(const cJSON* description, const char* kind, const cJSON* record,
+                  std::vector<std::string>& met) {
+    ASSERT_TRUE(cJSON_IsObject(record)) << kind;
+    EXPECT_EQ(keysOf(record), keysOf(cJSON_GetObjectItemCaseSensitive(description, kind))) << kind;
+    met.push_back(kind);
+}
+
+void expectEach(const cJSON* description, const char* kind, const cJSON* list,
+                std::vector<std::string>& met) {
+    ASSERT_TRUE(cJSON_IsArray(list)) << kind;
+    for (const cJSON* record = list->child; record; record = record->next)
+        expectRecord(description, kind, record, met);
+}
+
+} // namespace
+
+// Every record of the page's data, in every mode, has the fields its one description names, no more and no
+// fewer, and every record the description names occurs: the description is the page's data as made.
+TEST(HtmlPageTest, ThePagesRecordsAreTheOnesTheirDescriptionNames) {
+    const Json description(cJSON_Parse(readFile(TAVREL_SOURCE_DIR "/tools/html/records.json").c_str()),
+                           cJSON_Delete);
+    ASSERT_TRUE(description);
+    const std::string diff = fixtures + "/tool-diff/";
+    std::vector<std::string> met;
+    for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+             {"--html", fixtures + "/html/five-levels.json"},
+             {"--html", "--check", "--strict", fixtures + "/tool-output/every-dropped-part.json"},
+             {"--html", "--diff", diff + "base.json", diff + "each-change.json"},
+             {"--html", "--diff", diff + "each-change.json", diff + "base.json"}}) {
+        SCOPED_TRACE(mode.back());
+        std::string page, err;
+        run(mode, page, err);
+        const Json data(cJSON_Parse(scriptText(page, "tavrel-data").c_str()), cJSON_Delete);
+        ASSERT_TRUE(data);
+        const cJSON* d = data.get();
+        expectRecord(description.get(), "page", d, met);
+        const cJSON* words = cJSON_GetObjectItem(d, "words");
+        expectRecord(description.get(), "words", words, met);
+        expectEach(description.get(), "changeKind", cJSON_GetObjectItem(words, "changeKinds"), met);
+        expectEach(description.get(), "fact", cJSON_GetObjectItem(d, "facts"), met);
+        expectEach(description.get(), "messageType", cJSON_GetObjectItem(d, "messageTypes"), met);
+        expectRecord(description.get(), "counts", cJSON_GetObjectItem(d, "counts"), met);
+        expectEach(description.get(), "finding", cJSON_GetObjectItem(d, "findings"), met);
+        expectEach(description.get(), "change", cJSON_GetObjectItem(d, "changes"), met);
+        expectEach(description.get(), "removed", cJSON_GetObjectItem(d, "removed"), met);
+        const std::string details = scriptText(page, "tavrel-details");
+        std::size_t lines = 0;
+        for (std::size_t at = 0, end; (end = details.find('\n', at)) != std::string::npos;
+             at = end + 1, ++lines) {
+            if (end == at) continue;
+            const Json line(cJSON_Parse(details.substr(at, end - at).c_str()), cJSON_Delete);
+            expectRecord(description.get(), "details", line.get(), met);
+            expectEach(description.get(), "property", cJSON_GetObjectItem(line.get(), "p"), met);
+            expectEach(description.get(), "message", cJSON_GetObjectItem(line.get(), "m"), met);
+        }
+        EXPECT_EQ(lines, static_cast<std::size_t>(cJSON_GetArraySize(cJSON_GetObjectItem(d, "kind"))))
+            << "a line per node";
+    }
+    for (const cJSON* kind = description->child; kind; kind = kind->next)
+        EXPECT_NE(std::find(met.begin(), met.end(), kind->string), met.end())
+            << kind->string << " never made";
 }

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Run as cmake -P with PAGE, STYLE, SCRIPT and OUTPUT set: puts the style sheet and the script into the page,
-# fills in the Content-Security-Policy hashes that let exactly these two run, and writes a C++ source that
-# holds the page as three texts around the places of the document's data.
+# Run as cmake -P with PAGE, STYLE, SCRIPTS (the script's parts, in order, separated by commas) and OUTPUT
+# set: puts the style sheet and the script, its parts in one function, into the page, fills in the
+# Content-Security-Policy hashes that let exactly these two run, and writes a C++ source that holds the page
+# as three texts around the places of the document's data.
 cmake_minimum_required(VERSION 3.25)
 
 function(base64_of_hex hex out)
@@ -55,12 +56,20 @@ file(READ "${PAGE}" page)
 # The source's licence line stays in the source: the page starts with its DOCTYPE.
 string(REGEX REPLACE "^<!-- SPDX-License-Identifier: MIT -->\n" "" page "${page}")
 file(READ "${STYLE}" style)
-file(READ "${SCRIPT}" script)
-foreach(part style script)
-    if("${${part}}" MATCHES "</")
-        message(FATAL_ERROR "the ${part} must not hold \"</\": the page would end the element early")
+if("${style}" MATCHES "</")
+    message(FATAL_ERROR "${STYLE} must not hold \"</\": the page would end the element early")
+endif()
+# The parts share one scope, the function's, and no name leaves it.
+set(script "(function () {\n'use strict';\n")
+string(REPLACE "," ";" script_parts "${SCRIPTS}")
+foreach(path IN LISTS script_parts)
+    file(READ "${path}" part)
+    if("${part}" MATCHES "</")
+        message(FATAL_ERROR "${path} must not hold \"</\": the page would end the element early")
     endif()
+    string(APPEND script "${part}")
 endforeach()
+string(APPEND script "})();\n")
 csp_hash("${style}" style_hash)
 csp_hash("${script}" script_hash)
 string(REPLACE "@STYLE_HASH@" "${style_hash}" page "${page}")
