@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <type_traits>
+
 using namespace veltrane::tessary::tavrel;
 
 namespace {
@@ -36,84 +38,48 @@ Nodes& nodes() {
     return shared;
 }
 
-void getString(benchmark::State& state) {
-    UTF8String value;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes().resource->getMIMEType(value));
+// A case that calls `once` in every iteration; its answer, if any, is kept from being optimised away.
+template <typename Once> void add(const char* name, Once once) {
+    benchmark::RegisterBenchmark(name, [once](benchmark::State& state) {
+        for (auto _ : state) {
+            if constexpr (std::is_void_v<decltype(once())>)
+                once();
+            else
+                benchmark::DoNotOptimize(once());
+        }
+    });
 }
-void setString(benchmark::State& state) {
-    const UTF8String value("application/octet-stream");
-    for (auto _ : state) nodes().resource->setMIMEType(value);
-}
-void getBaseString(benchmark::State& state) {
-    UTF8String value;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes().resource->getStatus(value));
-}
-void setBaseString(benchmark::State& state) {
-    const UTF8String value("done");
-    for (auto _ : state) nodes().resource->setStatus(value);
-}
-void getKindString(benchmark::State& state) {
-    UTF8String value;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes().sheet->getUnits(value));
-}
-void getInteger(benchmark::State& state) {
-    int value = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes().resource->getFileSize(value));
-}
-void setInteger(benchmark::State& state) {
-    int value = 0;
-    for (auto _ : state) nodes().resource->setOrder(++value & 0xff);
-}
-void getBoolean(benchmark::State& state) {
-    bool value = false;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes().resource->getUseAsDefault(value));
-}
-void setBoolean(benchmark::State& state) {
-    bool value = false;
-    for (auto _ : state) nodes().resource->setUseAsDefault(value = !value);
-}
-void getPair(benchmark::State& state) {
-    int value0 = 0, value1 = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes().resource->getFileResolution(value0, value1));
-}
-void getFourNumbers(benchmark::State& state) {
-    double value0 = 0, value1 = 0, value2 = 0, value3 = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(nodes().sheet->getViewToModelTransform(value0, value1, value2, value3));
-}
-// Both append: a node made for each batch keeps the property short.
-void setPair(benchmark::State& state) {
-    for (auto _ : state) {
-        DesignTreeResourceNode node;
-        node.setFileResolution(640, 480);
-    }
-}
-void setFourNumbers(benchmark::State& state) {
-    for (auto _ : state) {
-        DesignTreeView2dNode node("view");
-        node.setViewBox(0, 0, 100, 50);
-    }
-}
-void getAbsent(benchmark::State& state) {
-    UTF8String value;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes().bare->getChannel(value));
+
+void addCases() {
+    static UTF8String text;
+    static int number0 = 0, number1 = 0;
+    static bool flag = false;
+    static double value0 = 0, value1 = 0, value2 = 0, value3 = 0;
+    static const UTF8String mime("application/octet-stream"), status("done");
+    Nodes& n = nodes();
+    add("getString", [&n] { return n.resource->getMIMEType(text); });
+    add("setString", [&n] { n.resource->setMIMEType(mime); });
+    add("getBaseString", [&n] { return n.resource->getStatus(text); });
+    add("setBaseString", [&n] { n.resource->setStatus(status); });
+    add("getKindString", [&n] { return n.sheet->getUnits(text); });
+    add("getInteger", [&n] { return n.resource->getFileSize(number0); });
+    add("setInteger", [&n] { n.resource->setOrder(++number0 & 0xff); });
+    add("getBoolean", [&n] { return n.resource->getUseAsDefault(flag); });
+    add("setBoolean", [&n] { n.resource->setUseAsDefault(flag = !flag); });
+    add("getPair", [&n] { return n.resource->getFileResolution(number0, number1); });
+    add("getFourNumbers", [&n] { return n.sheet->getViewToModelTransform(value0, value1, value2, value3); });
+    // Both append: a node made for each call keeps the property short.
+    add("setPair", [] { DesignTreeResourceNode().setFileResolution(640, 480); });
+    add("setFourNumbers", [] { DesignTreeView2dNode("view").setViewBox(0, 0, 100, 50); });
+    add("getAbsent", [&n] { return n.bare->getChannel(text); });
 }
 
 } // namespace
 
-BENCHMARK(getString);
-BENCHMARK(setString);
-BENCHMARK(getBaseString);
-BENCHMARK(setBaseString);
-BENCHMARK(getKindString);
-BENCHMARK(getInteger);
-BENCHMARK(setInteger);
-BENCHMARK(getBoolean);
-BENCHMARK(setBoolean);
-BENCHMARK(getPair);
-BENCHMARK(getFourNumbers);
-BENCHMARK(setPair);
-BENCHMARK(setFourNumbers);
-BENCHMARK(getAbsent);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    addCases();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
