@@ -265,7 +265,7 @@ DesignTreeNode* DesignTreeNodeImp::createChild(Type kind, const UTF8String& name
     case DesignTreeNode::Folder:
         return appendChild<DesignTreeFolderNode>(kind, name, guid);
     case DesignTreeNode::Resource:
-        // A resource has the empty name, whatever a document says.
+        // Made with the empty name, as createResourceNode makes it.
         return appendChild<DesignTreeResourceNode>(kind, UTF8String(), guid);
     case DesignTreeNode::Geometry2d:
         return appendChild<DesignTreeGeometry2dNode>(kind, name, guid);
