@@ -2,6 +2,7 @@
 #include <tavrel/DesignTreeNode.h>
 
 #include "tree/DesignTreeNodeImp.h"
+#include "tree/FormatKeys.h"
 
 namespace veltrane::tessary::tavrel {
 
@@ -9,8 +10,8 @@ DesignTreeNode::DesignTreeNode(DesignTreeNodeImp* imp) : imp(imp) {}
 DesignTreeNode::~DesignTreeNode() { delete imp; }
 
 DesignTreeNode::DesignTreeNodeType DesignTreeNode::getType() const { return imp->type; }
-void DesignTreeNode::getName(UTF8String& name) const { imp->getName(name); }
-void DesignTreeNode::getGUID(UTF8String& guid) const { imp->getGUID(guid); }
+void DesignTreeNode::getName(UTF8String& name) const { imp->getStringAttribute(keys::name, name); }
+void DesignTreeNode::getGUID(UTF8String& guid) const { imp->getStringAttribute(keys::guid, guid); }
 
 int DesignTreeNode::numberOfChildren() const { return static_cast<int>(imp->children.size()); }
 DesignTreeNode* DesignTreeNode::getChild(int index) const { return imp->getChild(index); }
@@ -68,17 +69,27 @@ bool DesignTreeNode::getMessage(int index, MessageType& type, UTF8String& text, 
 }
 int DesignTreeNode::numberOfMessages() const { return imp->numberOfMessages(); }
 
-bool DesignTreeNode::getStatus(UTF8String& value) const { return imp->getStatus(value); }
-void DesignTreeNode::setStatus(const UTF8String& value) { imp->setStatus(value); }
-bool DesignTreeNode::getProgress(UTF8String& value) const { return imp->getProgress(value); }
-void DesignTreeNode::setProgress(const UTF8String& value) { imp->setProgress(value); }
-bool DesignTreeNode::getChannel(UTF8String& value) const { return imp->getChannel(value); }
-void DesignTreeNode::setChannel(const UTF8String& value) { imp->setChannel(value); }
-bool DesignTreeNode::getOrder(int& value) const { return imp->getOrder(value); }
-void DesignTreeNode::setOrder(int value) { imp->setOrder(value); }
-bool DesignTreeNode::getHasThumbnail(bool& value) const { return imp->getHasThumbnail(value); }
-bool DesignTreeNode::getUseAsDefault(bool& value) const { return imp->getUseAsDefault(value); }
-void DesignTreeNode::setUseAsDefault(bool value) { imp->setUseAsDefault(value); }
-void DesignTreeNode::setGUID(const UTF8String& value) { imp->setGUID(value); }
+bool DesignTreeNode::getStatus(UTF8String& value) const {
+    return imp->getStringAttribute(keys::status, value);
+}
+void DesignTreeNode::setStatus(const UTF8String& value) { imp->setStringAttribute(keys::status, value); }
+bool DesignTreeNode::getProgress(UTF8String& value) const {
+    return imp->getStringAttribute(keys::progress, value);
+}
+void DesignTreeNode::setProgress(const UTF8String& value) { imp->setStringAttribute(keys::progress, value); }
+bool DesignTreeNode::getChannel(UTF8String& value) const {
+    return imp->getStringAttribute(keys::channel, value);
+}
+void DesignTreeNode::setChannel(const UTF8String& value) { imp->setStringAttribute(keys::channel, value); }
+bool DesignTreeNode::getOrder(int& value) const { return imp->getIntegerAttribute(keys::order, value); }
+void DesignTreeNode::setOrder(int value) { imp->setIntegerAttribute(keys::order, value); }
+bool DesignTreeNode::getHasThumbnail(bool& value) const {
+    return imp->getBooleanAttribute(keys::hasThumbnail, value);
+}
+bool DesignTreeNode::getUseAsDefault(bool& value) const {
+    return imp->getBooleanAttribute(keys::useAsDefault, value);
+}
+void DesignTreeNode::setUseAsDefault(bool value) { imp->setBooleanAttribute(keys::useAsDefault, value); }
+void DesignTreeNode::setGUID(const UTF8String& value) { imp->setStringAttribute(keys::guid, value); }
 
 } // namespace veltrane::tessary::tavrel

@@ -3,7 +3,6 @@
 
 #include "platform/GuidSource.h"
 #include "platform/MemoryPages.h"
-#include "tree/DesignTreeNodeKinds.h"
 #include "tree/FormatKeys.h"
 #include "tree/PropertyImpl.h"
 #include "tree/TreeIndex.h"
@@ -30,16 +29,17 @@ bool typeTakesRole(const char* type) {
 }
 
 int childKindOf(const char* type, const char* role) {
-    if (!type) return -1;
+    if (!type) return noChildKind;
     if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0) return DesignTreeNode::Folder;
     if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Resource]) == 0) return DesignTreeNode::Resource;
     const bool geometry = std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0;
-    if (!role || (!geometry && std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) != 0)) return -1;
+    if (!role || (!geometry && std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) != 0))
+        return noChildKind;
     if (std::strcmp(role, keys::role2d) == 0)
         return geometry ? DesignTreeNode::Geometry2d : DesignTreeNode::View2d;
     if (std::strcmp(role, keys::role3d) == 0)
         return geometry ? DesignTreeNode::Geometry3d : DesignTreeNode::View3d;
-    return -1;
+    return noChildKind;
 }
 
 const UTF8String& DesignTreeNodeImp::internalSection() {
@@ -224,15 +224,17 @@ NullProperty* DesignTreeNodeImp::createNullProperty(const UTF8String& id, const 
 }
 
 // A child's implementation and its handle share one block of the tree's arena, like a property's.
-template <typename Handle, typename Imp, typename... Arguments>
-Handle* DesignTreeNodeImp::appendChild(const UTF8String* guid, const Arguments&... arguments) {
-    static_assert(alignof(Imp) <= BlockArena::alignment && alignof(Handle) == alignof(DesignTreeNode));
+template <typename Handle>
+Handle* DesignTreeNodeImp::appendChild(Type kind, const UTF8String& name, const UTF8String* guid) {
+    static_assert(alignof(DesignTreeNodeImp) <= BlockArena::alignment &&
+                  alignof(Handle) == alignof(DesignTreeNode));
     if (children.size() == children.capacity())
         children.reserve(*arena, children.empty() ? 4 : children.size() * 2);
-    constexpr std::size_t offset = (sizeof(Imp) + alignof(Handle) - 1) / alignof(Handle) * alignof(Handle);
+    constexpr std::size_t offset =
+        (sizeof(DesignTreeNodeImp) + alignof(Handle) - 1) / alignof(Handle) * alignof(Handle);
     void* block = arena->allocate(offset + sizeof(Handle));
     // On failure the block stays unused in the arena.
-    Imp* imp = new (block) Imp(arguments..., arena, guid);
+    DesignTreeNodeImp* imp = new (block) DesignTreeNodeImp(kind, name, arena, guid);
     Handle* handle = new (static_cast<char*>(block) + offset) Handle(imp);
     children.push_back(*arena, handle); // cannot throw: room was reserved
     if (arena->index) arena->index->childAppended(*this, handle);
@@ -261,24 +263,22 @@ DesignTreeView3dNode* DesignTreeNodeImp::createView3dNode(const UTF8String& name
 DesignTreeNode* DesignTreeNodeImp::createChild(Type kind, const UTF8String& name, const UTF8String* guid) {
     switch (kind) {
     case DesignTreeNode::Folder:
-        return appendChild<DesignTreeFolderNode, DesignTreeFolderNodeImp>(guid, name);
+        return appendChild<DesignTreeFolderNode>(kind, name, guid);
     case DesignTreeNode::Resource:
-        return appendChild<DesignTreeResourceNode, DesignTreeResourceNodeImp>(guid);
+        // Made with the empty name, as createResourceNode makes it.
+        return appendChild<DesignTreeResourceNode>(kind, UTF8String(), guid);
     case DesignTreeNode::Geometry2d:
-        return appendChild<DesignTreeGeometry2dNode, DesignTreeGeometry2dNodeImp>(guid, name);
+        return appendChild<DesignTreeGeometry2dNode>(kind, name, guid);
     case DesignTreeNode::Geometry3d:
-        return appendChild<DesignTreeGeometry3dNode, DesignTreeGeometry3dNodeImp>(guid, name);
+        return appendChild<DesignTreeGeometry3dNode>(kind, name, guid);
     case DesignTreeNode::View2d:
-        return appendChild<DesignTreeView2dNode, DesignTreeView2dNodeImp>(guid, name);
+        return appendChild<DesignTreeView2dNode>(kind, name, guid);
     case DesignTreeNode::View3d:
-        return appendChild<DesignTreeView3dNode, DesignTreeView3dNodeImp>(guid, name);
+        return appendChild<DesignTreeView3dNode>(kind, name, guid);
     default:
         return nullptr;
     }
 }
-
-void DesignTreeNodeImp::getName(UTF8String& name) const { getStringAttribute(keys::name, name); }
-void DesignTreeNodeImp::getGUID(UTF8String& guid) const { getStringAttribute(keys::guid, guid); }
 
 DesignTreeNode* DesignTreeNodeImp::getChild(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= children.size()) return nullptr;

@@ -2,11 +2,16 @@
 #pragma once
 
 #include <tavrel/DesignTreeNode.h>
+#include <tavrel/ICameraDefinition.h>
+#include <tavrel/Package.h>
 
 #include "tree/ArenaList.h"
 #include "tree/BlockArena.h"
 #include "tree/PropertyImpl.h"
 #include "tree/PropertyIndex.h"
+
+#include <cstdint>
+#include <string_view>
 
 struct cJSON;
 
@@ -29,9 +34,16 @@ extern const char* const sNodeTypeNames[7];
 
 // Whether the reader looks at the "role" of a child element with this "type" word (geometry and views do).
 bool typeTakesRole(const char* type);
+// What childKindOf answers for an element the reader makes no child of.
+inline constexpr int noChildKind = -1;
 // The kind of child the reader makes of an element with these "type" and "role" words (null when absent,
-// or not strings), or -1 when it makes none: a design is never a child.
+// or not strings), or noChildKind: a design is never a child.
 int childKindOf(const char* type, const char* role);
+
+// Every backslash replaced by a slash, nothing else changed.
+UTF8String withSlashes(const UTF8String& path);
+// The URN DesignTreeResourceNode::setBubbleURN stores for `path`.
+UTF8String bubbleURN(const UTF8String& path);
 
 class DesignTreeNodeImp {
 public:
@@ -99,8 +111,6 @@ public:
     // when given.
     DesignTreeNode* createChild(Type kind, const UTF8String& name, const UTF8String* guid);
 
-    void getName(UTF8String& name) const;
-    void getGUID(UTF8String& guid) const;
     DesignTreeNode* getChild(int index) const;
     Property* getProperty(int index) const;
 
@@ -121,32 +131,28 @@ public:
     // Room for more properties, children and messages, so that the lists grow once.
     void reserve(std::size_t moreProperties, std::size_t moreChildren, std::size_t moreMessages);
 
-    // Attribute shapes shared by every accessor: one internal property under a fixed key.
-    bool getStringAttribute(const char* key, UTF8String& value) const;
-    void setStringAttribute(const char* key, const UTF8String& value);
-    bool getIntegerAttribute(const char* key, int& value) const;
-    void setIntegerAttribute(const char* key, int value);
-    bool getBooleanAttribute(const char* key, bool& value) const;
-    void setBooleanAttribute(const char* key, bool value);
-    bool getIntegerPairAttribute(const char* key, int& value0, int& value1) const;
-    void addIntegerPairAttribute(const char* key, int value0, int value1);
-    bool getFourNumberAttribute(const char* key, double& value0, double& value1, double& value2,
+    // The attribute shapes: one internal property under a fixed key (tree/FormatKeys.h). Every attribute
+    // accessor of the handles is one call of its shape with its key; set… replaces the single value, add…
+    // appends the values. The key comes as a view so that its length is known where the key is named.
+    bool getStringAttribute(std::string_view key, UTF8String& value) const;
+    void setStringAttribute(std::string_view key, const UTF8String& value);
+    bool getIntegerAttribute(std::string_view key, int& value) const;
+    void setIntegerAttribute(std::string_view key, int value);
+    bool getInteger64Attribute(std::string_view key, std::int64_t& value) const;
+    void setInteger64Attribute(std::string_view key, std::int64_t value);
+    bool getBooleanAttribute(std::string_view key, bool& value) const;
+    void setBooleanAttribute(std::string_view key, bool value);
+    bool getIntegerPairAttribute(std::string_view key, int& value0, int& value1) const;
+    void addIntegerPairAttribute(std::string_view key, int value0, int value1);
+    bool getFourNumberAttribute(std::string_view key, double& value0, double& value1, double& value2,
                                 double& value3) const;
-    void addFourNumberAttribute(const char* key, double value0, double value1, double value2, double value3);
+    void addFourNumberAttribute(std::string_view key, double value0, double value1, double value2,
+                                double value3);
+    bool getCameraAttribute(std::string_view key, package::ICameraDefinition& camera) const;
+    void addCameraAttribute(std::string_view key, const package::ICameraDefinition& camera);
 
-    // Attributes of every node kind.
-    bool getStatus(UTF8String& value) const;
-    void setStatus(const UTF8String& value);
-    bool getProgress(UTF8String& value) const;
-    void setProgress(const UTF8String& value);
-    bool getChannel(UTF8String& value) const;
-    void setChannel(const UTF8String& value);
-    bool getOrder(int& value) const;
-    void setOrder(int value);
-    bool getHasThumbnail(bool& value) const;
-    bool getUseAsDefault(bool& value) const;
-    void setUseAsDefault(bool value);
-    void setGUID(const UTF8String& value);
+    // Appends the resource of a viewable package (DesignTreeGeometry3dNode::addZarnResources).
+    void addZarnResources(package::Package& package, const UTF8String& folder);
 
     // The JSON mapping, defined with the document code.
     void nodeToJSON(cJSON* object) const;
@@ -197,8 +203,7 @@ private:
     static void destroyNode(DesignTreeNode* node);
     template <typename Handle> Handle* find(const UTF8String& id) const;
     template <typename Handle> Handle* findOrCreate(const UTF8String& id, const UTF8String& section);
-    template <typename Handle, typename Imp, typename... Arguments>
-    Handle* appendChild(const UTF8String* guid, const Arguments&... arguments);
+    template <typename Handle> Handle* appendChild(Type kind, const UTF8String& name, const UTF8String* guid);
     // The reader's stores: the value goes into the property the find-or-create rule gives, as the create
     // functions store it, without a temporary copy of a text.
     Property* storeFromJSON(const UTF8String& id, const cJSON* member, const UTF8String& section);
