@@ -90,7 +90,7 @@ const char* DocumentFormat::roleWord(DesignTreeNode::DesignTreeNodeType kind) {
 bool DocumentFormat::kindFromWords(const char* type, const char* role,
                                    DesignTreeNode::DesignTreeNodeType& kind) {
     const int found = keys::kindOfWords(type, role);
-    if (found < 0) return false;
+    if (found == keys::noWords) return false;
     kind = static_cast<DesignTreeNode::DesignTreeNodeType>(found);
     return true;
 }
@@ -101,7 +101,7 @@ const char* DocumentFormat::messageTypeWord(DesignTreeNode::MessageType type) {
 
 bool DocumentFormat::messageTypeFromWord(const char* word, DesignTreeNode::MessageType& type) {
     const int found = keys::messageTypeOfWord(word);
-    if (found < 0) return false;
+    if (found == keys::noWords) return false;
     type = static_cast<DesignTreeNode::MessageType>(found);
     return true;
 }

@@ -137,7 +137,7 @@ std::string whyNoNode(const cJSON* element) {
 
 int childKindOfWords(const char* type, const char* role) {
     const int kind = keys::kindOfWords(type, role);
-    return kind < 0 || kind == DesignTreeNode::Design ? noNodeKind : kind;
+    return kind == keys::noWords || kind == DesignTreeNode::Design ? noNodeKind : kind;
 }
 
 cJSON* parseDocument(const char* text) {
@@ -398,7 +398,7 @@ MessageParts messageParts(const cJSON* element) {
 // A word that is none of the types' reads as Info.
 DesignTreeNode::MessageType messageKind(const char* word) {
     const int type = keys::messageTypeOfWord(word);
-    return type < 0 ? DesignTreeNode::Info : static_cast<DesignTreeNode::MessageType>(type);
+    return type == keys::noWords ? DesignTreeNode::Info : static_cast<DesignTreeNode::MessageType>(type);
 }
 
 // The parts of a usable message that the reader does not take as they are.
@@ -408,7 +408,7 @@ void recordMessageParts(const ReadTrail& here, const MessageParts& parts) {
         const ReadTrail part = here.at(member);
         if (member == parts.type) {
             const char* word = stringOf(member);
-            if (keys::messageTypeOfWord(word) < 0)
+            if (keys::messageTypeOfWord(word) == keys::noWords)
                 recorder.record(part, ReportReason::MessageTypeChanged,
                                 "changed: was " + itemText(member) + ", now \"" +
                                     keys::messageTypeWords[DesignTreeNode::Info] + "\"");

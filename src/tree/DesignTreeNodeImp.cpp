@@ -20,28 +20,6 @@
 
 namespace veltrane::tessary::tavrel {
 
-const char* const sNodeTypeNames[7] = {"design",   "folder", "resource", "geometry",
-                                       "geometry", "view",   "view"};
-
-bool typeTakesRole(const char* type) {
-    return type && (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0 ||
-                    std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) == 0);
-}
-
-int childKindOf(const char* type, const char* role) {
-    if (!type) return noChildKind;
-    if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Folder]) == 0) return DesignTreeNode::Folder;
-    if (std::strcmp(type, sNodeTypeNames[DesignTreeNode::Resource]) == 0) return DesignTreeNode::Resource;
-    const bool geometry = std::strcmp(type, sNodeTypeNames[DesignTreeNode::Geometry3d]) == 0;
-    if (!role || (!geometry && std::strcmp(type, sNodeTypeNames[DesignTreeNode::View3d]) != 0))
-        return noChildKind;
-    if (std::strcmp(role, keys::role2d) == 0)
-        return geometry ? DesignTreeNode::Geometry2d : DesignTreeNode::View2d;
-    if (std::strcmp(role, keys::role3d) == 0)
-        return geometry ? DesignTreeNode::Geometry3d : DesignTreeNode::View3d;
-    return noChildKind;
-}
-
 const UTF8String& DesignTreeNodeImp::internalSection() {
     static const UTF8String internal(Property::sInternal);
     return internal;
@@ -54,16 +32,13 @@ DesignTreeNodeImp::DesignTreeNodeImp(Type type, const UTF8String& name, BlockAre
         const UTF8String& internal = internalSection();
         // Room for the internal properties made here and no more: most nodes of a large tree are small,
         // and one that gets more regrows once (the reader sizes it from its members).
-        const bool hasRole = type != DesignTreeNode::Design && type != DesignTreeNode::Folder &&
-                             type != DesignTreeNode::Resource;
+        const keys::KindWords& words = keys::kindWords[type];
+        const bool hasRole = words.role != nullptr;
         properties.reserve(*arena, 3 + (type == DesignTreeNode::Design ? 2 : 0) + (hasRole ? 1 : 0));
         if (type == DesignTreeNode::Design)
             createStringProperty(keys::version, keys::formatVersion, internal);
-        createStringProperty(keys::type, sNodeTypeNames[type], internal);
-        if (type == DesignTreeNode::Geometry2d || type == DesignTreeNode::View2d)
-            createStringProperty(keys::role, keys::role2d, internal);
-        if (type == DesignTreeNode::Geometry3d || type == DesignTreeNode::View3d)
-            createStringProperty(keys::role, keys::role3d, internal);
+        createStringProperty(keys::type, words.type, internal);
+        if (hasRole) createStringProperty(keys::role, words.role, internal);
         createStringProperty(keys::name, name, internal);
         createStringProperty(keys::guid, guid ? *guid : createGUID(), internal);
     } catch (...) {

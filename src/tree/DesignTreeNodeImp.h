@@ -29,17 +29,6 @@ struct DesignTreeMessage {
     UTF8String argument2;
 };
 
-// The type word of each kind, indexed by DesignTreeNodeType.
-extern const char* const sNodeTypeNames[7];
-
-// Whether the reader looks at the "role" of a child element with this "type" word (geometry and views do).
-bool typeTakesRole(const char* type);
-// What childKindOf answers for an element the reader makes no child of.
-inline constexpr int noChildKind = -1;
-// The kind of child the reader makes of an element with these "type" and "role" words (null when absent,
-// or not strings), or noChildKind: a design is never a child.
-int childKindOf(const char* type, const char* role);
-
 // Every backslash replaced by a slash, nothing else changed.
 UTF8String withSlashes(const UTF8String& path);
 // The URN DesignTreeResourceNode::setBubbleURN stores for `path`.
@@ -156,8 +145,6 @@ public:
 
     // The JSON mapping, defined with the document code.
     void nodeToJSON(cJSON* object) const;
-    void sectionToJSON(const UTF8String& section, cJSON* object) const;
-    void messagesToJSON(cJSON* object) const;
     void nodeFromJSON(const cJSON* firstMember);
     void childrenFromJSON(const cJSON* firstElement);
     void propertiesFromJSON(const cJSON* firstSection);

@@ -115,29 +115,32 @@ inline bool typeTakesRole(const char* type) {
     return false;
 }
 
-// The kind whose words are `type` and `role` (`role` is looked at only for a type that takes one); -1 for
-// none. A design is found too, though a reader makes none of a child.
+// What the word lookups below answer for words of no kind or type.
+inline constexpr int noWords = -1;
+
+// The kind whose words are `type` and `role` (`role` is looked at only for a type that takes one); noWords
+// for none. A design is found too, though a reader makes none of a child.
 inline int kindOfWords(const char* type, const char* role) {
-    if (!type) return -1;
+    if (!type) return noWords;
     for (int kind = 0; kind < numberOfKinds; ++kind) {
         const KindWords& words = kindWords[kind];
         if (std::strcmp(words.type, type) != 0) continue;
         if (!words.role) return kind;
         if (role && std::strcmp(words.role, role) == 0) return kind;
     }
-    return -1;
+    return noWords;
 }
 
 // The words of the message types, by DesignTreeNode::MessageType; a type outside them is not written.
 inline constexpr const char* messageTypeWords[] = {info, warning, error};
 inline constexpr int numberOfMessageTypes = sizeof messageTypeWords / sizeof messageTypeWords[0];
 
-// The type written as `word`; -1 for a word that is none of them.
+// The type written as `word`; noWords for a word that is none of them.
 inline int messageTypeOfWord(const char* word) {
-    if (!word) return -1;
+    if (!word) return noWords;
     for (int type = 0; type < numberOfMessageTypes; ++type)
         if (std::strcmp(messageTypeWords[type], word) == 0) return type;
-    return -1;
+    return noWords;
 }
 
 } // namespace veltrane::tessary::tavrel::keys
