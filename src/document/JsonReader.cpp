@@ -211,6 +211,8 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
         }
     }
     reserve(newProperties, newChildren, newMessages);
+    const ReadRecorder::OriginFrame outer =
+        trail ? trail->recorder->beginNode() : ReadRecorder::OriginFrame{};
     int childList = 0, messageList = 0;
     for (const cJSON* member = firstMember; member; member = member->next) {
         if (!member->string) continue;
@@ -249,6 +251,7 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
         else
             propertyFromJSON(internalSection(), member, inside);
     }
+    if (trail) trail->recorder->endNode(outer);
 }
 
 namespace {

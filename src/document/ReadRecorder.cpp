@@ -145,9 +145,49 @@ void ReadRecorder::placeMessage(const DesignTreeNode* node, std::int32_t step) {
     report.placeMessage(node, step);
 }
 
+namespace {
+// The entries a node's origins may have before they go to the table: searching them costs less than a
+// probe that misses the cache.
+constexpr std::size_t searchedOrigins = 64;
+} // namespace
+
+ReadRecorder::OriginFrame ReadRecorder::beginNode() {
+    const OriginFrame outer = frame;
+    frame = {nodeOrigins.size(), false};
+    return outer;
+}
+
+void ReadRecorder::endNode(OriginFrame outer) {
+    nodeOrigins.resize(frame.start);
+    frame = outer;
+}
+
+const cJSON* ReadRecorder::lastOriginOf(const Property* property) const {
+    if (frame.hashed) return lastOrigin.at(property);
+    for (std::size_t i = frame.start; i < nodeOrigins.size(); ++i)
+        if (nodeOrigins[i].property == property) return nodeOrigins[i].member;
+    return nullptr;
+}
+
+const cJSON*& ReadRecorder::lastOriginSlot(const Property* property) {
+    if (!frame.hashed) {
+        for (std::size_t i = frame.start; i < nodeOrigins.size(); ++i)
+            if (nodeOrigins[i].property == property) return nodeOrigins[i].member;
+        if (nodeOrigins.size() - frame.start < searchedOrigins) {
+            nodeOrigins.push_back({property, nullptr});
+            return nodeOrigins.back().member;
+        }
+        for (std::size_t i = frame.start; i < nodeOrigins.size(); ++i)
+            lastOrigin[nodeOrigins[i].property] = nodeOrigins[i].member;
+        nodeOrigins.resize(frame.start);
+        frame.hashed = true;
+    }
+    return lastOrigin[property];
+}
+
 std::vector<const cJSON*> ReadRecorder::originsOf(const Property* property) const {
     std::vector<const cJSON*> members;
-    const cJSON* last = lastOrigin.at(property);
+    const cJSON* last = lastOriginOf(property);
     if (!last) return members;
     const auto joined = joinedOrigins.find(property);
     if (joined != joinedOrigins.end()) members = joined->second;
@@ -156,7 +196,7 @@ std::vector<const cJSON*> ReadRecorder::originsOf(const Property* property) cons
 }
 
 void ReadRecorder::storedBy(const Property* property, const cJSON* member, bool joins) {
-    const cJSON*& last = lastOrigin[property];
+    const cJSON*& last = lastOriginSlot(property);
     if (joins && last) {
         joinedOrigins[property].push_back(last);
     } else if (!joins && !joinedOrigins.empty()) {

@@ -84,10 +84,20 @@ public:
 
     // The members whose value each property holds (several when they set the same value), for a later
     // member that replaces it: the last one per property, the earlier ones of a join apart, as joins are
-    // rare.
-    bool hasOrigin(const Property* property) const { return lastOrigin.at(property) != nullptr; }
+    // rare. Only a member of the same node can replace a value, so they are kept per node while its
+    // members are read (beginNode, endNode): a node's few are searched where they lie, in the cache, and
+    // only a node with many goes to the table.
+    bool hasOrigin(const Property* property) const { return lastOriginOf(property) != nullptr; }
     std::vector<const cJSON*> originsOf(const Property* property) const;
     void storedBy(const Property* property, const cJSON* member, bool joins);
+    struct OriginFrame {
+        std::size_t start; // the node's first entry in nodeOrigins
+        bool hashed;       // its entries are in lastOrigin instead
+    };
+    // Starts the origins of a node whose members are read next; endNode(what beginNode gave) drops them
+    // and goes back to the node around it.
+    OriginFrame beginNode();
+    void endNode(OriginFrame outer);
 
 private:
     void mapPlaces();
@@ -105,6 +115,14 @@ private:
     struct PropertyHash {
         std::size_t operator()(const Property* property) const { return std::hash<const void*>()(property); }
     };
+    const cJSON* lastOriginOf(const Property* property) const;
+    const cJSON*& lastOriginSlot(const Property* property);
+    struct Origin {
+        const Property* property;
+        const cJSON* member;
+    };
+    std::vector<Origin> nodeOrigins;
+    OriginFrame frame{0, false};
     OriginTable lastOrigin;
     std::unordered_map<const Property*, std::vector<const cJSON*>, PropertyHash> joinedOrigins;
     const DesignTreeNode* root = nullptr;

@@ -171,6 +171,23 @@ TEST(ReadReport, ReplacedValuesAreFoundAmongManyProperties) {
     EXPECT_EQ(found, expected);
 }
 
+// A child read between two members of its parent keeps apart what each of them replaced, whether a node's
+// values are few or many.
+TEST(ReadReport, ReplacedValuesStayWithTheirNodeAcrossItsChildren) {
+    for (const int others : {2, 40}) {
+        std::string members;
+        for (int i = 0; i < others; ++i) members += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+        const std::string json = R"({"a":1)" + members + R"(,"children":[{"type":"folder","a":5)" + members +
+                                 R"(,"a":6}],"k1":7,"a":2})";
+        Findings found = readFindings(json);
+        std::sort(found.begin(), found.end());
+        const Findings expected = {{"a#1", ReportReason::ValueReplaced},
+                                   {"children[0].a#1", ReportReason::ValueReplaced},
+                                   {"k1#1", ReportReason::ValueReplaced}};
+        EXPECT_EQ(found, expected) << others << " other members";
+    }
+}
+
 // Which input made which node, and which node each finding is in: what a client needs to name a writer's
 // finding by the input's numbering.
 TEST(ReadReport, NodesHaveTheirInputPathsAndFindingsTheirNodes) {
