@@ -13,6 +13,7 @@
 #include <tavrel/DesignTreeView2dNode.h>
 #include <tavrel/DesignTreeView3dNode.h>
 #include <tavrel/DocumentError.h>
+#include <tavrel/DocumentFormat.h>
 #include <tavrel/DocumentReport.h>
 #include <tavrel/Export.h>
 #include <tavrel/FileDataReadStream.h>

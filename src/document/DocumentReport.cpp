@@ -1,23 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <tavrel/DocumentReport.h>
 
+#include <tavrel/DocumentFormat.h>
+
 #include "document/DocumentReportImp.h"
-
-#include "document/NumberText.h"
-#include "platform/NumericLocale.h"
-
-#include <cjson/cJSON.h>
 
 #include <algorithm>
 #include <cctype>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <memory>
-#include <new>
 
 namespace veltrane::tessary::tavrel {
 
@@ -169,35 +161,16 @@ bool DocumentReport::getMessagePath(const DesignTreeNode& node, int index, UTF8S
 }
 
 UTF8String DocumentReport::memberPath(const UTF8String& path, const UTF8String& key, int occurrence) {
-    return UTF8String(tavrel::memberPath(path.toStdString(), key.value(), key.length(), occurrence));
+    return DocumentFormat::memberPath(path, key, occurrence);
 }
 
 UTF8String DocumentReport::elementPath(const UTF8String& path, int index) {
-    return UTF8String(path.toStdString() + elementPart(static_cast<std::size_t>(index < 0 ? 0 : index)));
+    return DocumentFormat::elementPath(path, index);
 }
 
-UTF8String DocumentReport::quoted(const UTF8String& text) {
-    return UTF8String(quotedText(text.value(), text.length()));
-}
+UTF8String DocumentReport::quoted(const UTF8String& text) { return DocumentFormat::quoted(text); }
 
-UTF8String DocumentReport::writtenNumber(double value) {
-    if (!std::isfinite(value)) return UTF8String("null");
-    // The exact text reads numbers back, which needs "." as the decimal point; cJSON's own print puts "."
-    // in whatever the locale. Most programs run in the "C" locale: no switch then.
-    const lconv* numbers = std::localeconv();
-    std::unique_ptr<NumericLocaleScope> numbersWithPoint;
-    if (!numbers || std::strcmp(numbers->decimal_point, ".") != 0)
-        numbersWithPoint = std::make_unique<NumericLocaleScope>();
-    char exact[numberTextSize];
-    if (exactNumberText(value, exact)) return UTF8String(exact);
-    // cJSON's own text, as the writer's item prints it, into a buffer of this call's.
-    cJSON item{};
-    item.type = cJSON_Number;
-    cJSON_SetNumberValue(&item, value);
-    char printed[64];
-    if (!cJSON_PrintPreallocated(&item, printed, sizeof printed, false)) throw std::bad_alloc();
-    return UTF8String(printed);
-}
+UTF8String DocumentReport::writtenNumber(double value) { return DocumentFormat::writtenNumber(value); }
 
 const char* DocumentReport::reasonName(ReportReason reason) {
     switch (reason) {

@@ -17,6 +17,14 @@ class PropertyImpl;
 // of its node's object, and the word a message type is written with (null: the message is left out).
 bool isLeftOut(const PropertyImpl& property);
 const char* messageWord(DesignTreeNode::MessageType type);
+// What the writer writes, one part at a time, exactly as close() and toJSON write it. The items refer to
+// the tree's texts (valid while the tree is unchanged); the caller releases them with cJSON_Delete.
+// Message `index` of the node's list as its object; null when the writer leaves it out (its type is none of
+// the three) or there is no such message.
+cJSON* writtenMessage(const DesignTreeNodeImp& node, int index);
+// The property's value: one value, an array or null; null (no item) when the writer leaves it out.
+cJSON* writtenValue(const PropertyImpl& property);
+
 // The kind a reader makes of the node's written object, or a negative number when it makes none (the
 // writer refuses such a tree).
 int writtenKind(const DesignTreeNodeImp& node);

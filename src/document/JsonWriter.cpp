@@ -155,19 +155,6 @@ DocumentText::Refusal readBack(const DesignTreeNodeImp& root, const DesignTreeNo
 
 } // namespace
 
-// Every finite number reads back bit for bit; the caller holds the "C" numeric locale (DocumentText).
-void NumberPropertyImpl::addToJSON(cJSON* object) const {
-    if (count == 1) return addMember(object, id.value(), createExactNumber((*this)[0]));
-    cJSON* array = addArray(object, id.value());
-    for (std::uint32_t i = 0; i < count; ++i) addElement(array, createExactNumber((*this)[i]));
-}
-
-void BooleanPropertyImpl::addToJSON(cJSON* object) const {
-    if (count == 1) return addMember(object, id.value(), cJSON_CreateBool((*this)[0]));
-    cJSON* array = addArray(object, id.value());
-    for (std::uint32_t i = 0; i < count; ++i) addElement(array, cJSON_CreateBool((*this)[i]));
-}
-
 // An empty internal name is left out: resources and roots made from a text have none.
 bool isLeftOut(const PropertyImpl& property) {
     return property.type == Property::String && property.size() == 1 && property.id == keys::name &&
@@ -175,16 +162,66 @@ bool isLeftOut(const PropertyImpl& property) {
            static_cast<const StringPropertyImpl&>(property)[0].isEmpty();
 }
 
-void StringPropertyImpl::addToJSON(cJSON* object) const {
-    if (count == 1) {
-        if (isLeftOut(*this)) return;
-        return addMember(object, id.value(), textItem((*this)[0].value()));
-    }
-    cJSON* array = addArray(object, id.value());
-    for (std::uint32_t i = 0; i < count; ++i) addElement(array, textItem((*this)[i].value()));
+namespace {
+
+using Items = std::unique_ptr<cJSON, void (*)(cJSON*)>;
+
+template <typename Kind, typename Element> cJSON* valuesOf(const Kind& kind, Element element) {
+    if (!isWrittenAsArray(kind)) return made(element(kind[0]));
+    Items array(made(cJSON_CreateArray()), cJSON_Delete);
+    for (std::uint32_t i = 0; i < kind.count; ++i) addElement(array.get(), element(kind[i]));
+    return array.release();
 }
 
-void NullPropertyImpl::addToJSON(cJSON* object) const { addMember(object, id.value(), cJSON_CreateNull()); }
+} // namespace
+
+// Every finite number reads back bit for bit; the caller holds the "C" numeric locale (DocumentText).
+cJSON* writtenValue(const PropertyImpl& property) {
+    switch (property.type) {
+    case Property::Number:
+        return valuesOf(static_cast<const NumberPropertyImpl&>(property), createExactNumber);
+    case Property::Boolean:
+        return valuesOf(static_cast<const BooleanPropertyImpl&>(property), cJSON_CreateBool);
+    case Property::String:
+        if (isLeftOut(property)) return nullptr;
+        return valuesOf(static_cast<const StringPropertyImpl&>(property),
+                        [](const UTF8String& text) { return textItem(text.value()); });
+    default:
+        return made(cJSON_CreateNull());
+    }
+}
+
+namespace {
+
+void addProperty(cJSON* object, const PropertyImpl& property) {
+    if (cJSON* value = writtenValue(property)) addMember(object, property.id.value(), value);
+}
+
+} // namespace
+
+void NumberPropertyImpl::addToJSON(cJSON* object) const { addProperty(object, *this); }
+void BooleanPropertyImpl::addToJSON(cJSON* object) const { addProperty(object, *this); }
+void StringPropertyImpl::addToJSON(cJSON* object) const { addProperty(object, *this); }
+void NullPropertyImpl::addToJSON(cJSON* object) const { addProperty(object, *this); }
+
+cJSON* writtenMessage(const DesignTreeNodeImp& node, int index) {
+    if (index < 0 || index >= node.numberOfMessages()) return nullptr;
+    const DesignTreeMessage& message = node.messages[static_cast<std::size_t>(index)];
+    const char* word = messageWord(message.type);
+    if (!word) return nullptr; // a type outside the three is kept in memory but not written
+    Items element(made(cJSON_CreateObject()), cJSON_Delete);
+    addMember(element.get(), keys::messageType, textItem(word));
+    addMember(element.get(), keys::messageCode, textItem(message.code.value()));
+    if (message.argument1.isEmpty() && message.argument2.isEmpty()) {
+        addMember(element.get(), keys::messageText, textItem(message.text.value()));
+        return element.release();
+    }
+    cJSON* parts = addArray(element.get(), keys::messageText);
+    addElement(parts, textItem(message.text.value()));
+    addElement(parts, textItem(message.argument1.value()));
+    if (!message.argument2.isEmpty()) addElement(parts, textItem(message.argument2.value()));
+    return element.release();
+}
 
 namespace {
 
@@ -384,8 +421,6 @@ WorkPlan planWork(const DesignTreeNodeImp& root, unsigned threads, std::size_t s
 // the list prints to the same bytes as a list of the elements themselves.
 class PieceWriter {
 public:
-    using Items = std::unique_ptr<cJSON, void (*)(cJSON*)>;
-
     // With a plan, the children of its shared nodes are the tasks' `printed` lists, taken from there.
     explicit PieceWriter(std::size_t pieceBytes, const WorkPlan* plan = nullptr,
                          std::vector<Items>* printed = nullptr,
@@ -493,27 +528,12 @@ void DesignTreeNodeImp::sectionToJSON(const UTF8String& section, cJSON* object) 
 void DesignTreeNodeImp::messagesToJSON(cJSON* object) const {
     if (messages.empty()) return;
     cJSON* list = addArray(object, keys::messages);
-    for (const DesignTreeMessage& message : messages) {
-        const char* word = messageWord(message.type);
-        if (!word) continue; // a type outside the three is kept in memory but not written
-        cJSON* element = cJSON_CreateObject();
-        addElement(list, element);
-        addMember(element, keys::messageType, textItem(word));
-        addMember(element, keys::messageCode, textItem(message.code.value()));
-        if (message.argument1.isEmpty() && message.argument2.isEmpty()) {
-            addMember(element, keys::messageText, textItem(message.text.value()));
-            continue;
-        }
-        cJSON* parts = addArray(element, keys::messageText);
-        addElement(parts, textItem(message.text.value()));
-        addElement(parts, textItem(message.argument1.value()));
-        if (!message.argument2.isEmpty()) addElement(parts, textItem(message.argument2.value()));
-    }
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        if (cJSON* element = writtenMessage(*this, static_cast<int>(i))) addElement(list, element);
 }
 
 DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes, unsigned threads,
                            std::size_t smallestShare) {
-    using Items = PieceWriter::Items;
     const WorkPlan plan = threads > 1 ? planWork(root, threads, smallestShare) : WorkPlan();
     // What would not read back is not written: cJSON would refuse to parse it, or readers drop a node.
     const auto readsBack = [this, &root] {

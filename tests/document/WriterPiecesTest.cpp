@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -80,6 +81,69 @@ TEST(WriterPieces, EveryReadableTextOfTheCorporaIsWrittenAsTheWholeTreesPrint) {
         }
     }
     EXPECT_GT(read, 40);
+}
+
+std::string printedItem(cJSON* item) {
+    if (!item) return "(left out)";
+    char* text = cJSON_PrintUnformatted(item);
+    cJSON_Delete(item);
+    std::string copy = text ? text : "(no text)";
+    cJSON_free(text);
+    return copy;
+}
+
+std::string printedItem(const cJSON* item) {
+    char* text = cJSON_PrintUnformatted(item);
+    std::string copy = text ? text : "(no text)";
+    cJSON_free(text);
+    return copy;
+}
+
+// The writer's entry points for one message and one value against the members of the node's object in
+// the document: the same bytes, in the same order, and nothing where the document has nothing.
+void expectPartsAsInDocument(const DesignTreeNode& node, const cJSON* object, const std::string& where) {
+    const DesignTreeNodeImp& imp = *DesignTreeNodeImp::of(&node);
+    const cJSON* member = object->child;
+    const cJSON* sections = cJSON_GetObjectItemCaseSensitive(object, "properties");
+    for (const Property* property : imp.properties) {
+        const PropertyImpl& p = *DesignTreeNodeImp::of(property);
+        const cJSON* inSection = member;
+        if (p.section != DesignTreeNodeImp::internalSection()) {
+            ASSERT_NE(sections, nullptr) << where;
+            const cJSON* section = cJSON_GetObjectItemCaseSensitive(sections, p.section.value());
+            ASSERT_NE(section, nullptr) << where;
+            // The section's members in order: this property's place among its section's properties.
+            inSection = section->child;
+            for (const Property* earlier : imp.properties) {
+                if (earlier == property) break;
+                if (DesignTreeNodeImp::of(earlier)->section == p.section) inSection = inSection->next;
+            }
+        }
+        const std::string value = printedItem(writtenValue(p));
+        if (value == "(left out)") continue;
+        ASSERT_NE(inSection, nullptr) << where << ", " << p.id.value();
+        EXPECT_STREQ(inSection->string, p.id.value()) << where;
+        // cJSON prints a parsed number in its own digits: both sides go through its parser.
+        EXPECT_EQ(printedItem(cJSON_Parse(value.c_str())), printedItem(inSection))
+            << where << ", " << p.id.value();
+        if (p.section == DesignTreeNodeImp::internalSection()) member = member->next;
+    }
+    const cJSON* messages = cJSON_GetObjectItemCaseSensitive(object, "messages");
+    const cJSON* written = messages ? messages->child : nullptr;
+    for (int i = 0; i < imp.numberOfMessages() + 1; ++i) {
+        const std::string message = printedItem(writtenMessage(imp, i));
+        if (message == "(left out)") continue;
+        ASSERT_NE(written, nullptr) << where << ", message " << i;
+        EXPECT_EQ(message, printedItem(written)) << where << ", message " << i;
+        written = written->next;
+    }
+    EXPECT_EQ(written, nullptr) << where;
+    const cJSON* children = cJSON_GetObjectItemCaseSensitive(object, "children");
+    const cJSON* child = children ? children->child : nullptr;
+    for (int i = 0; i < node.numberOfChildren(); ++i, child = child->next) {
+        ASSERT_NE(child, nullptr) << where;
+        expectPartsAsInDocument(*node.getChild(i), child, where + ".children[" + std::to_string(i) + "]");
+    }
 }
 
 // A seeded tree of every shape the pieces meet: wide and deep parts, nameless siblings, nodes without
@@ -158,6 +222,20 @@ TEST(WriterPieces, GeneratedTreesAreWrittenAsTheWholeTreesPrint) {
         Tavrel document("generated", "");
         Shapes(seed).fill(document, 0);
         expectSameInPieces(document, "seed " + std::to_string(seed));
+    }
+}
+
+TEST(WriterPieces, EachMessageAndValueIsWrittenAsInTheDocument) {
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        Tavrel document("generated", "");
+        Shapes(seed).fill(document, 0);
+        document.createResourceNode()->addMessage(static_cast<DesignTreeNode::MessageType>(7), "t", "c", "",
+                                                  "");
+        document.createNumberPropertyArray("empty", "user");
+        const DocumentText text(*DesignTreeNodeImp::of(&document));
+        ASSERT_NE(text.text(), nullptr);
+        std::unique_ptr<cJSON, void (*)(cJSON*)> parsed(cJSON_Parse(text.text()), cJSON_Delete);
+        expectPartsAsInDocument(document, parsed.get(), "seed " + std::to_string(seed));
     }
 }
 
