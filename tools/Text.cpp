@@ -120,7 +120,9 @@ std::string numberText(double value) {
     return DocumentReport::writtenNumber(value).toStdString();
 }
 
-cJSON* numberItem(double value) { return made(cJSON_CreateRaw(DocumentReport::writtenNumber(value).value())); }
+cJSON* numberItem(double value) {
+    return made(cJSON_CreateRaw(DocumentReport::writtenNumber(value).value()));
+}
 
 void writeNumbersAsTheLibrary(cJSON* item) {
     for (cJSON* part = item->child; part; part = part->next) {
@@ -143,7 +145,8 @@ std::string itemText(const cJSON* item, std::size_t limit) {
     if (cJSON_IsNumber(item)) return numberText(item->valuedouble);
     const std::unique_ptr<cJSON, void (*)(cJSON*)> copy(made(cJSON_Duplicate(item, 1)), cJSON_Delete);
     writeNumbersAsTheLibrary(copy.get());
-    const std::unique_ptr<char, void (*)(void*)> printed(made(cJSON_PrintUnformatted(copy.get())), cJSON_free);
+    const std::unique_ptr<char, void (*)(void*)> printed(made(cJSON_PrintUnformatted(copy.get())),
+                                                         cJSON_free);
     const std::string text(printed.get());
     // Escape what the terminal would act on, and cut long values on a character boundary.
     std::string safe = plain(text.data(), text.size());

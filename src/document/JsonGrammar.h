@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <initializer_list>
 
 namespace veltrane::tessary::tavrel {
 
@@ -33,9 +32,9 @@ public:
         return walk([](const char*, const char*) {});
     }
 
-    std::size_t at = 0;              // where the walk stopped: after the value, or where it failed
-    const char* expected = nullptr;  // on NotJson: what was wanted at `at` ("a value", "a member name", ...)
-    bool longNumber = false;         // a number's run of more than 63 characters was met
+    std::size_t at = 0;             // where the walk stopped: after the value, or where it failed
+    const char* expected = nullptr; // on NotJson: what was wanted at `at` ("a value", "a member name", ...)
+    bool longNumber = false;        // a number's run of more than 63 characters was met
 
 private:
     static std::size_t zeroOrEnd(const char* text, std::size_t length) {
@@ -46,13 +45,20 @@ private:
         expected = what;
         return false;
     }
+    // The hot loops work on locals: the text's bytes may alias the walk's own members.
     void skipSpace() {
-        while (at < end && static_cast<unsigned char>(text[at]) <= 32) ++at;
+        std::size_t i = at;
+        while (i < end && static_cast<unsigned char>(text[i]) <= 32) ++i;
+        at = i;
     }
     template <typename Strings> bool string(Strings& strings);
     template <typename Strings> bool memberName(Strings& strings);
     template <typename Strings> bool scalar(Strings& strings);
     bool number();
+    // The characters cJSON copies of a number: "0123456789+-eE.".
+    static bool copied(char c) {
+        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E' || c == '.';
+    }
     static int hex(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -139,14 +145,15 @@ template <typename Strings> bool JsonGrammar::memberName(Strings& strings) {
 }
 
 template <typename Strings> bool JsonGrammar::scalar(Strings& strings) {
-    for (const char* word : {"null", "false", "true"}) {
-        const std::size_t size = std::strlen(word);
+    const char c = text[at];
+    const char* word = c == 'n' ? "null" : c == 'f' ? "false" : c == 't' ? "true" : nullptr;
+    if (word) {
+        const std::size_t size = c == 'f' ? 5 : 4;
         if (end - at >= size && std::memcmp(text + at, word, size) == 0) {
             at += size;
             return true;
         }
     }
-    const char c = text[at];
     if (c == '"') return string(strings);
     if (c != '-' && !(c >= '0' && c <= '9')) return fail("a value");
     return number();
@@ -154,7 +161,7 @@ template <typename Strings> bool JsonGrammar::scalar(Strings& strings) {
 
 inline bool JsonGrammar::number() {
     std::size_t run = 0;
-    while (at + run < end && std::strchr("0123456789+-eE.", text[at + run])) ++run;
+    while (at + run < end && copied(text[at + run])) ++run;
     if (run > 63) {
         longNumber = true;
         if (!parsed) run = 63;
@@ -185,11 +192,11 @@ inline bool JsonGrammar::number() {
 
 template <typename Strings> bool JsonGrammar::string(Strings& strings) {
     const std::size_t start = ++at;
-    while (at < end && text[at] != '"') {
-        if (text[at] != '\\') {
-            ++at;
-            continue;
-        }
+    for (;;) {
+        std::size_t i = at;
+        while (i < end && text[i] != '"' && text[i] != '\\') ++i;
+        at = i;
+        if (at >= end || text[at] == '"') break;
         if (at + 1 >= end) {
             at = end; // a backslash at the end escapes nothing: the string is open
             break;
@@ -210,7 +217,8 @@ template <typename Strings> bool JsonGrammar::string(Strings& strings) {
                 size = 2;
             }
             at += size;
-        } else if (std::strchr("bfnrt\"\\/", e) && e) {
+        } else if (e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't' || e == '"' || e == '\\' ||
+                   e == '/') {
             at += 2;
         } else {
             return fail("one of the escapes \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u");

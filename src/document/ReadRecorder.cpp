@@ -29,8 +29,10 @@ std::vector<bool> stringsCutByZero(const char* text, std::size_t length) {
     std::vector<bool> cut;
     JsonGrammar(text, length, true).walk([&cut](const char* from, const char* to) {
         bool zero = false;
-        for (const char* at = from; at < to && !zero; ++at)
-            if (*at == '\\') zero = to - at >= 6 && std::memcmp(++at, "u0000", 5) == 0;
+        // Each backslash escapes the byte after it.
+        for (const char* at = from; !zero && (at = static_cast<const char*>(std::memchr(at, '\\', to - at)));
+             at += 2)
+            zero = to - at >= 6 && std::memcmp(at + 1, "u0000", 5) == 0;
         cut.push_back(zero);
     });
     return cut;

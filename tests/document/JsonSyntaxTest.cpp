@@ -2,8 +2,8 @@
 // The check that tells a failed allocation from a syntax error takes exactly the texts cJSON takes, but
 // for the two it refuses on purpose; the walk of cJSON's grammar under it allocates nothing.
 
-#include "document/JsonGrammar.h"
 #include "document/JsonSyntax.h"
+#include "document/JsonGrammar.h"
 
 #include "support/FailingAllocator.h"
 #include "support/TestSupport.h"
@@ -162,8 +162,8 @@ TEST(JsonSyntax, AgreesWithCJSONOnThePublicCorpusAndItsMutations) {
 TEST(JsonGrammar, WalksWithoutAllocating) {
     if (!tavrel_test::canFailAllocations()) GTEST_SKIP() << "the sanitizer owns the allocator";
     const std::string deep = std::string(CJSON_NESTING_LIMIT + 1, '[');
-    const std::string texts[] = {"{\"a\":[1,-2.5e3,\"\\uD83D\\uDE00\",true,null,{}]}", "{\"a\" 1}", "[\"\\q\"]",
-                                 "[" + std::string(70, '1') + "]", deep};
+    const std::string texts[] = {"{\"a\":[1,-2.5e3,\"\\uD83D\\uDE00\",true,null,{}]}", "{\"a\" 1}",
+                                 "[\"\\q\"]", "[" + std::string(70, '1') + "]", deep};
     std::size_t strings = 0;
     tavrel_test::failAllocation(1);
     bool accepted = jsonLibraryAccepts(texts[0].c_str());
