@@ -12,7 +12,8 @@ namespace veltrane::tessary::tavrel {
 // every byte up to the space, numbers are the longest decimal number (as strtod reads it) in the run of
 // "0123456789+-eE." cJSON copies, strings take every byte but need cJSON's escapes and surrogate pairs, and
 // containers nest at most CJSON_NESTING_LIMIT deep. cJSON reads nothing past a zero byte, so the text ends
-// at `end` or at its first zero byte, whichever comes first; what follows the value is not read.
+// after `length` bytes or at its first zero byte; what follows the value is not read. Used where a parse
+// failed (where and why; out of memory or not JSON) and over a text cJSON parsed (its strings).
 //
 // Two things cJSON builds read differently. A number's run of more than 63 characters: 1.7.15 copies 63
 // of them, later builds all; `longNumber` tells that one was met. A \u escape whose four characters are
