@@ -12,16 +12,17 @@ namespace {
 // Nodes nest no deeper than cJSON's parse allows; deeper is no text the library read.
 constexpr int deepest = 2000;
 
-// The bytes a run of a string or of a skipped value ends at: a table, as runs are short and many.
+// The bytes a run of a string or of a skipped value ends at (each literal's zero byte too): a table, as runs
+// are short and many, made by the compiler, so that nothing of the tool is set up when it starts.
 struct Stops {
     bool inString[256] = {};
     bool inValue[256] = {};
-    Stops() {
-        for (const char c : {'"', '\\', '\0'}) inString[static_cast<unsigned char>(c)] = true;
-        for (const char c : {'"', '{', '}', '[', ']', '\0'}) inValue[static_cast<unsigned char>(c)] = true;
+    constexpr Stops() {
+        for (const unsigned char c : "\"\\") inString[c] = true;
+        for (const unsigned char c : "\"{}[]") inValue[c] = true;
     }
 };
-const Stops stops;
+constexpr Stops stops;
 
 const char* runEnd(const char* at, const bool (&stop)[256]) {
     while (!stop[static_cast<unsigned char>(*at)]) ++at;

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "Text.h"
 
+#include <tavrel/DocumentFormat.h>
 #include <tavrel/DocumentReport.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace tavrel_inspect {
 
+using veltrane::tessary::tavrel::DocumentFormat;
 using veltrane::tessary::tavrel::DocumentReport;
 using veltrane::tessary::tavrel::UTF8String;
 
@@ -37,35 +41,11 @@ std::string plain(const char* text, std::size_t length) {
 
 namespace {
 
-bool continuation(const char* text, std::size_t length, std::size_t at) {
-    return at < length && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
-}
-
-// The length of the UTF-8 sequence at `at` and its code point; 0 for a byte that starts none (a stray or
-// truncated sequence, an overlong form, a surrogate, a value above U+10FFFF).
-std::size_t sequenceAt(const char* text, std::size_t length, std::size_t at, char32_t& point) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const auto next = at + 1 < length ? static_cast<unsigned char>(text[at + 1]) : 0;
-    std::size_t size = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        if ((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F)) return 0;
-        size = 3;
-        point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        if ((lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next > 0x8F)) return 0;
-        size = 4;
-        point = lead & 0x07;
-    } else {
-        return 0;
-    }
-    for (std::size_t i = 1; i < size; ++i) {
-        if (!continuation(text, length, at + i)) return 0;
-        point = point << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    }
-    return size;
+// The code point of the well-formed UTF-8 sequence of `size` bytes at `text`.
+char32_t pointOf(const char* text, std::size_t size) {
+    char32_t point = static_cast<unsigned char>(text[0]) & (0x7F >> size);
+    for (std::size_t i = 1; i < size; ++i) point = point << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
+    return point;
 }
 
 // Characters that change what a terminal shows without being seen: controls, and those that reorder or
@@ -94,14 +74,14 @@ std::string terminalSafe(const char* text, std::size_t length, TerminalKept kept
     for (std::size_t at = 0; at < length;) {
         const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
-        char32_t point = byte;
-        std::size_t size = byte < 0x80 ? 1 : sequenceAt(text, length, at, point);
+        std::size_t size = byte < 0x80 ? 1 : DocumentFormat::utf8SequenceLength(text + at, length - at);
         if (size == 0) {
             std::snprintf(escape, sizeof escape, "\\x%02x", byte);
             out += escape;
             ++at;
             continue;
         }
+        const char32_t point = size == 1 ? byte : pointOf(text + at, size);
         const bool layout = kept != TerminalKept::Nothing && (c == '\n' || c == '\t');
         const std::size_t colour =
             kept == TerminalKept::LayoutAndColours ? colourAt(text, length, at) : std::size_t{0};
@@ -123,21 +103,33 @@ std::string terminalSafe(const std::string& text, TerminalKept kept) {
     return terminalSafe(text.data(), text.size(), kept);
 }
 
+namespace {
+
+// cJSON answers a failed allocation with null: the tool then stops with "out of memory", as the library
+// does, rather than show a part it could not make.
+template <typename T> T* made(T* allocated) {
+    if (!allocated) throw std::bad_alloc();
+    return allocated;
+}
+
+} // namespace
+
 std::string numberText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     return DocumentReport::writtenNumber(value).toStdString();
 }
 
-cJSON* numberItem(double value) { return cJSON_CreateRaw(DocumentReport::writtenNumber(value).value()); }
+cJSON* numberItem(double value) {
+    return made(cJSON_CreateRaw(DocumentReport::writtenNumber(value).value()));
+}
 
 void writeNumbersAsTheLibrary(cJSON* item) {
     for (cJSON* part = item->child; part; part = part->next) {
         if (cJSON_IsNumber(part)) {
             // A raw item prints its text as it is: the library's text of the number.
             const UTF8String text = DocumentReport::writtenNumber(part->valuedouble);
-            char* copy = static_cast<char*>(cJSON_malloc(text.length() + 1));
-            if (!copy) continue;
+            char* copy = made(static_cast<char*>(cJSON_malloc(text.length() + 1)));
             std::memcpy(copy, text.value(), text.length() + 1);
             part->type = cJSON_Raw;
             part->valuestring = copy;
@@ -151,14 +143,11 @@ std::string itemText(const cJSON* item, std::size_t limit) {
     if (!item) return "absent";
     // cJSON prints a number beyond the range of a double as null, which would hide the change.
     if (cJSON_IsNumber(item)) return numberText(item->valuedouble);
-    cJSON* copy = cJSON_Duplicate(item, 1);
-    if (!copy) return "?";
-    writeNumbersAsTheLibrary(copy);
-    char* printed = cJSON_PrintUnformatted(copy);
-    cJSON_Delete(copy);
-    if (!printed) return "?";
-    std::string text(printed);
-    cJSON_free(printed);
+    const std::unique_ptr<cJSON, void (*)(cJSON*)> copy(made(cJSON_Duplicate(item, 1)), cJSON_Delete);
+    writeNumbersAsTheLibrary(copy.get());
+    const std::unique_ptr<char, void (*)(void*)> printed(made(cJSON_PrintUnformatted(copy.get())),
+                                                         cJSON_free);
+    const std::string text(printed.get());
     // Escape what the terminal would act on, and cut long values on a character boundary.
     std::string safe = plain(text.data(), text.size());
     if (safe.size() > limit) {

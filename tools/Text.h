@@ -30,10 +30,12 @@ std::string terminalSafe(const char* text, std::size_t length, TerminalKept kept
 std::string terminalSafe(const std::string& text, TerminalKept kept = TerminalKept::Nothing);
 // A number as the library's writer gives it; NaN and ±Infinity by name.
 std::string numberText(double value);
+// The JSON items below throw std::bad_alloc where cJSON could not allocate, as the library does.
 // A JSON item that prints `value` as the library's writer does (cJSON's own number item would print some
 // doubles with digits lost).
 cJSON* numberItem(double value);
-// Makes every number below `item` print as the library's writer prints it.
+// Makes every number below `item` print as the library's writer prints it: a raw item of that text, which
+// keeps the number's valuedouble.
 void writeNumbersAsTheLibrary(cJSON* item);
 // A JSON item as compact JSON, at most about `limit` bytes ("..." marks a cut).
 std::string itemText(const cJSON* item, std::size_t limit = 72);

@@ -307,14 +307,14 @@ int parse(int argc, char** argv, Options& options) {
     return -1;
 }
 
-// `json` is the tool's own parse, used no more after this.
-int showJson(cJSON* json) {
-    // Numbers as the library writes them: cJSON's own printing loses digits of some.
-    if (cJSON_IsNumber(json)) {
+// `json` is a part of the tool's own parse, its numbers below the top made raw items of the library's
+// text (writeNumbersAsTheLibrary): cJSON's own printing loses digits of some.
+int showJson(const cJSON* json) {
+    // A number by itself, made raw or not, keeps its value.
+    if (cJSON_IsNumber(json) || cJSON_IsRaw(json)) {
         std::printf("%s\n", numberText(json->valuedouble).c_str());
         return exitClean;
     }
-    writeNumbersAsTheLibrary(json);
     if (!writeIndented(json, stdout)) return fail("out of memory");
     std::fputc('\n', stdout);
     return exitClean;
@@ -537,6 +537,7 @@ int run(const Options& options) {
         return fail(error);
     if (options.html) return htmlView(options, input);
     if (options.mode == Mode::Check) return check(input, options.strict);
+    if (options.mode == Mode::Json) writeNumbersAsTheLibrary(input.json.get());
     if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
 
     // The report of the reading says which element made which node: paths count the file's elements.
@@ -556,7 +557,7 @@ int run(const Options& options) {
     }
     switch (options.mode) {
     case Mode::Json:
-        return showJson(const_cast<cJSON*>(element));
+        return showJson(element);
     case Mode::Summary:
         printSummary(*node, layout, stdout);
         return exitClean;

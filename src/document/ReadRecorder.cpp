@@ -2,6 +2,7 @@
 #include "document/ReadRecorder.h"
 
 #include "document/DocumentReportImp.h"
+#include "document/JsonGrammar.h"
 
 #include <cjson/cJSON.h>
 
@@ -22,25 +23,18 @@ struct KeyHash {
 
 bool isObject(const cJSON* item) { return (item->type & 0xFF) == cJSON_Object; }
 
-// For each string token of `text` (keys and values, in the order cJSON makes their items), whether it holds
-// the escape \u0000, at which cJSON's copy of it ends.
+// For each string of `text`, a text cJSON has parsed (keys and values, in the order cJSON makes their
+// items), whether it holds the escape \u0000, at which cJSON's copy of it ends.
 std::vector<bool> stringsCutByZero(const char* text, std::size_t length) {
     std::vector<bool> cut;
-    bool inString = false;
-    for (std::size_t i = 0; i < length && text[i]; ++i) {
-        const char c = text[i];
-        if (!inString) {
-            if (c == '"') {
-                inString = true;
-                cut.push_back(false);
-            }
-        } else if (c == '"') {
-            inString = false;
-        } else if (c == '\\' && i + 1 < length) {
-            if (length - i >= 6 && std::memcmp(text + i + 1, "u0000", 5) == 0) cut.back() = true;
-            ++i;
-        }
-    }
+    JsonGrammar(text, length, true).walk([&cut](const char* from, const char* to) {
+        bool zero = false;
+        // Each backslash escapes the byte after it.
+        for (const char* at = from; !zero && (at = static_cast<const char*>(std::memchr(at, '\\', to - at)));
+             at += 2)
+            zero = to - at >= 6 && std::memcmp(at + 1, "u0000", 5) == 0;
+        cut.push_back(zero);
+    });
     return cut;
 }
 

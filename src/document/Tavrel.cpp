@@ -181,7 +181,7 @@ DocumentError TavrelImp::readFile(FileText& text) const {
         std::size_t got = stream.read(chunk, wanted);
         total += got;
         // Byte-order marks count only at the very start of the file.
-        if (const std::size_t marks = first ? leadingByteOrderMarks(chunk, got) : 0) {
+        if (const std::size_t marks = first ? byteOrderMarkLength(chunk, got) : 0) {
             std::memmove(chunk, chunk + marks, got - marks);
             got -= marks;
         }
@@ -216,7 +216,7 @@ bool TavrelImp::readDocument() {
     if (!text) text = "";
     // Marks the file's first chunk did not hold, or a text given in memory starts with; positions count
     // from after them.
-    const std::size_t marks = leadingByteOrderMarks(text, length);
+    const std::size_t marks = byteOrderMarkLength(text, length);
     text += marks;
     length -= marks;
     const char* stop = nullptr;

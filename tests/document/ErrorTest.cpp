@@ -159,6 +159,7 @@ TEST(DocumentError, ParsePositionsPointAtTheOffendingCharacter) {
          "expected one of the escapes \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u here: \\q\"}"},
         {"{\"a\":\"\\ud800\"}", 7, 6, "expected a valid \\u escape here: \\ud800\"}"},
         {"{\"a\":\"open", 11, 10, "the text ends too early: expected the '\"' that ends the string"},
+        {"{\"a\":\"open\\", 12, 11, "the text ends too early: expected the '\"' that ends the string"},
         // A raw zero byte ends the text for the JSON library: it is named as what it is.
         {std::string("{\"a\":\"yy\0zz\"}", 13), 9, 8, "a zero byte at offset 8"},
         {std::string("{\"a\":1,\0}", 9), 8, 7, "a zero byte at offset 7"},

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The check that tells a failed allocation from a syntax error takes exactly the texts cJSON takes, but
-// for the two it refuses on purpose.
+// for the two it refuses on purpose; the walk of cJSON's grammar under it allocates nothing.
 
 #include "document/JsonSyntax.h"
+#include "document/JsonGrammar.h"
 
+#include "support/FailingAllocator.h"
 #include "support/TestSupport.h"
 
 #include <cjson/cJSON.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using veltrane::tessary::tavrel::JsonGrammar;
 using veltrane::tessary::tavrel::jsonLibraryAccepts;
 
 namespace {
@@ -153,4 +156,43 @@ TEST(JsonSyntax, AgreesWithCJSONOnThePublicCorpusAndItsMutations) {
         if (testing::Test::HasFailure()) return;
     }
     EXPECT_GT(taken, 1000) << "the mutations should leave many texts JSON";
+}
+
+// It runs after cJSON failed for want of memory: any allocation of its own would fail as well.
+TEST(JsonGrammar, WalksWithoutAllocating) {
+    if (!tavrel_test::canFailAllocations()) GTEST_SKIP() << "the sanitizer owns the allocator";
+    const std::string deep = std::string(CJSON_NESTING_LIMIT + 1, '[');
+    const std::string texts[] = {"{\"a\":[1,-2.5e3,\"\\uD83D\\uDE00\",true,null,{}]}", "{\"a\" 1}",
+                                 "[\"\\q\"]", "[" + std::string(70, '1') + "]", deep};
+    std::size_t strings = 0;
+    tavrel_test::failAllocation(1);
+    bool accepted = jsonLibraryAccepts(texts[0].c_str());
+    for (const std::string& text : texts) {
+        accepted = jsonLibraryAccepts(text.c_str()) && accepted;
+        JsonGrammar(text.c_str(), text.size()).walk();
+        JsonGrammar(text.c_str(), text.size(), true).walk([&](const char*, const char*) { ++strings; });
+    }
+    const bool allocated = tavrel_test::allocationFailed();
+    tavrel_test::failAllocation(0);
+    EXPECT_FALSE(allocated);
+    EXPECT_FALSE(accepted);
+    EXPECT_GT(strings, 2u);
+}
+
+// A text not known to parse stops at a \u escape cJSON reads as U+0000, and at 63 characters of a number;
+// a text cJSON parsed goes on past both, so that each string after them is still met, key and value in turn.
+TEST(JsonGrammar, ATextCJSONParsedIsReadAsItsBuildReadIt) {
+    const std::string text = "{\"a\":\"\\u00zz\",\"b\":" + std::string(70, '1') + ",\"c\\u0000\":\"d\"}";
+    JsonGrammar unsure(text.c_str(), text.size());
+    EXPECT_EQ(unsure.walk(), JsonGrammar::Outcome::NotJson);
+    EXPECT_EQ(unsure.at, 6u);
+    EXPECT_STREQ(unsure.expected, "a valid \\u escape");
+
+    std::vector<std::string> strings;
+    JsonGrammar parsed(text.c_str(), text.size(), true);
+    EXPECT_EQ(parsed.walk([&](const char* from, const char* to) { strings.emplace_back(from, to); }),
+              JsonGrammar::Outcome::Parsed);
+    EXPECT_TRUE(parsed.longNumber);
+    EXPECT_EQ(parsed.at, text.size());
+    EXPECT_EQ(strings, (std::vector<std::string>{"a", "\\u00zz", "b", "c\\u0000", "d"}));
 }
