@@ -101,7 +101,7 @@ def main():
     shapes = SHAPES = os.path.join(build, "bench", "tavrel-shapes")
     inspect = os.path.join(build, "tools", "tavrel-inspect")
     big = os.environ.get("TAVREL_BENCH_SHAPES_BIG", "1") != "0"
-    sizes = [int(size) for size in os.environ.get("TAVREL_BENCH_SHAPES_SIZES", "100000,1000000,10000000").split(",")]
+    input_sizes = [int(size) for size in os.environ.get("TAVREL_BENCH_SHAPES_SIZES", "100000,1000000,10000000").split(",")]
     timeout = float(os.environ.get("TAVREL_BENCH_SHAPES_TIMEOUT", "60"))
     listed = [line.split("\t") for line in subprocess.check_output([shapes, "list"], text=True).splitlines()]
     chosen = sys.argv[3:] or [name for name, _ in listed]
@@ -130,9 +130,9 @@ def main():
                     continue
                 points, reached = [], None
                 error = None
-                for size in sizes:
+                for size in input_sizes:
                     # The largest only where the one before was quick, so that the figure is not startup alone.
-                    if size == sizes[-1] and len(sizes) > 2 and (not big or points[-1][1] is None or
+                    if size == input_sizes[-1] and len(input_sizes) > 2 and (not big or points[-1][1] is None or
                                                                  (points[-1][1] >= 1.0 and not COUNT_INSTRUCTIONS)):
                         break
                     a, b = make(size)
