@@ -73,7 +73,11 @@ public:
     // The number of items, gaps left out.
     std::size_t size() const { return block ? block->count : 0; }
     // Room for this many items before the storage grows.
-    std::size_t capacity() const { return block ? room() - (slots() - block->count) : 0; }
+    std::size_t capacity() const {
+        if (!block) return 0;
+        if (!hasGaps()) return block->room;
+        return room() - (gapCounts()[0] - block->count);
+    }
     bool empty() const { return size() == 0; }
     // Item `index`, counted without the gaps.
     T& operator[](std::size_t index) const { return items()[slotOf(index)]; }
@@ -86,7 +90,10 @@ public:
             return false;
     }
     // The slots in use, gaps included: the items and the gaps among them.
-    std::size_t slots() const { return hasGaps() ? gapCounts()[0] : size(); }
+    std::size_t slots() const {
+        if (!block) return 0;
+        return hasGaps() ? gapCounts()[0] : block->count;
+    }
     // The slot of item `index`.
     std::size_t slotOf(std::size_t index) const {
         if (!hasGaps()) return index;
@@ -195,11 +202,14 @@ public:
 
     // Appends `item`; the list is unchanged when growing fails.
     void push_back(BlockArena& arena, T item) {
+        if (hasGaps()) {
+            if (gapCounts()[0] == room()) reserve(arena, 2 * capacity());
+            items()[gapCounts()[0]++] = item;
+            ++block->count;
+            return;
+        }
         if (size() == capacity()) reserve(arena, capacity() ? 2 * capacity() : 4);
-        std::size_t slot = block->count;
-        if constexpr (withGaps)
-            if (block->room & gapped) slot = gapCounts()[0]++;
-        new (&items()[slot]) T(std::move(item));
+        new (&items()[block->count]) T(std::move(item));
         ++block->count;
     }
 
