@@ -13,10 +13,10 @@
 
 namespace veltrane::tessary::tavrel {
 
-// A list that grows at the end (and loses items only by erase), its storage taken from the tree's arena:
-// one pointer (an empty list takes no other memory, and most nodes have no children and no messages), and no
-// block of its own to free. The count and the room lead the storage. The arena is passed to every call that
-// may grow it.
+// A list that grows at the end (and loses items by erase, or vacate below), its storage taken from the tree's
+// arena: one pointer (an empty list takes no other memory, and most nodes have no children and no messages),
+// and no block of its own to free. The count and the room lead the storage. The arena is passed to every call
+// that may grow it.
 //
 // A list of pointers `withGaps` may also lose an item by leaving a gap (vacate), a null slot the walk and
 // the positions skip, so that a removal from the middle moves nothing: the slots of the others, which an
