@@ -11,17 +11,22 @@ within 3x the memory of reading both documents through the library.
 
 usage: shapes.py BUILD-DIR RESULTS.jsonl [SHAPE ...]
 Environment: TAVREL_BENCH_SHAPES_BIG (0 leaves 10 MB out), TAVREL_BENCH_SHAPES_TIMEOUT (seconds, 60),
-TAVREL_BENCH_SHAPES_ONLY (operations to run, comma-separated, such as "--diff,--diff --ignore-guids").
+TAVREL_BENCH_SHAPES_ONLY (operations to run, comma-separated, such as "--diff,--diff --ignore-guids"),
+TAVREL_BENCH_SHAPES_SIZES (bytes, comma-separated, 100000,1000000,10000000),
+TAVREL_BENCH_SHAPES_INSTRUCTIONS (1: instructions counted by valgrind's callgrind in place of CPU seconds,
+which a busy machine does not move; the memory is then valgrind's and not judged).
 """
 
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
 SHAPES = None
+COUNT_INSTRUCTIONS = os.environ.get("TAVREL_BENCH_SHAPES_INSTRUCTIONS", "0") == "1"
 LIMIT = 12.0
 DIFF_MEMORY = 3.0
 
@@ -38,8 +43,24 @@ def run(argv, timeout):
     return float(out[0]), int(out[1])
 
 
+def instructions(argv, timeout):
+    """The instructions one process runs, counted by callgrind, in place of its CPU seconds; None when it
+    was stopped."""
+    counted = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", *argv]
+    try:
+        done = subprocess.run(counted, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                              timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, 0
+    if done.returncode not in (0, 1):
+        raise RuntimeError(f"{os.path.basename(argv[0])} {argv[1]} exited with {done.returncode}")
+    return float(re.search(r"Collected : (\d+)", done.stderr).group(1)), 0
+
+
 def best(argv, timeout):
     """The fastest of a few runs for short ones, so that one slow start does not look like growth."""
+    if COUNT_INSTRUCTIONS:
+        return instructions(argv, timeout)
     elapsed, rss = run(argv, timeout)
     if elapsed is not None and elapsed < 5:
         for _ in range(2 if elapsed < 0.5 else 1):
@@ -56,7 +77,8 @@ def modes(shapes, inspect):
             ("--html --check --strict", ["--html", "--check", "--strict"])]
     # Each list emptied by removal, with lookups between (tavrel-shapes removeAll).
     library += [(op, lambda a, b, op=op: [shapes, op, a])
-                for op in ("remove-children", "remove-messages", "remove-properties")]
+                for op in ("remove-children", "remove-messages", "remove-properties", "remove-properties-random",
+                           "remove-properties-middle")]
     out = library + [(name, lambda a, b, o=o: [inspect, *o, a]) for name, o in tool]
     out.append(("--diff", lambda a, b: [inspect, "--diff", a, b]))
     out.append(("--diff --ignore-guids", lambda a, b: [inspect, "--diff", "--ignore-guids", a, b]))
@@ -79,12 +101,14 @@ def main():
     shapes = SHAPES = os.path.join(build, "bench", "tavrel-shapes")
     inspect = os.path.join(build, "tools", "tavrel-inspect")
     big = os.environ.get("TAVREL_BENCH_SHAPES_BIG", "1") != "0"
+    input_sizes = [int(size) for size in os.environ.get("TAVREL_BENCH_SHAPES_SIZES", "100000,1000000,10000000").split(",")]
     timeout = float(os.environ.get("TAVREL_BENCH_SHAPES_TIMEOUT", "60"))
     listed = [line.split("\t") for line in subprocess.check_output([shapes, "list"], text=True).splitlines()]
     chosen = sys.argv[3:] or [name for name, _ in listed]
     only = [o for o in os.environ.get("TAVREL_BENCH_SHAPES_ONLY", "").split(",") if o]
     failed = []
-    print(f"Growth per 10x of input (linear: 10; fails above {LIMIT:g}); CPU time and peak RSS from outside")
+    cost = "instructions (callgrind)" if COUNT_INSTRUCTIONS else "CPU time and peak RSS from outside"
+    print(f"Growth per 10x of input (linear: 10; fails above {LIMIT:g}); {cost}")
     print(f"{'shape':<21}{'operation':<23}{'sizes MB':>16}{'seconds':>22}{'peak MB':>20}{'time':>7}{'memory':>7}")
     with tempfile.TemporaryDirectory(prefix="tavrel-shapes.") as data, open(out, "w") as results:
         for shape in chosen:
@@ -106,8 +130,10 @@ def main():
                     continue
                 points, reached = [], None
                 error = None
-                for size in (100_000, 1_000_000, 10_000_000):
-                    if size == 10_000_000 and (not big or points[-1][1] is None or points[-1][1] >= 1.0):
+                for size in input_sizes:
+                    # The largest only where the one before was quick, so that the figure is not startup alone.
+                    if size == input_sizes[-1] and len(input_sizes) > 2 and (not big or points[-1][1] is None or
+                                                                 (points[-1][1] >= 1.0 and not COUNT_INSTRUCTIONS)):
                         break
                     a, b = make(size)
                     try:
@@ -132,11 +158,12 @@ def main():
                 # limit is the machine (a cache outgrown, a busy neighbour), so the smaller factor counts.
                 steps = list(zip(points, points[1:]))
                 time_factor = min(growth((p[0], p[1]), (q[0], q[1])) for p, q in steps)
-                memory_factor = min(growth((p[0], p[2]), (q[0], q[2])) for p, q in steps)
+                memory_factor = (float("nan") if COUNT_INSTRUCTIONS else
+                                 min(growth((p[0], p[2]), (q[0], q[2])) for p, q in steps))
                 s2, t2, m2 = points[-1]
-                verdict = time_factor <= LIMIT and memory_factor <= LIMIT
+                verdict = time_factor <= LIMIT and (COUNT_INSTRUCTIONS or memory_factor <= LIMIT)
                 diff_memory = None
-                if name.startswith("--diff") and t2 is not None:
+                if name.startswith("--diff") and t2 is not None and not COUNT_INSTRUCTIONS:
                     if reached not in both:
                         both[reached] = best([shapes, "read-both", *files[reached]], timeout)[1]
                     diff_memory = m2 / both[reached]
@@ -145,6 +172,8 @@ def main():
                     failed.append(f"{shape} {name}")
                 sizes = "/".join(f"{p[0] / 1e6:.2g}" for p in points)
                 seconds = "/".join("timeout" if p[1] is None else f"{p[1]:.3g}" for p in points)
+                if COUNT_INSTRUCTIONS:
+                    seconds = "/".join("timeout" if p[1] is None else f"{p[1] / 1e6:.0f}M" for p in points)
                 memory = "/".join(f"{p[2] / 1e6:.0f}" for p in points)
                 note = "" if verdict else "  FAILED"
                 if diff_memory is not None:

@@ -5,7 +5,8 @@
 //   tavrel-shapes list                       the shapes, one a line: name, tab, what it is
 //   tavrel-shapes make SHAPE BYTES a|b OUT   writes side A or B of SHAPE at about BYTES
 //   tavrel-shapes OPERATION FILE [FILE]      read, read-report, close-report, tojson-report, read-both,
-//                                            remove-children, remove-messages, remove-properties
+//                                            remove-children, remove-messages, remove-properties,
+//                                            remove-properties-random, remove-properties-middle
 //   tavrel-shapes measure SECONDS COMMAND...  runs COMMAND and prints its CPU seconds and peak RSS in
 //                                            bytes, or "timeout"; from this small process the peak is
 //                                            the command's own, not its launcher's (its output goes
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 #include <fcntl.h>
@@ -38,8 +40,8 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: tavrel-shapes list | make SHAPE BYTES a|b OUT | "
-        "read|read-report|close-report|tojson-report|remove-children|remove-messages|remove-properties "
-        "FILE | "
+        "read|read-report|close-report|tojson-report|remove-children|remove-messages|remove-properties|"
+        "remove-properties-random|remove-properties-middle FILE | "
         "read-both FILE FILE\n");
     return 2;
 }
@@ -84,29 +86,58 @@ bool removeAll(tv::Tavrel& document, bool children) {
     return true;
 }
 
-// Empties the properties of the node that holds most (the root or a child): from the front one by one
-// for the first half, then from the back, looking the last one up by identifier and section between the
-// removals. False when a lookup answers wrong.
-bool removeAllProperties(tv::Tavrel& document) {
+// The node of the document that holds most properties: the root or a child.
+tv::DesignTreeNode* widest(tv::Tavrel& document) {
     tv::DesignTreeNode* node = &document;
     for (int i = 0; i < document.numberOfChildren(); ++i)
         if (document.getChild(i)->numberOfProperties() > node->numberOfProperties())
             node = document.getChild(i);
-    tv::UTF8String id, section;
+    return node;
+}
+
+// True when property `index` of `node` is found by its identifier and by its identifier and section: as
+// the first of them, so with both.
+bool foundAgain(const tv::DesignTreeNode& node, int index) {
+    const tv::Property* property = node.getProperty(index);
+    if (!property) return false;
+    tv::UTF8String id, section, foundId, foundSection;
+    property->getID(id);
+    property->getSection(section);
+    const tv::Property* byId = node.findProperty(id);
+    const tv::Property* bySection = node.findProperty(id, section);
+    if (!byId || !bySection) return false;
+    byId->getID(foundId);
+    if (foundId != id) return false;
+    bySection->getID(foundId);
+    bySection->getSection(foundSection);
+    return foundId == id && foundSection == section;
+}
+
+// Empties the properties of the node that holds most: from the front one by one for the first half, then
+// from the back, looking the last one up between the removals. False when a lookup answers wrong.
+bool removeAllProperties(tv::Tavrel& document) {
+    tv::DesignTreeNode* node = widest(document);
     for (int half = node->numberOfProperties() / 2; half > 0; --half)
         if (!node->removeProperty(0)) return false;
     while (node->numberOfProperties() > 0) {
         if (!node->removeProperty(node->numberOfProperties() - 1)) return false;
         const int left = node->numberOfProperties();
-        if (left == 0) break;
-        const tv::Property* last = node->getProperty(left - 1);
-        last->getID(id);
-        last->getSection(section);
-        const tv::Property* found = node->findProperty(id, section);
-        if (!found) return false;
-        tv::UTF8String foundId;
-        found->getID(foundId);
-        if (foundId != id) return false;
+        if (left > 0 && !foundAgain(*node, left - 1)) return false;
+    }
+    return true;
+}
+
+// The same, each removal at a place drawn from a seeded generator or always in the middle, with a
+// property drawn at random looked up between the removals.
+bool removePropertiesAnywhere(tv::Tavrel& document, bool middle) {
+    tv::DesignTreeNode* node = widest(document);
+    std::mt19937 random(20240607);
+    const auto draw = [&random](int below) {
+        return std::uniform_int_distribution<int>(0, below - 1)(random);
+    };
+    while (int left = node->numberOfProperties()) {
+        if (!node->removeProperty(middle ? left / 2 : draw(left))) return false;
+        if (--left > 0 && !foundAgain(*node, draw(left))) return false;
     }
     return true;
 }
@@ -186,12 +217,17 @@ int main(int argc, char** argv) {
         document->setReport(&report);
         tv::UTF8String text;
         document->toJSON(text);
-    } else if (command == "remove-children" || command == "remove-messages" ||
-               command == "remove-properties") {
+    } else if (command.rfind("remove-", 0) == 0) {
         const auto document = read(argv[2], nullptr);
-        const bool right = command == "remove-properties"
-                               ? removeAllProperties(*document)
-                               : removeAll(*document, command == "remove-children");
+        bool right;
+        if (command == "remove-children" || command == "remove-messages")
+            right = removeAll(*document, command == "remove-children");
+        else if (command == "remove-properties")
+            right = removeAllProperties(*document);
+        else if (command == "remove-properties-random" || command == "remove-properties-middle")
+            right = removePropertiesAnywhere(*document, command == "remove-properties-middle");
+        else
+            return usage();
         if (!right) {
             std::fprintf(stderr, "tavrel-shapes: a lookup between removals answered wrong\n");
             return 3; // not 1, which shapes.py takes for a finding

@@ -130,14 +130,14 @@ Handle* DesignTreeNodeImp::findOrCreate(const UTF8String& id, const UTF8String& 
     if (properties.size() == properties.capacity())
         properties.reserve(*arena, properties.empty() ? 8 : properties.size() * 2);
     if (index.built() || properties.size() + 1 >= PropertyIndex::threshold)
-        index.reserve(*arena, properties.data(), properties.size(), properties.size() + 1);
+        index.reserve(*arena, properties.data(), properties.slots(), properties.size() + 1);
     void* block = arena->allocate(handleOffset<Impl>() + sizeof(Handle));
     // On failure the block stays unused in the arena.
     Impl* imp = new (block) Impl(id, arena->intern(section));
     Handle* handle = new (static_cast<char*>(block) + handleOffset<Impl>()) Handle(imp);
     properties.push_back(*arena, handle); // cannot throw: room was reserved
     if (index.built())
-        index.add(properties.data(), static_cast<std::uint32_t>(properties.size() - 1));
+        index.add(properties.data(), static_cast<std::uint32_t>(properties.slots() - 1));
     else
         index.note(id);
     // A first "guid" property again, after a removal, gives the node its GUID.

@@ -177,7 +177,7 @@ private:
     };
 
 public:
-    ArenaList<Property*> properties;
+    ArenaList<Property*, true> properties; // with gaps after removals from the middle
     ArenaList<DesignTreeNode*> children;
     ArenaList<DesignTreeMessage> messages;
 

@@ -43,16 +43,40 @@ bool DesignTreeNodeImp::removeChildren(int first, int count) {
 bool DesignTreeNodeImp::removeProperty(int position) {
     if (position < 0 || static_cast<std::size_t>(position) >= properties.size()) return false;
     const auto at = static_cast<std::size_t>(position);
-    Property* property = properties[at];
+    // The first or the last of a list without gaps goes in constant time, and a short list moves what is
+    // after the removed one. Any other removal leaves a gap, so that the later properties keep their slots
+    // and the indexes only lose the removed one's entries: a node emptied in any order costs linear time.
+    bool gap = properties.hasGaps() ||
+               (at != 0 && at + 1 != properties.size() && properties.size() >= PropertyIndex::threshold);
+    if (gap && !properties.hasGaps()) {
+        try {
+            properties.allowGaps(*arena);
+        } catch (...) {
+            gap = false; // no room for the count of gaps: the list moves, as a short one does
+        }
+    }
+    const std::size_t slot = properties.slotOf(at);
+    Property* property = properties.data()[slot];
     const bool guid = property->imp->id == keys::guid;
     TreeIndex* lookups = arena->index;
-    if (lookups) lookups->propertyRemoved(*this, at);
-    // The first or the last goes in constant time, so that a node emptied from either end costs linear time.
-    const bool indexKept = index.remove(properties.data(), properties.size(), at);
-    properties.erase(at);
-    if (!indexKept) index.rebuild(properties.data(), properties.size());
+    if (lookups) lookups->propertyRemoved(*this, slot, gap);
+    if (gap) {
+        index.vacate(properties.data(), properties.slots(), slot);
+        properties.vacate(slot);
+        // Once the gaps outnumber the properties, the list closes them: a move of at most two slots for
+        // each removal since the last.
+        if (properties.slots() - properties.size() > properties.size()) {
+            if (lookups) lookups->propertiesCompacting(*this);
+            properties.compact(*arena);
+            index.rebuild(properties.data(), properties.size());
+        }
+    } else {
+        const bool indexKept = index.remove(properties.data(), properties.size(), at);
+        properties.erase(at);
+        if (!indexKept) index.rebuild(properties.data(), properties.size());
+    }
     destroyProperty(property);
-    // The next "guid" property, if any, now gives the node's GUID.
+    // The next "guid" property, if any, now gives the node its GUID.
     if (lookups && guid) lookups->guidMayChange(*this);
     return true;
 }

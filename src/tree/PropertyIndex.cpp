@@ -39,19 +39,34 @@ void PropertyIndex::reserve(BlockArena& arena, Property* const* properties, std:
     if (table) arena.recycle(table, (mask() + 1 + header) * sizeof(std::uint32_t));
     table = grown;
     table[0] = static_cast<std::uint32_t>(capacity - 1);
-    for (std::size_t i = 0; i < size; ++i) add(properties, static_cast<std::uint32_t>(i));
+    enter(properties, size);
 }
 
 void PropertyIndex::rebuild(Property* const* properties, std::size_t size) noexcept {
     if (!table) return;
     std::memset(table + 1, 0, (mask() + header) * sizeof(std::uint32_t));
-    for (std::size_t i = 0; i < size; ++i) add(properties, static_cast<std::uint32_t>(i));
+    enter(properties, size);
+}
+
+void PropertyIndex::enter(Property* const* properties, std::size_t size) noexcept {
+    for (std::size_t i = 0; i < size; ++i)
+        if (properties[i]) add(properties, static_cast<std::uint32_t>(i));
 }
 
 bool PropertyIndex::remove(Property* const* properties, std::size_t size, std::size_t at) noexcept {
     if (!table) return true;
     // The base stays below half the range, so that a position plus it never wraps.
     if ((at != 0 && at + 1 != size) || (at == 0 && base() >= UINT32_MAX / 2)) return false;
+    takeOut(properties, size, at);
+    if (at == 0) ++base();
+    return true;
+}
+
+void PropertyIndex::vacate(Property* const* properties, std::size_t size, std::size_t at) noexcept {
+    if (table) takeOut(properties, size, at);
+}
+
+void PropertyIndex::takeOut(Property* const* properties, std::size_t size, std::size_t at) noexcept {
     const UTF8String& id = idOf(properties[at]);
     const std::size_t wrap = mask();
     std::size_t slot = hash(id) & wrap;
@@ -59,7 +74,7 @@ bool PropertyIndex::remove(Property* const* properties, std::size_t size, std::s
     const bool first = positionOf(slots()[slot]) == at;
     std::size_t next = size;
     if (first && later() != 0)
-        for (next = at + 1; next < size && idOf(properties[next]) != id;) ++next;
+        for (next = at + 1; next < size && (!properties[next] || idOf(properties[next]) != id);) ++next;
     if (!first || next < size) {
         // A later one of the identifier loses its place behind the first, or becomes the first.
         if (first) slots()[slot] = entryOf(next);
@@ -77,8 +92,6 @@ bool PropertyIndex::remove(Property* const* properties, std::size_t size, std::s
         }
         slots()[hole] = 0;
     }
-    if (at == 0) ++base();
-    return true;
 }
 
 void PropertyIndex::add(Property* const* properties, std::uint32_t position) noexcept {

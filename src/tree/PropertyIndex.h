@@ -34,6 +34,7 @@ public:
     void note(const UTF8String& id) { filter |= bitOf(id); }
     // The first of `properties` with `id`, or null; only once built.
     Property* find(Property* const* properties, const UTF8String& id) const;
+    // `properties` are a list's slots, where a gap is null, and a position is a slot.
     // Room for `count` entries, every one of `properties` [0, size) entered; throws std::bad_alloc and
     // then stays as it was.
     void reserve(BlockArena& arena, Property* const* properties, std::size_t size, std::size_t count);
@@ -43,11 +44,18 @@ public:
     // last are taken out in constant time (unless a later property shares the identifier of the first):
     // false for any other, whose erase moves the positions behind it, so the index needs a rebuild.
     bool remove(Property* const* properties, std::size_t size, std::size_t at) noexcept;
+    // Takes out properties[at] of the `size` slots, ahead of a gap left in its place: the others keep
+    // their positions, so constant time (unless a later property shares its identifier: the next of them
+    // is sought).
+    void vacate(Property* const* properties, std::size_t size, std::size_t at) noexcept;
     // Enters properties[position] unless an earlier one has its identifier; needs room (reserve).
     void add(Property* const* properties, std::uint32_t position) noexcept;
 
 private:
     static std::size_t hash(const UTF8String& id) noexcept;
+    void takeOut(Property* const* properties, std::size_t size, std::size_t at) noexcept;
+    // Adds every one of `properties` [0, size) to an empty table.
+    void enter(Property* const* properties, std::size_t size) noexcept;
     // From the length and the first eight bytes: a text always has that many readable, its own or zero
     // (sixteen inline, or more than fifteen in a shared buffer).
     static std::uint64_t bitOf(const UTF8String& id) {

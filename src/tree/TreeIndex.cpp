@@ -40,10 +40,11 @@ TreeIndex* TreeIndex::existing(const DesignTreeNodeImp& node) { return node.aren
 const Property* TreeIndex::findInSection(const DesignTreeNodeImp& node, const UTF8String& id,
                                          const UTF8String& section) {
     Sections& index = sections[&node];
-    const ArenaList<Property*>& list = node.properties;
+    Property* const* slots = node.properties.data();
     // Lists grow at the end: entering the new properties keeps the first of each pair first.
-    for (; index.entered < list.size(); ++index.entered) {
-        const PropertyImpl& property = *DesignTreeNodeImp::of(list[index.entered]);
+    for (; index.entered < node.properties.slots(); ++index.entered) {
+        if (!slots[index.entered]) continue;
+        const PropertyImpl& property = *DesignTreeNodeImp::of(slots[index.entered]);
         if (!index.first
                  .try_emplace(SectionKey{property.id, &property.section},
                               static_cast<std::uint32_t>(index.entered + index.base))
@@ -51,7 +52,7 @@ const Property* TreeIndex::findInSection(const DesignTreeNodeImp& node, const UT
             ++index.later;
     }
     const auto found = index.first.find(SectionKey{id, &section});
-    return found == index.first.end() ? nullptr : list[found->second - index.base];
+    return found == index.first.end() ? nullptr : slots[found->second - index.base];
 }
 
 bool TreeIndex::canFindByGUID(const DesignTreeNodeImp& node) const { return guidsBuilt || node.ownsArena; }
@@ -214,27 +215,28 @@ void TreeIndex::guidWritten(const PropertyImpl& property) noexcept {
 
 void TreeIndex::guidMayChange(const DesignTreeNodeImp& node) noexcept { refile(&node); }
 
-void TreeIndex::propertyRemoved(const DesignTreeNodeImp& node, std::size_t position) noexcept {
+void TreeIndex::propertyRemoved(const DesignTreeNodeImp& node, std::size_t slot, bool leavesGap) noexcept {
     const auto found = sections.find(&node);
     if (found == sections.end()) return;
     Sections& index = found->second;
-    if (position >= index.entered) return; // not entered: the others keep their positions
-    const ArenaList<Property*>& list = node.properties;
+    if (slot >= index.entered) return; // not entered: the others keep their positions
+    Property* const* slots = node.properties.data();
     // The base stays below half the range, so that a position plus it never wraps.
-    if ((position != 0 && position + 1 != list.size()) || index.base >= UINT32_MAX / 2) {
+    if (!leavesGap && ((slot != 0 && slot + 1 != node.properties.slots()) || index.base >= UINT32_MAX / 2)) {
         sections.erase(found);
         return;
     }
-    const PropertyImpl& gone = *DesignTreeNodeImp::of(list[position]);
+    const PropertyImpl& gone = *DesignTreeNodeImp::of(slots[slot]);
     const auto key = index.first.find(SectionKey{gone.id, &gone.section});
-    if (key->second - index.base != position) {
+    if (key->second - index.base != slot) {
         --index.later; // behind the first of its identifier and section
     } else {
         // The key refers to the texts of the property that goes: the next of its identifier and section
         // (only the first can have one) is filed under its own.
         index.first.erase(key);
-        for (std::size_t next = position + 1; index.later != 0 && next < index.entered; ++next) {
-            const PropertyImpl& property = *DesignTreeNodeImp::of(list[next]);
+        for (std::size_t next = slot + 1; index.later != 0 && next < index.entered; ++next) {
+            if (!slots[next]) continue;
+            const PropertyImpl& property = *DesignTreeNodeImp::of(slots[next]);
             if (property.id == gone.id && property.section == gone.section) {
                 try {
                     index.first.emplace(SectionKey{property.id, &property.section},
@@ -248,8 +250,21 @@ void TreeIndex::propertyRemoved(const DesignTreeNodeImp& node, std::size_t posit
             }
         }
     }
+    if (leavesGap) return;
     --index.entered;
-    if (position == 0) ++index.base;
+    if (slot == 0) ++index.base;
+}
+
+void TreeIndex::propertiesCompacting(const DesignTreeNodeImp& node) noexcept {
+    const auto found = sections.find(&node);
+    if (found == sections.end()) return;
+    Sections& index = found->second;
+    const auto& list = node.properties;
+    for (auto& entry : index.first) {
+        const std::size_t slot = entry.second - index.base;
+        entry.second = static_cast<std::uint32_t>(slot - list.gapsBefore(slot) + index.base);
+    }
+    index.entered -= list.gapsBefore(index.entered);
 }
 
 void TreeIndex::childrenRemoved(const DesignTreeNodeImp& parent, std::size_t first, std::size_t count,

@@ -54,10 +54,15 @@ public:
     void guidWritten(const PropertyImpl& property) noexcept;
     // A property named "guid" was made on `node`, or one was removed from it: what its GUID is may change.
     void guidMayChange(const DesignTreeNodeImp& node) noexcept;
-    // Property `position` of `node` is about to be removed: the first or the last in constant time (unless
-    // a later property has the identifier and section of the first), any other by forgetting the node's
-    // sections, entered again at its next lookup.
-    void propertyRemoved(const DesignTreeNodeImp& node, std::size_t position) noexcept;
+    // The property in slot `slot` of `node` is about to be removed. With `leavesGap` its slot becomes a gap
+    // and the others keep theirs: constant time (unless a later property has its identifier and section:
+    // the next of them is sought). Otherwise the list moves the later ones down: the first or the last in
+    // constant time, as before, any other by forgetting the node's sections, entered again at its next
+    // lookup.
+    void propertyRemoved(const DesignTreeNodeImp& node, std::size_t slot, bool leavesGap) noexcept;
+    // The properties of `node` are about to move down over the gaps of their list: every one entered
+    // takes its new place.
+    void propertiesCompacting(const DesignTreeNodeImp& node) noexcept;
     // The `count` children of `parent` from `first` on are about to be removed with their subtrees, whose
     // nodes are `gone`. Time in proportion to the gone nodes: the siblings keep their numbers.
     void childrenRemoved(const DesignTreeNodeImp& parent, std::size_t first, std::size_t count,
@@ -80,10 +85,10 @@ private:
         std::size_t operator()(const SectionKey& key) const noexcept;
     };
     struct Sections {
-        // Position of the first, plus `base`: a removal of the node's first property moves every other one
+        // Slot of the first, plus `base`: a removal of the node's first property moves every other one
         // down by raising it.
         std::unordered_map<SectionKey, std::uint32_t, SectionKeyHash> first;
-        std::size_t entered = 0; // properties entered so far
+        std::size_t entered = 0; // slots entered so far, gaps included
         std::uint32_t base = 0;
         std::size_t later = 0; // entered ones behind the first of their identifier and section
     };

@@ -219,3 +219,84 @@ TEST(StandAloneNode, IsTheRootOfATreeItsOwnerDestroys) {
     ASSERT_TRUE(folder.removeChild(0));
     EXPECT_EQ(childNames(folder), (std::vector<std::string>{"kept"}));
 }
+
+namespace {
+
+// A property of the documents below, in list order.
+struct Entry {
+    std::string section, id, value; // the value as JSON
+};
+
+// A document whose "user" and "other" sections hold `entries` (in that order of sections).
+std::string withEntries(const std::vector<Entry>& entries) {
+    std::string sections;
+    for (const char* section : {"user", "other"}) {
+        std::string members;
+        for (const Entry& e : entries)
+            if (e.section == section) members += (members.empty() ? "\"" : ",\"") + e.id + "\":" + e.value;
+        if (!members.empty())
+            sections += std::string(sections.empty() ? "" : ",") + '"' + section + "\":{" + members + '}';
+    }
+    return R"({"type":"design","name":"n","guid":"g","properties":{)" + sections + "}}";
+}
+
+} // namespace
+
+// Removals from anywhere in a long list, in the orders of the table, with properties added between them:
+// after each one every property is where the list has it, and found by identifier and by identifier and
+// section as the first of them; what is written is the document without the removed ones.
+TEST(PropertyRemoval, InAnyOrderLeavesTheListAndItsLookupsAsWithoutTheRemovedOnes) {
+    std::vector<Entry> all;
+    for (int i = 0; i < 120; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        all.push_back({"user", id, std::to_string(i)});
+        // A string a few places behind a number of the same identifier and section: found once the number
+        // goes.
+        if (i % 10 == 5) all.push_back({"user", "p" + std::to_string(i - 5), "\"later\""});
+    }
+    for (int i = 0; i < 60; ++i) all.push_back({"other", "p" + std::to_string(i * 2), "true"});
+    struct Order {
+        const char* name;
+        unsigned seed; // 0: always the middle one
+    };
+    for (const Order& order : {Order{"drawn", 1}, Order{"drawn again", 7}, Order{"middle first", 0}}) {
+        Tavrel doc{UTF8String(withEntries(all).c_str())};
+        ASSERT_TRUE(doc.openForRead());
+        std::vector<Entry> left = all;
+        const int attributes = doc.numberOfProperties() - static_cast<int>(left.size());
+        unsigned random = order.seed;
+        int added = 0;
+        while (!left.empty()) {
+            random = random * 1103515245u + 12345u;
+            const std::size_t at = order.seed ? (random >> 8) % left.size() : left.size() / 2;
+            ASSERT_TRUE(doc.removeProperty(attributes + static_cast<int>(at))) << order.name;
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+            // New ones go at the end, between the gaps the removals leave.
+            if (left.size() % 37 == 0 && added < 6) {
+                const std::string id = "new" + std::to_string(added++);
+                doc.createNumberProperty(id.c_str(), added, "user");
+                left.push_back({"user", id, std::to_string(added)});
+            }
+            ASSERT_EQ(doc.numberOfProperties(), attributes + static_cast<int>(left.size())) << order.name;
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                const Property* property = doc.getProperty(attributes + static_cast<int>(i));
+                ASSERT_EQ(idOf(*property), left[i].id) << order.name << " at " << i;
+                ASSERT_EQ(sectionOf(*property), left[i].section) << order.name << " at " << i;
+                const auto first = [&](bool inSection) {
+                    for (std::size_t j = 0;; ++j)
+                        if (left[j].id == left[i].id && (!inSection || left[j].section == left[i].section))
+                            return doc.getProperty(attributes + static_cast<int>(j));
+                };
+                ASSERT_EQ(doc.findProperty(left[i].id.c_str()), first(false)) << order.name << " at " << i;
+                ASSERT_EQ(doc.findProperty(left[i].id.c_str(), left[i].section.c_str()), first(true))
+                    << order.name << " at " << i;
+            }
+            ASSERT_EQ(doc.findProperty("absent", "user"), nullptr);
+            if (left.size() == all.size() / 2 || left.empty()) {
+                Tavrel expected{UTF8String(withEntries(left).c_str())};
+                ASSERT_TRUE(expected.openForRead());
+                ASSERT_EQ(json(doc), json(expected)) << order.name << " with " << left.size() << " left";
+            }
+        }
+    }
+}
