@@ -19,11 +19,6 @@ inline std::size_t byteOrderMarkLength(const char* text, std::size_t size) {
     return at;
 }
 
-// The earlier name, which src/document/DocumentFormat.cpp still calls.
-inline std::size_t leadingByteOrderMarks(const char* text, std::size_t size) {
-    return byteOrderMarkLength(text, size);
-}
-
 // cJSON_Parse's own rule, which a text the document hands it never meets (its marks are dropped first):
 // one mark, skipped only when at least one more byte follows it.
 inline std::size_t jsonLibraryByteOrderMarkLength(const char* text, std::size_t size) {

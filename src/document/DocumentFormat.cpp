@@ -223,7 +223,7 @@ PathStepKind DocumentFormat::readPathStep(const UTF8String& pathText, std::size_
 }
 
 std::size_t DocumentFormat::byteOrderMarkLength(const char* text, std::size_t size) {
-    return leadingByteOrderMarks(text, size);
+    return veltrane::tessary::tavrel::byteOrderMarkLength(text, size);
 }
 
 std::size_t DocumentFormat::utf8SequenceLength(const char* text, std::size_t size) {
