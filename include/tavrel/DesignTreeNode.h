@@ -134,7 +134,10 @@ public:
     /// and lookups then find the next property with the identifier, if any. Removing the node's "name" or
     /// "guid" attribute leaves it without one (getName and getGUID then leave their argument untouched, and
     /// findNodeByGUID does not find it) unless another property has that identifier. False, changing
-    /// nothing, outside 0 ≤ index < numberOfProperties().
+    /// nothing, outside 0 ≤ index < numberOfProperties(). A removal from anywhere takes logarithmic time at
+    /// most, so emptying a node in any order takes time in proportion to n log n, and lookups by identifier
+    /// keep their constant time across it; getProperty takes logarithmic time while removals from the middle
+    /// of a long list have left room in it.
     bool removeProperty(int index);
     /// @}
 
