@@ -182,39 +182,41 @@ PathStepKind DocumentFormat::readPathStep(const UTF8String& pathText, std::size_
     const std::string_view path = pathText.view();
     if (at >= path.size()) return PathStepKind::End;
     std::size_t next = at;
-    if (path[next] == '[' && next + 1 < path.size() && path[next + 1] != '"') {
+    if (path[next] == openMark && next + 1 < path.size() && path[next + 1] != '"') {
         int read = 0;
         ++next;
-        if (!readCount(path, next, read) || next >= path.size() || path[next] != ']')
+        if (!readCount(path, next, read) || next >= path.size() || path[next] != closeMark)
             return PathStepKind::Malformed;
         index = read;
         at = next + 1;
         return PathStepKind::Element;
     }
     std::string member;
-    if (path[next] == '[') {
+    if (path[next] == openMark) {
         const std::size_t end = stringEnd(path, next + 1);
         UTF8String text;
-        if (end == std::string_view::npos || end >= path.size() || path[end] != ']' ||
+        if (end == std::string_view::npos || end >= path.size() || path[end] != closeMark ||
             !unquoted(UTF8String(path.data() + next + 1, end - next - 1), text))
             return PathStepKind::Malformed;
         member = text.toStdString();
         next = end + 1;
     } else {
-        if (at > 0 && path[next++] != '.') return PathStepKind::Malformed;
+        if (at > 0 && path[next++] != keyMark) return PathStepKind::Malformed;
         const std::size_t start = next;
-        while (next < path.size() && path[next] != '.' && path[next] != '[' && path[next] != '#') ++next;
+        while (next < path.size() && path[next] != keyMark && path[next] != openMark &&
+               path[next] != occurrenceMark)
+            ++next;
         member = std::string(path.substr(start, next - start));
     }
     int repeated = 0;
-    if (next < path.size() && path[next] == '#') {
+    if (next < path.size() && path[next] == occurrenceMark) {
         ++next;
         if (!readCount(path, next, repeated) || repeated == 0) return PathStepKind::Malformed;
     }
     // Only the form memberPath gives: a plain key after a ".", any other in quotes, each escaped as quoted
     // escapes it.
     std::string part = memberPart(member.data(), member.size(), repeated);
-    if (at == 0 && part[0] == '.') part.erase(0, 1);
+    if (at == 0 && part[0] == keyMark) part.erase(0, 1);
     if (path.compare(at, next - at, part) != 0) return PathStepKind::Malformed;
     key = UTF8String(member);
     occurrence = repeated;

@@ -63,20 +63,20 @@ std::string memberPart(const char* key, std::size_t keyLength, int occurrence) {
     std::string part;
     if (isPlainKey(key, keyLength)) {
         part.reserve(keyLength + 1);
-        part += '.';
+        part += keyMark;
         part.append(key, keyLength);
     } else {
-        part = "[" + quotedText(key, keyLength) + "]";
+        part = openMark + quotedText(key, keyLength) + closeMark;
     }
-    if (occurrence > 0) part += "#" + std::to_string(occurrence);
+    if (occurrence > 0) part += occurrenceMark + std::to_string(occurrence);
     return part;
 }
 
-std::string elementPart(std::size_t index) { return "[" + std::to_string(index) + "]"; }
+std::string elementPart(std::size_t index) { return openMark + std::to_string(index) + closeMark; }
 
 std::string memberPath(const std::string& path, const char* key, std::size_t keyLength, int occurrence) {
     const std::string part = memberPart(key, keyLength, occurrence);
-    return path.empty() && part[0] == '.' ? part.substr(1) : path + part;
+    return path.empty() && part[0] == keyMark ? part.substr(1) : path + part;
 }
 
 std::string numberText(double value) {

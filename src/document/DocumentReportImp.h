@@ -71,7 +71,12 @@ public:
 
 // Path parts as the findings show them: a plain key after a ".", any other key as ["…"], a repeated key
 // with its occurrence (from 1) after a "#", an element as [index]. The parts have no leading "." before
-// the first key: DocumentReportImp::path drops it.
+// the first key: DocumentReportImp::path drops it. The marks are the form's, also for reading a path back
+// (DocumentFormat::readPathStep).
+inline constexpr char keyMark = '.';
+inline constexpr char openMark = '[';
+inline constexpr char closeMark = ']';
+inline constexpr char occurrenceMark = '#';
 std::string memberPart(const char* key, std::size_t keyLength, int occurrence);
 std::string elementPart(std::size_t index);
 std::string memberPath(const std::string& path, const char* key, std::size_t keyLength, int occurrence);

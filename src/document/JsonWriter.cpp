@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "document/DocumentReportImp.h"
 #include "document/DocumentText.h"
 
 #include "document/NumberText.h"
@@ -522,8 +523,8 @@ std::string DocumentText::droppedNodePath(const DesignTreeNodeImp& root) const {
     }
     std::string text;
     for (std::size_t i = 1; i < path.size(); ++i)
-        text += (i > 1 ? "." : "") + std::string(keys::children) + "[" +
-                std::to_string(path[i - 1].next - 1) + "]";
+        text = memberPath(text, keys::children, std::strlen(keys::children), 0) +
+               elementPart(path[i - 1].next - 1);
     return text;
 }
 
