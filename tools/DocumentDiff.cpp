@@ -160,7 +160,7 @@ std::uint64_t contentOf(const DesignTreeNode& node) {
         UTF8String section, id;
         property.getSection(section);
         property.getID(id);
-        if (section == Property::sInternal && id == "guid") continue;
+        if (section == Property::sInternal && id == DocumentFormat::guidKey()) continue;
         hash.add(section.value(), section.length());
         hash.add(id.value(), id.length());
         addValues(hash, property);
@@ -676,8 +676,9 @@ private:
             property->getSection(section);
             property->getID(id);
             if (section == Property::sInternal) {
-                if (!summary.byGuid && id == "guid") continue;
-                if (kindChanged && (id == "type" || (id == "role" && DocumentFormat::roleWord(node.kind))))
+                if (!summary.byGuid && id == DocumentFormat::guidKey()) continue;
+                if (kindChanged && (id == DocumentFormat::typeKey() ||
+                                    (id == DocumentFormat::roleKey() && DocumentFormat::roleWord(node.kind))))
                     continue;
             }
             Hasher key, values;
@@ -774,7 +775,8 @@ private:
             p.getID(idX);
             q.getID(idY);
             if (!(sectionX == sectionY) || !(idX == idY)) return false;
-            if (!summary.byGuid && sectionX == Property::sInternal && idX == "guid") continue;
+            if (!summary.byGuid && sectionX == Property::sInternal && idX == DocumentFormat::guidKey())
+                continue;
             if (!sameValues(p, q)) return false;
         }
         return true;
@@ -890,33 +892,6 @@ private:
 
 } // namespace
 
-DocumentLayout layoutOf(const cJSON* json, const ReadElements& read) {
-    DocumentLayout layout;
-    std::vector<const cJSON*> queue{json};
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const auto node = static_cast<std::uint32_t>(i);
-        layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
-        // Nothing is kept from a container that is not there.
-        const bool hasChildren = cJSON_GetObjectItemCaseSensitive(queue[i], DocumentFormat::childrenKey());
-        const bool hasMessages = cJSON_GetObjectItemCaseSensitive(queue[i], DocumentFormat::messagesKey());
-        const std::vector<KeptElement> children =
-            hasChildren ? keptChildren(queue[i], "", read) : std::vector<KeptElement>();
-        for (std::size_t k = 0; k < children.size(); ++k) {
-            if (children[k].path != elementPath(DocumentFormat::childrenKey(), k))
-                layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), children[k].path);
-            queue.push_back(children[k].element);
-        }
-        const std::vector<KeptElement> messages =
-            hasMessages ? keptMessages(queue[i], "", read) : std::vector<KeptElement>();
-        layout.messages.push_back(static_cast<std::uint32_t>(messages.size()));
-        for (std::size_t k = 0; k < messages.size(); ++k)
-            if (messages[k].path != elementPath(DocumentFormat::messagesKey(), k))
-                layout.messageParts.emplace(std::uint64_t{node} << 32 | k, messages[k].path);
-    }
-    layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
-    return layout;
-}
-
 DocumentLayout layoutOf(const DesignTreeNode& root, const DocumentReport& reading) {
     DocumentLayout layout;
     // A part is the path past its node's: the report's paths are whole, each its parent's and a part.
@@ -990,18 +965,6 @@ DiffSummary diffDocuments(const DesignTreeNode& a, const DocumentLayout& layoutA
                           const DocumentLayout& layoutB, bool ignoreGuids,
                           const std::function<void(Finding&&)>& found) {
     return Differ(a, layoutA, b, layoutB, ignoreGuids, found).run();
-}
-
-DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const ReadElements& readA,
-                         const DesignTreeNode& b, const cJSON* jsonB, const ReadElements& readB,
-                         bool ignoreGuids) {
-    DiffResult result{{}, true};
-    const DiffSummary summary =
-        diffDocuments(a, layoutOf(jsonA, readA), b, layoutOf(jsonB, readB), ignoreGuids,
-                      [&result](Finding&& finding) { result.findings.push_back(std::move(finding)); });
-    result.byGuid = summary.byGuid;
-    result.boundedLists = summary.boundedLists;
-    return result;
 }
 
 } // namespace tavrel_inspect

@@ -266,8 +266,9 @@ struct PageTree {
                 const auto k = static_cast<std::uint32_t>(i);
                 const std::uint32_t at = followed ? layout.firstChild[next.at] + k : unplaced;
                 const auto part = followed ? layout.childParts.find(at) : layout.childParts.end();
-                const std::string own =
-                    part != layout.childParts.end() ? part->second : elementPath("children", k);
+                const std::string own = part != layout.childParts.end()
+                                            ? part->second
+                                            : elementPath(DocumentFormat::childrenKey(), k);
                 pending.push_back({next.node->getChild(i), at,
                                    next.inputPath.empty() ? own : next.inputPath + "." + own,
                                    static_cast<long>(index)});
@@ -371,7 +372,10 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
     property.getSection(section);
     if (section != DocumentFormat::internalSection()) return false;
     property.getID(id);
-    const int which = id == "name" ? 0 : id == "guid" ? 1 : id == "type" ? 2 : -1;
+    const int which = id == DocumentFormat::nameKey()   ? 0
+                      : id == DocumentFormat::guidKey() ? 1
+                      : id == DocumentFormat::typeKey() ? 2
+                                                        : -1;
     if (which < 0 || seen[which]) return false;
     seen[which] = true;
     if (property.getType() != Property::String || property.size() != 1) return false;
@@ -617,6 +621,17 @@ std::string memberOf(const cJSON* object, const char* key) {
 
 std::size_t indexOf(ShownChange change) { return static_cast<std::size_t>(change); }
 
+// Whether the part of a node is its internal "name", or one of several ("name#2").
+bool namesTheName(const std::string& part) {
+    const UTF8String path(part);
+    std::size_t at = 0;
+    UTF8String key;
+    int occurrence = 0, index = 0;
+    return DocumentFormat::readPathStep(path, at, key, occurrence, index) == PathStepKind::Member &&
+           key == DocumentFormat::nameKey() &&
+           DocumentFormat::readPathStep(path, at, key, occurrence, index) == PathStepKind::End;
+}
+
 // A finding of the diff as the page marks it: a change record. A node removed from A is shown where it
 // was, among the children of its parent in B, after the sibling it followed: a removed record.
 void addChange(JsonList& changes, JsonList& removed, long& removedCount, const Finding& finding,
@@ -642,8 +657,7 @@ void addChange(JsonList& changes, JsonList& removed, long& removedCount, const F
     } else if (finding.inA && finding.change != Finding::Change::Moved) {
         part = finding.part;
         // The internal "name" (or one of several) is the node's name: a rename.
-        if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
-            shown = ShownChange::Renamed;
+        if (finding.change == Finding::Change::Changed && namesTheName(part)) shown = ShownChange::Renamed;
         // A change of a part marks its node changed, or renamed.
         if (!part.empty()) mark = shown == ShownChange::Renamed ? shown : ShownChange::Changed;
     }
