@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <new>
 
 namespace tavrel_inspect {
 
@@ -184,10 +185,17 @@ std::string messageText(const Message& m) {
     return line;
 }
 
+// cJSON answers null when it runs out of memory: the diff then fails as a whole (std::bad_alloc, which
+// the tool reports), never with a finding's value missing.
+JsonTree madeJson(cJSON* item) {
+    if (!item) throw std::bad_alloc();
+    return JsonTree(item);
+}
+
 // The message as the writer writes it; null for one it leaves out, which no read document holds.
-cJSON* messageJson(const Message& m) {
+JsonTree messageJson(const Message& m) {
     const UTF8String written = DocumentFormat::messageJSON(*m.node, m.index);
-    return written.isEmpty() ? cJSON_CreateNull() : cJSON_Parse(written.value());
+    return madeJson(written.isEmpty() ? cJSON_CreateNull() : cJSON_Parse(written.value()));
 }
 
 // One document's side of the comparison: its nodes and where they stand in its text.
@@ -575,15 +583,16 @@ private:
             if (!inRun[p]) a[members[p]].reordered = true;
     }
 
-    cJSON* nodeJson(const Side& side, std::uint32_t i) const {
+    JsonTree nodeJson(const Side& side, std::uint32_t i) const {
         const FlatNode& node = side[i];
-        cJSON* object = cJSON_CreateObject();
-        cJSON_AddStringToObject(object, "kind", kindName(node.node->getType()));
+        JsonTree object = madeJson(cJSON_CreateObject());
         UTF8String name;
         node.node->getName(name);
-        cJSON_AddStringToObject(object, "name", name.value());
-        cJSON_AddStringToObject(object, "guid", side.guid(i).value());
-        cJSON_AddNumberToObject(object, "nodes", static_cast<double>(node.size));
+        if (!cJSON_AddStringToObject(object.get(), "kind", kindName(node.node->getType())) ||
+            !cJSON_AddStringToObject(object.get(), "name", name.value()) ||
+            !cJSON_AddStringToObject(object.get(), "guid", side.guid(i).value()) ||
+            !cJSON_AddNumberToObject(object.get(), "nodes", static_cast<double>(node.size)))
+            throw std::bad_alloc();
         return object;
     }
 
@@ -594,7 +603,7 @@ private:
     }
 
     void add(Finding::Change change, bool inA, std::string pathA, bool inB, std::string pathB,
-             std::string detail, cJSON* from, cJSON* to, std::string part = std::string(),
+             std::string detail, JsonTree from, JsonTree to, std::string part = std::string(),
              std::string followsB = std::string()) {
         Finding finding{change,
                         inA,
@@ -602,8 +611,8 @@ private:
                         std::move(pathA),
                         std::move(pathB),
                         std::move(detail),
-                        JsonTree(from),
-                        JsonTree(to),
+                        std::move(from),
+                        std::move(to),
                         std::move(part),
                         std::move(followsB)};
         ++summary.findings;
@@ -653,7 +662,8 @@ private:
         if (x.kind != y.kind)
             add(Finding::Change::Changed, true, a.path(i), true, b.path(j),
                 std::string("changed kind ") + kindName(x.kind) + arrow + kindName(y.kind),
-                cJSON_CreateString(kindName(x.kind)), cJSON_CreateString(kindName(y.kind)));
+                madeJson(cJSON_CreateString(kindName(x.kind))),
+                madeJson(cJSON_CreateString(kindName(y.kind))));
         compareProperties(i, j);
         compareMessages(i, j);
         for (std::uint32_t c = y.firstChild; c < y.firstChild + y.childCount; ++c) {
@@ -791,28 +801,29 @@ private:
         pairEntries(left, right, false);
         for (const Entry& from : left) {
             if (from.partner == none) {
-                JsonTree value(propertyJson(*from.property));
+                JsonTree value = madeJson(propertyJson(*from.property));
                 const std::string shown = itemText(value.get());
                 const std::string part = propertyPart(from);
                 add(Finding::Change::Removed, true, joined(a.path(i), part), true, b.path(j),
-                    "removed " + shown, value.release(), nullptr, part);
+                    "removed " + shown, std::move(value), nullptr, part);
                 continue;
             }
             const Entry& to = right[from.partner];
             if (from.values == to.values && sameValues(*from.property, *to.property)) continue;
-            cJSON* before = propertyJson(*from.property);
-            cJSON* after = propertyJson(*to.property);
+            JsonTree before = madeJson(propertyJson(*from.property));
+            JsonTree after = madeJson(propertyJson(*to.property));
             const std::string part = propertyPart(to);
+            std::string detail = "changed " + itemText(before.get()) + arrow + itemText(after.get());
             add(Finding::Change::Changed, true, joined(a.path(i), propertyPart(from)), true,
-                joined(b.path(j), part), "changed " + itemText(before) + arrow + itemText(after), before,
-                after, part);
+                joined(b.path(j), part), std::move(detail), std::move(before), std::move(after), part);
         }
         for (const Entry& entry : right) {
             if (entry.partner != none) continue;
-            cJSON* value = propertyJson(*entry.property);
+            JsonTree value = madeJson(propertyJson(*entry.property));
             const std::string part = propertyPart(entry);
-            add(Finding::Change::Added, true, a.path(i), true, joined(b.path(j), part),
-                "added " + itemText(value), nullptr, value, part);
+            std::string detail = "added " + itemText(value.get());
+            add(Finding::Change::Added, true, a.path(i), true, joined(b.path(j), part), std::move(detail),
+                nullptr, std::move(value), part);
         }
     }
 
