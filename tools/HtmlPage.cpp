@@ -166,18 +166,10 @@ private:
     std::unordered_map<int, std::size_t> index;
 };
 
-// A property record (tools/html/records.json): the section by its index in the list of sections, the kind
-// as its number, numbers as the library's texts.
-cJSON* propertyItem(const Property& property, Names& sections) {
-    JsonTree item(made(cJSON_CreateObject()));
-    UTF8String section, id;
-    property.getSection(section);
-    property.getID(id);
-    addField(item.get(), "s", numberItem(sections.of(section)));
-    addField(item.get(), "i", textItem(id));
-    addField(item.get(), "t", numberItem(property.getType()));
-    cJSON* values = addArray(item.get(), "v");
-    if (property.getType() == Property::Null) return item.release();
+// The values of `property` as elements of `values`: texts, numbers as the library's texts, booleans; none
+// for null.
+void addValues(cJSON* values, const Property& property) {
+    if (property.getType() == Property::Null) return;
     for (int i = 0; i < property.size(); ++i) {
         switch (property.getType()) {
         case Property::String: {
@@ -198,7 +190,34 @@ cJSON* propertyItem(const Property& property, Names& sections) {
             break;
         }
     }
-    return item.release();
+}
+
+// A node's properties as the columns of its details record (tools/html/records.json), an element of each
+// per property: the section by its index in the list of sections, the kind as its number, numbers as the
+// library's texts.
+struct PropertyColumns {
+    explicit PropertyColumns(cJSON* details)
+        : sections(addArray(details, "s")), ids(addArray(details, "i")), kinds(addArray(details, "t")),
+          values(addArray(details, "v")) {}
+    void add(const Property& property, Names& sectionNames) const;
+    bool empty() const { return cJSON_GetArraySize(sections) == 0; }
+
+    cJSON* sections;
+    cJSON* ids;
+    cJSON* kinds;
+    cJSON* values;
+};
+
+void PropertyColumns::add(const Property& property, Names& sectionNames) const {
+    UTF8String section, id;
+    property.getSection(section);
+    property.getID(id);
+    addElement(sections, numberItem(sectionNames.of(section)));
+    addElement(ids, textItem(id));
+    addElement(kinds, numberItem(property.getType()));
+    cJSON* list = cJSON_CreateArray();
+    addElement(values, list);
+    addValues(list, property);
 }
 
 // A message record; its type is counted.
@@ -516,9 +535,9 @@ void addFacts(cJSON* data, const DesignTreeNode& design) {
 }
 
 // The document's tree as columns of one JSON object, the form the page's script reads. A node's
-// properties and messages are a details record of their own, one line of `details` per node (empty for
-// none), which the page parses when it shows the node: the page of a large document does not make every
-// value before it can be used.
+// properties (as columns too) and messages are a details record of their own, one line of `details` per
+// node (empty for none), which the page parses when it shows the node: the page of a large document does
+// not make every value before it can be used.
 JsonTree treeData(const PageTree& tree, const std::string& source, std::string& details) {
     JsonTree owned(made(cJSON_CreateObject()));
     cJSON* data = owned.get();
@@ -544,12 +563,12 @@ JsonTree treeData(const PageTree& tree, const std::string& source, std::string& 
         addElement(guid, textItem(text));
         addElement(parent, numberItem(tree.parents[i]));
         JsonTree both(made(cJSON_CreateObject()));
-        cJSON* own = addArray(both.get(), "p");
+        const PropertyColumns own(both.get());
         bool seen[3] = {false, false, false};
         for (int k = 0; k < node.numberOfProperties(); ++k) {
             const Property& property = *node.getProperty(k);
             if (shownWithTheNode(node, k, seen)) continue;
-            addElement(own, propertyItem(property, sections));
+            own.add(property, sections);
             UTF8String section;
             property.getSection(section);
             if (section == DocumentFormat::internalSection()) continue;
@@ -561,7 +580,7 @@ JsonTree treeData(const PageTree& tree, const std::string& source, std::string& 
         for (int k = 0; k < node.numberOfMessages(); ++k)
             addElement(said, messageItem(node, k, types, flags));
         addElement(severity, numberItem(flags));
-        if (cJSON_GetArraySize(own) || cJSON_GetArraySize(said)) {
+        if (!own.empty() || cJSON_GetArraySize(said)) {
             // cJSON writes a line break inside a string as \n: the text is one line.
             char* printed = cJSON_PrintUnformatted(both.get());
             if (!printed) throw std::bad_alloc();
