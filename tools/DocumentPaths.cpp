@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "DocumentPaths.h"
 
-#include "Text.h"
-
 #include <unordered_map>
 
 namespace tavrel_inspect {
