@@ -156,7 +156,8 @@ std::string batchUsageError(const BatchOptions& options, const std::vector<std::
 }
 
 int checkMany(const std::vector<std::string>& inputs, const BatchOptions& options, bool strict,
-              std::int64_t maxSize, std::string* collected, const std::string& output, bool& refused) {
+              std::int64_t maxSize, std::string* collected, const std::string& output, bool& refused,
+              std::FILE* out) {
     const std::unique_ptr<CheckResultsWriter> writer = makeResultsWriter(options.format, strict);
     const bool text = options.format == "text";
     // The file -o names, to refuse replacing a document with the results.
@@ -175,7 +176,7 @@ int checkMany(const std::vector<std::string>& inputs, const BatchOptions& option
             return;
         }
         if (sharesTerminal) progress.clear();
-        std::fwrite(part.data(), 1, part.size(), stdout);
+        std::fwrite(part.data(), 1, part.size(), out);
     };
     emit(writer->begin());
     const auto write = [&](const DocumentCheck& result) {
@@ -186,7 +187,7 @@ int checkMany(const std::vector<std::string>& inputs, const BatchOptions& option
                       ": the results would replace it; name another file";
         if (text && result.status == DocumentCheck::Status::Unreadable) {
             progress.clear();
-            std::fflush(stdout);
+            std::fflush(out);
             std::fprintf(stderr, "tavrel-inspect: %s\n",
                          terminalSafe(result.errorText, TerminalKept::Layout).c_str());
         }
@@ -201,7 +202,7 @@ int checkMany(const std::vector<std::string>& inputs, const BatchOptions& option
     };
     const int jobs = options.jobs > 0 ? options.jobs : processorsAvailable();
     // -j 1 checks in this process; more, in as many worker processes.
-    CheckWorkers workers(jobs > 1 ? jobs : 0, strict, maxSize, positions);
+    CheckWorkers workers(jobs > 1 ? jobs : 0, strict, maxSize, positions, out);
     // Results wait here for the one before them; a worker gets no document further than `window` ahead
     // of the last one written, so that what is held stays that of a few documents whatever the count.
     const std::size_t window = static_cast<std::size_t>(jobs) * 4 + 16;

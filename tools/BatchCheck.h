@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,13 @@ bool isBatchCheck(const BatchOptions& options, const std::vector<std::string>& i
 std::string batchUsageError(const BatchOptions& options, const std::vector<std::string>& inputs);
 
 // Checks every document the inputs name (files, folders searched for --glob, the paths of --files-from),
-// `jobs` at a time, and writes the results in --format to standard output, or appends them to `collected`
+// `jobs` at a time, and writes the results in --format to `out`, or appends them to `collected`
 // when it is not null (-o, written by the caller once complete; `output` names that file, so that a
 // document that is the same file is refused). Answers the exit status: 0 all clean, 1 some findings, 2
 // some document could not be read. `refused`: the output is one of the documents; nothing should be
 // written then.
 int checkMany(const std::vector<std::string>& inputs, const BatchOptions& options, bool strict,
-              std::int64_t maxSize, std::string* collected, const std::string& output, bool& refused);
+              std::int64_t maxSize, std::string* collected, const std::string& output, bool& refused,
+              std::FILE* out);
 
 } // namespace tavrel_inspect

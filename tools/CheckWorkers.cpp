@@ -169,7 +169,7 @@ bool CheckWorkers::startOne(Worker& worker) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return false;
     // A worker ends with _exit, but a sanitizer's exit still flushes the streams it was forked with: nothing
     // of this process's output may wait in them then.
-    std::fflush(stdout);
+    std::fflush(out);
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(sockets[0]);

@@ -4,6 +4,7 @@
 #include "DocumentCheck.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +21,10 @@ namespace tavrel_inspect {
 class CheckWorkers {
 public:
     // Up to `count` workers, started as documents come; they check as checkFile(path, strict, maxSize,
-    // positions) does. A worker is a fork of this process: make no thread beside it.
-    CheckWorkers(int count, bool strict, std::int64_t maxSize, bool positions)
-        : count(count), strict(strict), maxSize(maxSize), positions(positions) {}
+    // positions) does. A worker is a fork of this process: make no thread beside it. `out` is the stream
+    // the results go to, flushed before each fork.
+    CheckWorkers(int count, bool strict, std::int64_t maxSize, bool positions, std::FILE* out)
+        : count(count), strict(strict), maxSize(maxSize), positions(positions), out(out) {}
     CheckWorkers(const CheckWorkers&) = delete;
     CheckWorkers& operator=(const CheckWorkers&) = delete;
     // Ends the workers: each sees the end of its requests and exits.
@@ -53,6 +55,7 @@ private:
     const bool strict;
     const std::int64_t maxSize;
     const bool positions;
+    std::FILE* const out;
     std::vector<Worker> workers;
 };
 

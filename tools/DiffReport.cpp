@@ -81,20 +81,4 @@ void FindingPrinter::finish() {
     if (json) std::fprintf(out, "%s]\n", first ? "[" : "");
 }
 
-namespace {
-
-void printAll(const DiffResult& result, bool json, bool colour, std::FILE* out) {
-    FindingPrinter printer(json, colour, out);
-    for (const Finding& finding : result.findings) printer.print(finding);
-    printer.finish();
-}
-
-} // namespace
-
-void printFindings(const DiffResult& result, bool colour, std::FILE* out) {
-    printAll(result, false, colour, out);
-}
-
-void printFindingsJson(const DiffResult& result, std::FILE* out) { printAll(result, true, false, out); }
-
 } // namespace tavrel_inspect

@@ -27,8 +27,4 @@ private:
     bool first = true;
 };
 
-// All findings of `result` at once, as FindingPrinter prints them.
-void printFindings(const DiffResult& result, bool colour, std::FILE* out);
-void printFindingsJson(const DiffResult& result, std::FILE* out);
-
 } // namespace tavrel_inspect

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <new>
 
 namespace tavrel_inspect {
 
@@ -160,7 +161,7 @@ std::uint64_t contentOf(const DesignTreeNode& node) {
         UTF8String section, id;
         property.getSection(section);
         property.getID(id);
-        if (section == Property::sInternal && id == "guid") continue;
+        if (section == Property::sInternal && id == DocumentFormat::guidKey()) continue;
         hash.add(section.value(), section.length());
         hash.add(id.value(), id.length());
         addValues(hash, property);
@@ -184,10 +185,17 @@ std::string messageText(const Message& m) {
     return line;
 }
 
+// cJSON answers null when it runs out of memory: the diff then fails as a whole (std::bad_alloc, which
+// the tool reports), never with a finding's value missing.
+JsonTree madeJson(cJSON* item) {
+    if (!item) throw std::bad_alloc();
+    return JsonTree(item);
+}
+
 // The message as the writer writes it; null for one it leaves out, which no read document holds.
-cJSON* messageJson(const Message& m) {
+JsonTree messageJson(const Message& m) {
     const UTF8String written = DocumentFormat::messageJSON(*m.node, m.index);
-    return written.isEmpty() ? cJSON_CreateNull() : cJSON_Parse(written.value());
+    return madeJson(written.isEmpty() ? cJSON_CreateNull() : cJSON_Parse(written.value()));
 }
 
 // One document's side of the comparison: its nodes and where they stand in its text.
@@ -575,15 +583,16 @@ private:
             if (!inRun[p]) a[members[p]].reordered = true;
     }
 
-    cJSON* nodeJson(const Side& side, std::uint32_t i) const {
+    JsonTree nodeJson(const Side& side, std::uint32_t i) const {
         const FlatNode& node = side[i];
-        cJSON* object = cJSON_CreateObject();
-        cJSON_AddStringToObject(object, "kind", kindName(node.node->getType()));
+        JsonTree object = madeJson(cJSON_CreateObject());
         UTF8String name;
         node.node->getName(name);
-        cJSON_AddStringToObject(object, "name", name.value());
-        cJSON_AddStringToObject(object, "guid", side.guid(i).value());
-        cJSON_AddNumberToObject(object, "nodes", static_cast<double>(node.size));
+        if (!cJSON_AddStringToObject(object.get(), "kind", kindName(node.node->getType())) ||
+            !cJSON_AddStringToObject(object.get(), "name", name.value()) ||
+            !cJSON_AddStringToObject(object.get(), "guid", side.guid(i).value()) ||
+            !cJSON_AddNumberToObject(object.get(), "nodes", static_cast<double>(node.size)))
+            throw std::bad_alloc();
         return object;
     }
 
@@ -594,7 +603,7 @@ private:
     }
 
     void add(Finding::Change change, bool inA, std::string pathA, bool inB, std::string pathB,
-             std::string detail, cJSON* from, cJSON* to, std::string part = std::string(),
+             std::string detail, JsonTree from, JsonTree to, std::string part = std::string(),
              std::string followsB = std::string()) {
         Finding finding{change,
                         inA,
@@ -602,8 +611,8 @@ private:
                         std::move(pathA),
                         std::move(pathB),
                         std::move(detail),
-                        JsonTree(from),
-                        JsonTree(to),
+                        std::move(from),
+                        std::move(to),
                         std::move(part),
                         std::move(followsB)};
         ++summary.findings;
@@ -653,7 +662,8 @@ private:
         if (x.kind != y.kind)
             add(Finding::Change::Changed, true, a.path(i), true, b.path(j),
                 std::string("changed kind ") + kindName(x.kind) + arrow + kindName(y.kind),
-                cJSON_CreateString(kindName(x.kind)), cJSON_CreateString(kindName(y.kind)));
+                madeJson(cJSON_CreateString(kindName(x.kind))),
+                madeJson(cJSON_CreateString(kindName(y.kind))));
         compareProperties(i, j);
         compareMessages(i, j);
         for (std::uint32_t c = y.firstChild; c < y.firstChild + y.childCount; ++c) {
@@ -676,8 +686,9 @@ private:
             property->getSection(section);
             property->getID(id);
             if (section == Property::sInternal) {
-                if (!summary.byGuid && id == "guid") continue;
-                if (kindChanged && (id == "type" || (id == "role" && DocumentFormat::roleWord(node.kind))))
+                if (!summary.byGuid && id == DocumentFormat::guidKey()) continue;
+                if (kindChanged && (id == DocumentFormat::typeKey() ||
+                                    (id == DocumentFormat::roleKey() && DocumentFormat::roleWord(node.kind))))
                     continue;
             }
             Hasher key, values;
@@ -774,7 +785,8 @@ private:
             p.getID(idX);
             q.getID(idY);
             if (!(sectionX == sectionY) || !(idX == idY)) return false;
-            if (!summary.byGuid && sectionX == Property::sInternal && idX == "guid") continue;
+            if (!summary.byGuid && sectionX == Property::sInternal && idX == DocumentFormat::guidKey())
+                continue;
             if (!sameValues(p, q)) return false;
         }
         return true;
@@ -789,28 +801,29 @@ private:
         pairEntries(left, right, false);
         for (const Entry& from : left) {
             if (from.partner == none) {
-                JsonTree value(propertyJson(*from.property));
+                JsonTree value = madeJson(propertyJson(*from.property));
                 const std::string shown = itemText(value.get());
                 const std::string part = propertyPart(from);
                 add(Finding::Change::Removed, true, joined(a.path(i), part), true, b.path(j),
-                    "removed " + shown, value.release(), nullptr, part);
+                    "removed " + shown, std::move(value), nullptr, part);
                 continue;
             }
             const Entry& to = right[from.partner];
             if (from.values == to.values && sameValues(*from.property, *to.property)) continue;
-            cJSON* before = propertyJson(*from.property);
-            cJSON* after = propertyJson(*to.property);
+            JsonTree before = madeJson(propertyJson(*from.property));
+            JsonTree after = madeJson(propertyJson(*to.property));
             const std::string part = propertyPart(to);
+            std::string detail = "changed " + itemText(before.get()) + arrow + itemText(after.get());
             add(Finding::Change::Changed, true, joined(a.path(i), propertyPart(from)), true,
-                joined(b.path(j), part), "changed " + itemText(before) + arrow + itemText(after), before,
-                after, part);
+                joined(b.path(j), part), std::move(detail), std::move(before), std::move(after), part);
         }
         for (const Entry& entry : right) {
             if (entry.partner != none) continue;
-            cJSON* value = propertyJson(*entry.property);
+            JsonTree value = madeJson(propertyJson(*entry.property));
             const std::string part = propertyPart(entry);
-            add(Finding::Change::Added, true, a.path(i), true, joined(b.path(j), part),
-                "added " + itemText(value), nullptr, value, part);
+            std::string detail = "added " + itemText(value.get());
+            add(Finding::Change::Added, true, a.path(i), true, joined(b.path(j), part), std::move(detail),
+                nullptr, std::move(value), part);
         }
     }
 
@@ -890,33 +903,6 @@ private:
 
 } // namespace
 
-DocumentLayout layoutOf(const cJSON* json, const ReadElements& read) {
-    DocumentLayout layout;
-    std::vector<const cJSON*> queue{json};
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const auto node = static_cast<std::uint32_t>(i);
-        layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
-        // Nothing is kept from a container that is not there.
-        const bool hasChildren = cJSON_GetObjectItemCaseSensitive(queue[i], DocumentFormat::childrenKey());
-        const bool hasMessages = cJSON_GetObjectItemCaseSensitive(queue[i], DocumentFormat::messagesKey());
-        const std::vector<KeptElement> children =
-            hasChildren ? keptChildren(queue[i], "", read) : std::vector<KeptElement>();
-        for (std::size_t k = 0; k < children.size(); ++k) {
-            if (children[k].path != elementPath(DocumentFormat::childrenKey(), k))
-                layout.childParts.emplace(static_cast<std::uint32_t>(queue.size()), children[k].path);
-            queue.push_back(children[k].element);
-        }
-        const std::vector<KeptElement> messages =
-            hasMessages ? keptMessages(queue[i], "", read) : std::vector<KeptElement>();
-        layout.messages.push_back(static_cast<std::uint32_t>(messages.size()));
-        for (std::size_t k = 0; k < messages.size(); ++k)
-            if (messages[k].path != elementPath(DocumentFormat::messagesKey(), k))
-                layout.messageParts.emplace(std::uint64_t{node} << 32 | k, messages[k].path);
-    }
-    layout.firstChild.push_back(static_cast<std::uint32_t>(queue.size()));
-    return layout;
-}
-
 DocumentLayout layoutOf(const DesignTreeNode& root, const DocumentReport& reading) {
     DocumentLayout layout;
     // A part is the path past its node's: the report's paths are whole, each its parent's and a part.
@@ -990,18 +976,6 @@ DiffSummary diffDocuments(const DesignTreeNode& a, const DocumentLayout& layoutA
                           const DocumentLayout& layoutB, bool ignoreGuids,
                           const std::function<void(Finding&&)>& found) {
     return Differ(a, layoutA, b, layoutB, ignoreGuids, found).run();
-}
-
-DiffResult diffDocuments(const DesignTreeNode& a, const cJSON* jsonA, const ReadElements& readA,
-                         const DesignTreeNode& b, const cJSON* jsonB, const ReadElements& readB,
-                         bool ignoreGuids) {
-    DiffResult result{{}, true};
-    const DiffSummary summary =
-        diffDocuments(a, layoutOf(jsonA, readA), b, layoutOf(jsonB, readB), ignoreGuids,
-                      [&result](Finding&& finding) { result.findings.push_back(std::move(finding)); });
-    result.byGuid = summary.byGuid;
-    result.boundedLists = summary.boundedLists;
-    return result;
 }
 
 } // namespace tavrel_inspect

@@ -24,9 +24,7 @@ struct DocumentLayout {
     std::unordered_map<std::uint32_t, std::string> childParts;   // by node
     std::unordered_map<std::uint64_t, std::string> messageParts; // by node << 32 | message
 };
-// The layout of `json`, whose elements `read` made nodes and messages (learnLayout).
-DocumentLayout layoutOf(const cJSON* json, const ReadElements& read);
-// The same from the report of the library's reading of the text into `root`, without the parse.
+// The layout from the report of the library's reading of the text into `root`, without the parse.
 DocumentLayout layoutOf(const veltrane::tessary::tavrel::DesignTreeNode& root,
                         const veltrane::tessary::tavrel::DocumentReport& reading);
 
@@ -73,16 +71,5 @@ struct DiffSummary {
 DiffSummary diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const DocumentLayout& layoutA,
                           const veltrane::tessary::tavrel::DesignTreeNode& b, const DocumentLayout& layoutB,
                           bool ignoreGuids, const std::function<void(Finding&&)>& found);
-
-// The same findings all at once, for a caller that keeps both parsed texts anyway (`jsonA`, `jsonB`, with
-// the elements each reading made nodes and messages of).
-struct DiffResult {
-    std::vector<Finding> findings;
-    bool byGuid;
-    std::size_t boundedLists = 0;
-};
-DiffResult diffDocuments(const veltrane::tessary::tavrel::DesignTreeNode& a, const cJSON* jsonA,
-                         const ReadElements& readA, const veltrane::tessary::tavrel::DesignTreeNode& b,
-                         const cJSON* jsonB, const ReadElements& readB, bool ignoreGuids);
 
 } // namespace tavrel_inspect

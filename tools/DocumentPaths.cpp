@@ -1,54 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "DocumentPaths.h"
 
-#include "Text.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <unordered_map>
 
 namespace tavrel_inspect {
 
 using namespace veltrane::tessary::tavrel;
-
-namespace {
-
-// The elements of every member `key` of a node object (an object's members count as elements, as the
-// reader walks them), in document order; only those in `keep` when it is given.
-std::vector<KeptElement> kept(const cJSON* node, const std::string& path, const char* key,
-                              const ReadElements* keep) {
-    std::vector<KeptElement> result;
-    if (!cJSON_IsObject(node)) return result;
-    std::unordered_map<std::string, int> counts;
-    for (const cJSON* member = node->child; member; member = member->next)
-        if (member->string) ++counts[member->string];
-    int occurrence = 0;
-    for (const cJSON* member = node->child; member; member = member->next) {
-        if (!member->string || std::strcmp(member->string, key) != 0) continue;
-        ++occurrence;
-        const std::string container = memberPath(path, key, counts[key] > 1 ? occurrence : 0);
-        std::unordered_map<std::string, int> seen, inner;
-        if (cJSON_IsObject(member))
-            for (const cJSON* e = member->child; e; e = e->next)
-                if (e->string) ++inner[e->string];
-        std::size_t index = 0;
-        for (const cJSON* element = member->child; element; element = element->next, ++index) {
-            if (!cJSON_IsObject(element) || (keep && !keep->count(element))) continue;
-            std::string at;
-            if (cJSON_IsObject(member) && element->string) {
-                const int n = ++seen[element->string];
-                at = memberPath(container, element->string, inner[element->string] > 1 ? n : 0);
-            } else {
-                at = elementPath(container, index);
-            }
-            result.push_back({element, at});
-        }
-    }
-    return result;
-}
-
-} // namespace
 
 std::string memberPath(const std::string& path, const std::string& key, int occurrence) {
     return DocumentFormat::memberPath(UTF8String(path), UTF8String(key), occurrence).toStdString();
@@ -56,14 +13,6 @@ std::string memberPath(const std::string& path, const std::string& key, int occu
 
 std::string elementPath(const std::string& path, std::size_t index) {
     return DocumentFormat::elementPath(UTF8String(path), static_cast<int>(index)).toStdString();
-}
-
-std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path, const ReadElements& read) {
-    return kept(node, path, DocumentFormat::childrenKey(), &read);
-}
-
-std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path, const ReadElements& read) {
-    return kept(node, path, DocumentFormat::messagesKey(), &read);
 }
 
 bool parsePath(const std::string& path, std::vector<PathStep>& steps) {
@@ -165,28 +114,25 @@ const DesignTreeNode* nodeAtPath(const cJSON* json, const DesignTreeNode& root, 
 namespace {
 
 // A path without the occurrences of repeated keys ("#2"), which the input and the written text count
-// apart; keys in quotes are kept as they are.
+// apart; a text that is no path is its own shape.
 std::string withoutOccurrences(const std::string& path) {
-    std::string shape;
-    bool quoted = false;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        if (quoted) {
-            shape += c;
-            if (c == '\\' && i + 1 < path.size())
-                shape += path[++i];
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-            shape += c;
-        } else if (c == '#') {
-            while (i + 1 < path.size() && std::isdigit(static_cast<unsigned char>(path[i + 1]))) ++i;
-        } else {
-            shape += c;
+    const UTF8String text(path);
+    UTF8String shape, key;
+    int occurrence = 0, index = 0;
+    for (std::size_t at = 0;;) {
+        switch (DocumentFormat::readPathStep(text, at, key, occurrence, index)) {
+        case PathStepKind::End:
+            return shape.toStdString();
+        case PathStepKind::Member:
+            shape = DocumentFormat::memberPath(shape, key);
+            break;
+        case PathStepKind::Element:
+            shape = DocumentFormat::elementPath(shape, index);
+            break;
+        case PathStepKind::Malformed:
+            return path;
         }
     }
-    return shape;
 }
 
 } // namespace
@@ -224,50 +170,6 @@ std::string InputNumbering::pathOf(int finding) const {
     if (last < 0) return shown;
     read.getFinding(last, readPath, reason, text);
     return readPath.toStdString();
-}
-
-ReadElements learnLayout(const cJSON* json, const DesignTreeNode& root, const DocumentReport& layout) {
-    // The reader takes a node's "children" and "messages" elements in the file's order, so each node's
-    // report paths, taken relative to the node's own, meet its candidate elements in the same order: one
-    // pass over each node's elements, whatever the width or the depth.
-    const auto relative = [](const std::string& parent, const UTF8String& path) {
-        std::string text = path.toStdString();
-        return parent.empty() ? text : text.substr(std::min(text.size(), parent.size() + 1));
-    };
-    ReadElements read;
-    struct Pending {
-        const DesignTreeNode* node;
-        const cJSON* element;
-        std::string path;
-    };
-    std::vector<Pending> pending{{&root, json, ""}};
-    UTF8String path;
-    while (!pending.empty()) {
-        const Pending next = std::move(pending.back());
-        pending.pop_back();
-        const std::vector<KeptElement> messages =
-            kept(next.element, "", DocumentFormat::messagesKey(), nullptr);
-        std::size_t at = 0;
-        for (int i = 0; layout.getMessagePath(*next.node, i, path); ++i) {
-            const std::string wanted = relative(next.path, path);
-            while (at < messages.size() && messages[at].path != wanted) ++at;
-            if (at < messages.size()) read.insert(messages[at++].element);
-        }
-        const std::vector<KeptElement> children =
-            kept(next.element, "", DocumentFormat::childrenKey(), nullptr);
-        at = 0;
-        for (int i = 0; i < next.node->numberOfChildren(); ++i) {
-            const DesignTreeNode* child = next.node->getChild(i);
-            if (!layout.getNodePath(*child, path)) continue;
-            const std::string wanted = relative(next.path, path);
-            while (at < children.size() && children[at].path != wanted) ++at;
-            if (at == children.size()) continue;
-            read.insert(children[at].element);
-            pending.push_back({child, children[at].element, path.toStdString()});
-            ++at;
-        }
-    }
-    return read;
 }
 
 } // namespace tavrel_inspect

@@ -7,7 +7,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace tavrel_inspect {
@@ -28,23 +27,6 @@ struct PathStep {
 // The steps of `path` in the form the library prints ("" is the top node); false for any other text, so
 // that one part has one path.
 bool parsePath(const std::string& path, std::vector<PathStep>& steps);
-
-// The elements of one document's text that the library's reader made a node or a message of.
-using ReadElements = std::unordered_set<const cJSON*>;
-
-// An element of a node object that the library's reader turns into a child node or a message, with its
-// path. The lists are those of the library's reading (`read`, from learnLayout), so entry i is the
-// library's child (or message) i.
-struct KeptElement {
-    const cJSON* element;
-    std::string path;
-};
-std::vector<KeptElement> keptChildren(const cJSON* node, const std::string& path, const ReadElements& read);
-std::vector<KeptElement> keptMessages(const cJSON* node, const std::string& path, const ReadElements& read);
-// Which elements of `json` became nodes and messages, learnt from `layout`, the report of the library's
-// reading of `json` into `root`.
-ReadElements learnLayout(const cJSON* json, const veltrane::tessary::tavrel::DesignTreeNode& root,
-                         const veltrane::tessary::tavrel::DocumentReport& layout);
 
 // The node at `path` (children[3].children[0]; "" or "." is the root), or the node that holds the part
 // `path` names (children[3].messages[1]); `element` is the item at `path` in `json`. The children are

@@ -166,18 +166,10 @@ private:
     std::unordered_map<int, std::size_t> index;
 };
 
-// A property record (tools/html/records.json): the section by its index in the list of sections, the kind
-// as its number, numbers as the library's texts.
-cJSON* propertyItem(const Property& property, Names& sections) {
-    JsonTree item(made(cJSON_CreateObject()));
-    UTF8String section, id;
-    property.getSection(section);
-    property.getID(id);
-    addField(item.get(), "s", numberItem(sections.of(section)));
-    addField(item.get(), "i", textItem(id));
-    addField(item.get(), "t", numberItem(property.getType()));
-    cJSON* values = addArray(item.get(), "v");
-    if (property.getType() == Property::Null) return item.release();
+// The values of `property` as elements of `values`: texts, numbers as the library's texts, booleans; none
+// for null.
+void addValues(cJSON* values, const Property& property) {
+    if (property.getType() == Property::Null) return;
     for (int i = 0; i < property.size(); ++i) {
         switch (property.getType()) {
         case Property::String: {
@@ -198,7 +190,34 @@ cJSON* propertyItem(const Property& property, Names& sections) {
             break;
         }
     }
-    return item.release();
+}
+
+// A node's properties as the columns of its details record (tools/html/records.json), an element of each
+// per property: the section by its index in the list of sections, the kind as its number, numbers as the
+// library's texts.
+struct PropertyColumns {
+    explicit PropertyColumns(cJSON* details)
+        : sections(addArray(details, "s")), ids(addArray(details, "i")), kinds(addArray(details, "t")),
+          values(addArray(details, "v")) {}
+    void add(const Property& property, Names& sectionNames) const;
+    bool empty() const { return cJSON_GetArraySize(sections) == 0; }
+
+    cJSON* sections;
+    cJSON* ids;
+    cJSON* kinds;
+    cJSON* values;
+};
+
+void PropertyColumns::add(const Property& property, Names& sectionNames) const {
+    UTF8String section, id;
+    property.getSection(section);
+    property.getID(id);
+    addElement(sections, numberItem(sectionNames.of(section)));
+    addElement(ids, textItem(id));
+    addElement(kinds, numberItem(property.getType()));
+    cJSON* list = cJSON_CreateArray();
+    addElement(values, list);
+    addValues(list, property);
 }
 
 // A message record; its type is counted.
@@ -266,8 +285,9 @@ struct PageTree {
                 const auto k = static_cast<std::uint32_t>(i);
                 const std::uint32_t at = followed ? layout.firstChild[next.at] + k : unplaced;
                 const auto part = followed ? layout.childParts.find(at) : layout.childParts.end();
-                const std::string own =
-                    part != layout.childParts.end() ? part->second : elementPath("children", k);
+                const std::string own = part != layout.childParts.end()
+                                            ? part->second
+                                            : elementPath(DocumentFormat::childrenKey(), k);
                 pending.push_back({next.node->getChild(i), at,
                                    next.inputPath.empty() ? own : next.inputPath + "." + own,
                                    static_cast<long>(index)});
@@ -371,7 +391,10 @@ bool shownWithTheNode(const DesignTreeNode& node, int index, bool (&seen)[3]) {
     property.getSection(section);
     if (section != DocumentFormat::internalSection()) return false;
     property.getID(id);
-    const int which = id == "name" ? 0 : id == "guid" ? 1 : id == "type" ? 2 : -1;
+    const int which = id == DocumentFormat::nameKey()   ? 0
+                      : id == DocumentFormat::guidKey() ? 1
+                      : id == DocumentFormat::typeKey() ? 2
+                                                        : -1;
     if (which < 0 || seen[which]) return false;
     seen[which] = true;
     if (property.getType() != Property::String || property.size() != 1) return false;
@@ -512,9 +535,9 @@ void addFacts(cJSON* data, const DesignTreeNode& design) {
 }
 
 // The document's tree as columns of one JSON object, the form the page's script reads. A node's
-// properties and messages are a details record of their own, one line of `details` per node (empty for
-// none), which the page parses when it shows the node: the page of a large document does not make every
-// value before it can be used.
+// properties (as columns too) and messages are a details record of their own, one line of `details` per
+// node (empty for none), which the page parses when it shows the node: the page of a large document does
+// not make every value before it can be used.
 JsonTree treeData(const PageTree& tree, const std::string& source, std::string& details) {
     JsonTree owned(made(cJSON_CreateObject()));
     cJSON* data = owned.get();
@@ -540,12 +563,12 @@ JsonTree treeData(const PageTree& tree, const std::string& source, std::string& 
         addElement(guid, textItem(text));
         addElement(parent, numberItem(tree.parents[i]));
         JsonTree both(made(cJSON_CreateObject()));
-        cJSON* own = addArray(both.get(), "p");
+        const PropertyColumns own(both.get());
         bool seen[3] = {false, false, false};
         for (int k = 0; k < node.numberOfProperties(); ++k) {
             const Property& property = *node.getProperty(k);
             if (shownWithTheNode(node, k, seen)) continue;
-            addElement(own, propertyItem(property, sections));
+            own.add(property, sections);
             UTF8String section;
             property.getSection(section);
             if (section == DocumentFormat::internalSection()) continue;
@@ -557,7 +580,7 @@ JsonTree treeData(const PageTree& tree, const std::string& source, std::string& 
         for (int k = 0; k < node.numberOfMessages(); ++k)
             addElement(said, messageItem(node, k, types, flags));
         addElement(severity, numberItem(flags));
-        if (cJSON_GetArraySize(own) || cJSON_GetArraySize(said)) {
+        if (!own.empty() || cJSON_GetArraySize(said)) {
             // cJSON writes a line break inside a string as \n: the text is one line.
             char* printed = cJSON_PrintUnformatted(both.get());
             if (!printed) throw std::bad_alloc();
@@ -617,6 +640,17 @@ std::string memberOf(const cJSON* object, const char* key) {
 
 std::size_t indexOf(ShownChange change) { return static_cast<std::size_t>(change); }
 
+// Whether the part of a node is its internal "name", or one of several ("name#2").
+bool namesTheName(const std::string& part) {
+    const UTF8String path(part);
+    std::size_t at = 0;
+    UTF8String key;
+    int occurrence = 0, index = 0;
+    return DocumentFormat::readPathStep(path, at, key, occurrence, index) == PathStepKind::Member &&
+           key == DocumentFormat::nameKey() &&
+           DocumentFormat::readPathStep(path, at, key, occurrence, index) == PathStepKind::End;
+}
+
 // A finding of the diff as the page marks it: a change record. A node removed from A is shown where it
 // was, among the children of its parent in B, after the sibling it followed: a removed record.
 void addChange(JsonList& changes, JsonList& removed, long& removedCount, const Finding& finding,
@@ -642,8 +676,7 @@ void addChange(JsonList& changes, JsonList& removed, long& removedCount, const F
     } else if (finding.inA && finding.change != Finding::Change::Moved) {
         part = finding.part;
         // The internal "name" (or one of several) is the node's name: a rename.
-        if (finding.change == Finding::Change::Changed && (part == "name" || part.rfind("name#", 0) == 0))
-            shown = ShownChange::Renamed;
+        if (finding.change == Finding::Change::Changed && namesTheName(part)) shown = ShownChange::Renamed;
         // A change of a part marks its node changed, or renamed.
         if (!part.empty()) mark = shown == ShownChange::Renamed ? shown : ShownChange::Changed;
     }

@@ -21,7 +21,8 @@ const char* messageTypeName(veltrane::tessary::tavrel::DesignTreeNode::MessageTy
 
 // The values of a property: a single value as it is, any other count as a list.
 std::string valuesText(const veltrane::tessary::tavrel::Property& property);
-// The property's value in the form the writer gives it: a single value as it is, other counts as an array.
+// The property's value in the form the writer gives it: a single value as it is, other counts as an array;
+// null only where cJSON could not allocate.
 cJSON* propertyJson(const veltrane::tessary::tavrel::Property& property);
 // Kind and name: folder "Models", or just resource.
 std::string nodeLabel(const veltrane::tessary::tavrel::DesignTreeNode& node);

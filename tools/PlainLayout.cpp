@@ -2,6 +2,7 @@
 #include "PlainLayout.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace tavrel_inspect {
 
@@ -45,8 +46,9 @@ public:
                 if (!string(key, length) || !take(':')) return false;
                 // An escaped key may be any key once decoded: the report knows.
                 if (std::memchr(key, '\\', length)) return false;
-                const bool isChildren = length == 8 && std::memcmp(key, "children", 8) == 0;
-                const bool isMessages = length == 8 && std::memcmp(key, "messages", 8) == 0;
+                const std::string_view name(key, length);
+                const bool isChildren = name == childrenKey;
+                const bool isMessages = name == messagesKey;
                 if (isChildren) {
                     if (++childLists > 1 || !childList(node, children, depth)) return false;
                 } else if (isMessages) {
@@ -155,6 +157,8 @@ private:
     }
 
     const char* at;
+    const std::string_view childrenKey = DocumentFormat::childrenKey(),
+                           messagesKey = DocumentFormat::messagesKey();
 };
 
 } // namespace

@@ -64,11 +64,12 @@ private:
         const Property& property = *node.getProperty(index);
         UTF8String id;
         property.getID(id);
-        if (id != "type" && id != "name" && id != "guid") return false;
+        const bool isType = id == DocumentFormat::typeKey();
+        if (!isType && id != DocumentFormat::nameKey() && id != DocumentFormat::guidKey()) return false;
         // The first of its identifier, as the library's lookup finds it.
         if (node.findProperty(id) != &property) return false;
         if (property.getType() != Property::String || property.size() != 1) return false;
-        if (id != "type") return true;
+        if (!isType) return true;
         UTF8String word;
         static_cast<const StringProperty&>(property).getValue(word, 0);
         return word == kindTypeWord(node.getType());

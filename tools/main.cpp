@@ -141,22 +141,22 @@ int usageError(const std::string& message) {
     return exitError;
 }
 
-// Everything goes to stdout through its buffer: a full disk or a closed terminal shows only here. errno
+// Everything goes to `out` through its buffer: a full disk or a closed terminal shows only here. errno
 // still holds the failed write's error when the buffer filled and failed earlier.
-int finish(int status) {
-    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+int finish(int status, std::FILE* out) {
+    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
     const int error = errno;
-    const bool closed = std::fclose(stdout) == 0;
+    const bool closed = std::fclose(out) == 0;
     if (flushed && closed) return status;
     const int reason = flushed ? errno : error;
     return fail(std::string("cannot write the output: ") + (reason ? std::strerror(reason) : "write error"));
 }
 
-int showVersion() {
-    std::printf("tavrel-inspect %s\n", TAVREL_VERSION_STRING);
+int showVersion(std::FILE* out) {
+    std::fprintf(out, "tavrel-inspect %s\n", TAVREL_VERSION_STRING);
     std::string path;
     const std::string version = loadedLibraryVersion(path);
-    std::printf("libtavrel %s (%s)\n", version.c_str(), path.empty() ? "file unknown" : path.c_str());
+    std::fprintf(out, "libtavrel %s (%s)\n", version.c_str(), path.empty() ? "file unknown" : path.c_str());
     return exitClean;
 }
 
@@ -203,7 +203,7 @@ bool parseSize(const std::string& text, std::int64_t& size) {
 }
 
 // Parses the command line; a non-negative answer is the exit status to end with at once.
-int parse(int argc, char** argv, Options& options) {
+int parse(int argc, char** argv, Options& options, std::FILE* out) {
     using Mode = Options::Mode;
     bool modeGiven = false, optionsDone = false;
     const auto choose = [&](Mode mode, const std::string& word) {
@@ -221,8 +221,8 @@ int parse(int argc, char** argv, Options& options) {
         }
         if (argument == "-h" || argument == "--help" || argument == "-V" || argument == "--version") {
             if (argc != 2) return usageError(argument + " takes no other arguments");
-            if (argument == "-V" || argument == "--version") return showVersion();
-            std::printf("%s\n%s", usage, help);
+            if (argument == "-V" || argument == "--version") return showVersion(out);
+            std::fprintf(out, "%s\n%s", usage, help);
             return exitClean;
         }
         int status = -1;
@@ -309,38 +309,38 @@ int parse(int argc, char** argv, Options& options) {
 
 // `json` is a part of the tool's own parse, its numbers below the top made raw items of the library's
 // text (writeNumbersAsTheLibrary): cJSON's own printing loses digits of some.
-int showJson(const cJSON* json) {
+int showJson(const cJSON* json, std::FILE* out) {
     // A number by itself, made raw or not, keeps its value.
     if (cJSON_IsNumber(json) || cJSON_IsRaw(json)) {
-        std::printf("%s\n", numberText(json->valuedouble).c_str());
+        std::fprintf(out, "%s\n", numberText(json->valuedouble).c_str());
         return exitClean;
     }
-    if (!writeIndented(json, stdout)) return fail("out of memory");
-    std::fputc('\n', stdout);
+    if (!writeIndented(json, out)) return fail("out of memory");
+    std::fputc('\n', out);
     return exitClean;
 }
 
 // Prints each finding as "path: text"; answers how many there were.
-int printFindings(const DocumentReport& report) {
+int printFindings(const DocumentReport& report, std::FILE* out) {
     UTF8String path, text;
     ReportReason reason;
     for (int i = 0; report.getFinding(i, path, reason, text); ++i)
-        std::printf("%s: %s\n", path.value(), text.value());
+        std::fprintf(out, "%s: %s\n", path.value(), text.value());
     return report.numberOfFindings();
 }
 
 const char* plural(int count) { return count == 1 ? "" : "s"; }
 
-int check(const InputDocument& input, bool strict) {
+int check(const InputDocument& input, bool strict, std::FILE* out) {
     std::string error;
     DocumentReport read;
     const std::unique_ptr<Tavrel> document = readThroughLibrary(input, error, &read);
     if (!document) return fail(error);
-    const int dropped = printFindings(read);
+    const int dropped = printFindings(read, out);
     if (dropped == 0)
-        std::printf("nothing dropped: the library reads back every member\n");
+        std::fprintf(out, "nothing dropped: the library reads back every member\n");
     else
-        std::printf("%d part%s dropped or changed by the library's reader\n", dropped, plural(dropped));
+        std::fprintf(out, "%d part%s dropped or changed by the library's reader\n", dropped, plural(dropped));
     if (!strict) return dropped ? exitFound : exitClean;
 
     // The writer's findings for the tree as read: what a save of it would not read back as it is. Their
@@ -357,13 +357,13 @@ int check(const InputDocument& input, bool strict) {
     UTF8String path, line;
     ReportReason reason;
     for (int i = 0; written.getFinding(i, path, reason, line); ++i)
-        std::printf("%s: %s\n", numbering.pathOf(i).c_str(), line.value());
+        std::fprintf(out, "%s: %s\n", numbering.pathOf(i).c_str(), line.value());
     const int lost = written.numberOfFindings();
     if (lost == 0)
-        std::printf("nothing lost: the tree as read writes back as it is\n");
+        std::fprintf(out, "nothing lost: the tree as read writes back as it is\n");
     else
-        std::printf("%d part%s of the tree would not read back as %s\n", lost, plural(lost),
-                    lost == 1 ? "it is" : "they are");
+        std::fprintf(out, "%d part%s of the tree would not read back as %s\n", lost, plural(lost),
+                     lost == 1 ? "it is" : "they are");
     return dropped || lost ? exitFound : exitClean;
 }
 
@@ -389,11 +389,11 @@ int refuseOutputThatIsAnInput(const Options& options, const std::vector<const In
 
 // The page goes to standard output, or to -o OUT through the library's save, which replaces the file at
 // once: a failure leaves the old file as it was.
-int writePage(const std::string& page, const Options& options, int status) {
+int writePage(const std::string& page, const Options& options, int status, std::FILE* out) {
     using veltrane::tessary::core::io::FileDataWriteStream;
     using veltrane::tessary::core::string::StringAlgorithm;
     if (options.output.empty()) {
-        std::fwrite(page.data(), 1, page.size(), stdout);
+        std::fwrite(page.data(), 1, page.size(), out);
         return status;
     }
     const std::string shown = terminalSafe(options.output);
@@ -416,21 +416,21 @@ int writePage(const std::string& page, const Options& options, int status) {
         return status;
     }
     const auto path = StringAlgorithm::UTF8Decode(options.output.c_str());
-    FileDataWriteStream out(path.value(), 1u << 16);
-    bool written = out.openForWrite();
+    FileDataWriteStream file(path.value(), 1u << 16);
+    bool written = file.openForWrite();
     for (std::size_t at = 0; written && at < page.size();) {
         const auto part = static_cast<unsigned>(std::min<std::size_t>(page.size() - at, 1u << 20));
-        written = out.write(page.data() + at, part) == part;
+        written = file.write(page.data() + at, part) == part;
         at += part;
     }
-    if (!written || !out.closeForWrite()) {
-        const char* refusal = out.failureReason();
+    if (!written || !file.closeForWrite()) {
+        const char* refusal = file.failureReason();
         return fail("cannot write " + shown + ": " + (refusal ? refusal : std::strerror(errno)));
     }
     return status;
 }
 
-int htmlView(const Options& options, InputDocument& input) {
+int htmlView(const Options& options, InputDocument& input, std::FILE* out) {
     std::string error;
     if (const int refused = refuseOutputThatIsAnInput(options, {&input})) return refused;
     const bool check = options.mode == Options::Mode::Check;
@@ -458,7 +458,7 @@ int htmlView(const Options& options, InputDocument& input) {
                                           check && options.strict ? &written : nullptr);
     const bool found = check && (read.numberOfFindings() > 0 || written.numberOfFindings() > 0);
     view.tree.reset();
-    return writePage(page, options, found ? exitFound : exitClean);
+    return writePage(page, options, found ? exitFound : exitClean, out);
 }
 
 void noGuidNote(const std::string& a, const std::string& b) {
@@ -467,7 +467,7 @@ void noGuidNote(const std::string& a, const std::string& b) {
 }
 
 // The page of a diff keeps each finding as its text, and lets A's tree go before B's is made into the page.
-int htmlDiff(const Options& options) {
+int htmlDiff(const Options& options, std::FILE* out) {
     InputDocument a, b;
     std::string error;
     if (!loadInputText(options.files[0], a, error, options.maxSize) ||
@@ -485,11 +485,11 @@ int htmlDiff(const Options& options) {
     const std::string page = pageOfB.page(a.name, b.name, result.byGuid);
     const int status = result.findings == 0 ? exitClean : exitFound;
     treeB = DiffInput();
-    return writePage(page, options, status);
+    return writePage(page, options, status, out);
 }
 
-int diff(const Options& options) {
-    if (options.html) return htmlDiff(options);
+int diff(const Options& options, std::FILE* out) {
+    if (options.html) return htmlDiff(options, out);
     DiffInput a, b;
     std::string error;
     // One document at a time, and only its tree and layout kept.
@@ -499,7 +499,7 @@ int diff(const Options& options) {
                prepareForDiff(document, input, error);
     };
     if (!load(options.files[0], a) || !load(options.files[1], b)) return fail(error);
-    FindingPrinter printer(options.json, colourWanted(options), stdout);
+    FindingPrinter printer(options.json, colourWanted(options), out);
     const DiffSummary result = diffDocuments(*a.tree, a.layout, *b.tree, b.layout, options.ignoreGuids,
                                              [&printer](Finding&& finding) { printer.print(finding); });
     printer.finish();
@@ -514,31 +514,31 @@ int diff(const Options& options) {
 }
 
 // Many documents, or results as data: written to standard output as they come, or to -o once complete.
-int checkMany(const Options& options) {
+int checkMany(const Options& options, std::FILE* out) {
     std::string results;
     const bool toFile = !options.output.empty();
     bool refused = false;
     const int status = checkMany(options.files, options.batch, options.strict, options.maxSize,
-                                 toFile ? &results : nullptr, options.output, refused);
+                                 toFile ? &results : nullptr, options.output, refused, out);
     if (refused || !toFile) return status;
-    return writePage(results, options, status);
+    return writePage(results, options, status, out);
 }
 
-int run(const Options& options) {
+int run(const Options& options, std::FILE* out) {
     using Mode = Options::Mode;
-    if (options.mode == Mode::Diff) return diff(options);
+    if (options.mode == Mode::Diff) return diff(options, out);
     if (options.mode == Mode::Check && !options.html && isBatchCheck(options.batch, options.files))
-        return checkMany(options);
+        return checkMany(options, out);
     InputDocument input;
     std::string error;
     // The tool's own parse is for the views that show JSON: the others need the library's tree alone.
     const bool showsJson = !options.html && (options.mode == Mode::Json || options.pathGiven);
     if (!(showsJson ? loadInputDocument : loadInputText)(options.files[0], input, error, options.maxSize))
         return fail(error);
-    if (options.html) return htmlView(options, input);
-    if (options.mode == Mode::Check) return check(input, options.strict);
+    if (options.html) return htmlView(options, input, out);
+    if (options.mode == Mode::Check) return check(input, options.strict, out);
     if (options.mode == Mode::Json) writeNumbersAsTheLibrary(input.json.get());
-    if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get());
+    if (options.mode == Mode::Json && !options.pathGiven) return showJson(input.json.get(), out);
 
     // The report of the reading says which element made which node: paths count the file's elements.
     // Only a path and the summary need it: reading without one costs less.
@@ -557,12 +557,12 @@ int run(const Options& options) {
     }
     switch (options.mode) {
     case Mode::Json:
-        return showJson(element);
+        return showJson(element, out);
     case Mode::Summary:
-        printSummary(*node, layout, stdout);
+        printSummary(*node, layout, out);
         return exitClean;
     default:
-        printTree(*node, colourWanted(options), options.depth, stdout);
+        printTree(*node, colourWanted(options), options.depth, out);
         return exitClean;
     }
 }
@@ -589,18 +589,19 @@ void holdClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
     holdClosedStandardDescriptors();
-    // glibc lets stdout be set: every printer's text then reaches a terminal through the escaping stream.
+    // On a terminal every printer's text reaches it through the escaping stream.
+    std::FILE* out = stdout;
     if (isatty(STDOUT_FILENO))
-        if (std::FILE* terminal = terminalOutput(stdout)) stdout = terminal;
+        if (std::FILE* terminal = terminalOutput(stdout)) out = terminal;
     int status = exitError;
     try {
         Options options;
-        status = parse(argc, argv, options);
-        if (status < 0) status = run(options);
+        status = parse(argc, argv, options, out);
+        if (status < 0) status = run(options, out);
     } catch (const std::bad_alloc&) {
         // Said without making a string: there may be no memory for one.
         std::fputs("tavrel-inspect: out of memory\n", stderr);
         status = exitError;
     }
-    return finish(status);
+    return finish(status, out);
 }

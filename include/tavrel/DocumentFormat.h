@@ -71,6 +71,15 @@ public:
     /// "internal": the section whose properties are a node's attributes, written as members of the node's
     /// object itself (the same text as Property::sInternal). Since 1.2.0.
     static const char* internalSection();
+    /// "type": the attribute holding a node's type word (typeWord). Since 1.2.0.
+    static const char* typeKey();
+    /// "role": the attribute holding a geometry's or view's role word (roleWord), or a folder's or a
+    /// resource's role. Since 1.2.0.
+    static const char* roleKey();
+    /// "name": the attribute whose first string is a node's name (DesignTreeNode::getName). Since 1.2.0.
+    static const char* nameKey();
+    /// "guid": the attribute whose first string is a node's GUID (DesignTreeNode::getGUID). Since 1.2.0.
+    static const char* guidKey();
     /// The number of attribute keys the library knows (attributeKey). Since 1.2.0.
     static int numberOfAttributeKeys();
     /// Attribute key `index` ("version", "type", "role", "name", "guid", …), for 0 ≤ index <

@@ -91,13 +91,24 @@ void bindRemoval(py::module_& module) {
              "Removes property index (negative from the end); its objects raise ReferenceError from then on.")
         .def("remove_message", removeMessage, py::arg("index"),
              "Removes message index (negative from the end).");
-    setListRemoval(ListKind::Children, removeChild, removeChildren);
-    setListRemoval(ListKind::Properties, removeProperty, removeProperties);
-    setListRemoval(ListKind::Messages, removeMessage, removeMessages);
 }
 
 } // namespace
 #endif
+
+ListRemoval listRemoval([[maybe_unused]] ListKind kind) {
+#if TAVREL_PYTHON_HAS_REMOVAL
+    switch (kind) {
+    case ListKind::Children:
+        return {removeChild, removeChildren};
+    case ListKind::Properties:
+        return {removeProperty, removeProperties};
+    case ListKind::Messages:
+        return {removeMessage, removeMessages};
+    }
+#endif
+    return {nullptr, nullptr};
+}
 
 void bindLibraryAdditions([[maybe_unused]] py::module_& module) {
 #if TAVREL_PYTHON_HAS_REMOVAL

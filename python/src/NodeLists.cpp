@@ -28,8 +28,6 @@ struct ListIteratorObject {
 PyTypeObject childListType{}, propertyListType{}, messageListType{}, iteratorType{};
 PySequenceMethods listSequence{}, propertySequence{};
 PyMappingMethods listMapping{};
-void (*removers[3])(const NodeHandle&, Py_ssize_t) = {};
-void (*rangeRemovers[3])(const NodeHandle&, Py_ssize_t, Py_ssize_t) = {};
 
 NodeListObject* asList(PyObject* self) { return reinterpret_cast<NodeListObject*>(self); }
 
@@ -156,8 +154,7 @@ int assignSubscript(PyObject* self, PyObject* key, PyObject* value) {
             replaceProperties(asList(self)->owner, section, id, input ? &*input : nullptr);
             return 0;
         }
-        auto remove = removers[static_cast<int>(kind)];
-        auto removeRange = rangeRemovers[static_cast<int>(kind)];
+        const auto [remove, removeRange] = listRemoval(kind);
         if (!value && removeRange && PySlice_Check(key)) {
             // The bounds' own __index__ runs before the call holds the node.
             Py_ssize_t start, stop, step;
@@ -307,12 +304,6 @@ PyObject* newNodeList(const NodeHandle& owner, ListKind kind) {
     new (&object->owner) NodeHandle(owner);
     object->kind = kind;
     return reinterpret_cast<PyObject*>(object);
-}
-
-void setListRemoval(ListKind kind, void (*remove)(const NodeHandle&, Py_ssize_t),
-                    void (*removeRange)(const NodeHandle&, Py_ssize_t, Py_ssize_t)) {
-    removers[static_cast<int>(kind)] = remove;
-    rangeRemovers[static_cast<int>(kind)] = removeRange;
 }
 
 void defineNodeLists(py::module_& module) {

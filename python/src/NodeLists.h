@@ -15,10 +15,14 @@ enum class ListKind { Children, Properties, Messages };
 // A new reference to the `kind` list of `owner`.
 PyObject* newNodeList(const NodeHandle& owner, ListKind kind);
 
-// Lets `del list[index]` remove, through `remove`, from the lists of `kind`, and `del list[a:b]` through
-// `removeRange` (`count` items from `first`, both within the list); without them they refuse.
-void setListRemoval(ListKind kind, void (*remove)(const NodeHandle& owner, Py_ssize_t index),
-                    void (*removeRange)(const NodeHandle& owner, Py_ssize_t first, Py_ssize_t count));
+// How `del list[index]` removes from the lists of `kind` (`remove`), and `del list[a:b]` (`removeRange`:
+// `count` items from `first`, both within the list); both null, and the deletions refused, where the
+// library cannot remove. Defined with the library's additions (LibraryAdditions.cpp).
+struct ListRemoval {
+    void (*remove)(const NodeHandle& owner, Py_ssize_t index);
+    void (*removeRange)(const NodeHandle& owner, Py_ssize_t first, Py_ssize_t count);
+};
+ListRemoval listRemoval(ListKind kind);
 
 void defineNodeLists(py::module_& module);
 

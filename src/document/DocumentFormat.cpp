@@ -113,6 +113,10 @@ const char* DocumentFormat::messageTypeKey() { return keys::messageType; }
 const char* DocumentFormat::messageCodeKey() { return keys::messageCode; }
 const char* DocumentFormat::messageTextKey() { return keys::messageText; }
 const char* DocumentFormat::internalSection() { return keys::internalSection; }
+const char* DocumentFormat::typeKey() { return keys::type; }
+const char* DocumentFormat::roleKey() { return keys::role; }
+const char* DocumentFormat::nameKey() { return keys::name; }
+const char* DocumentFormat::guidKey() { return keys::guid; }
 
 int DocumentFormat::numberOfAttributeKeys() { return keys::numberOfAttributeKeys; }
 

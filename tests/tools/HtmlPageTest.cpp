@@ -261,7 +261,10 @@ TEST(HtmlPageTest, ThePagesRecordsAreTheOnesTheirDescriptionNames) {
             if (end == at) continue;
             const Json line(cJSON_Parse(details.substr(at, end - at).c_str()), cJSON_Delete);
             expectRecord(description.get(), "details", line.get(), met);
-            expectEach(description.get(), "property", cJSON_GetObjectItem(line.get(), "p"), met);
+            const int properties = cJSON_GetArraySize(cJSON_GetObjectItem(line.get(), "s"));
+            for (const char* column : {"i", "t", "v"})
+                EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(line.get(), column)), properties)
+                    << "a property column of another length: " << column;
             expectEach(description.get(), "message", cJSON_GetObjectItem(line.get(), "m"), met);
         }
         EXPECT_EQ(lines, static_cast<std::size_t>(cJSON_GetArraySize(cJSON_GetObjectItem(d, "kind"))))

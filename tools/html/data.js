@@ -73,12 +73,16 @@ const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
 const kindOf = (i) => (isRemoved(i) ? removed[i - nodeCount].k : words.kinds[data.kind[i]] || 'node');
 const nameOf = (i) => (isRemoved(i) ? removed[i - nodeCount].n : data.name[i]);
 const guidOf = (i) => (isRemoved(i) ? removed[i - nodeCount].g : data.guid[i]);
-// A node's details record, parsed from its own line when first needed.
+// A node's details record, parsed from its own line when first needed, with its property columns made
+// into one object per property of the columns' fields.
 const NOTHING = { p: [], m: [] };
 const parsed = new Array(nodeCount);
 function details(i) {
-  if (isRemoved(i)) return NOTHING;
-  if (parsed[i] === undefined) parsed[i] = detailLines[i] ? JSON.parse(detailLines[i]) : NOTHING;
+  if (isRemoved(i) || !detailLines[i]) return NOTHING;
+  if (parsed[i] === undefined) {
+    const d = JSON.parse(detailLines[i]);
+    parsed[i] = { p: d.s.map((s, k) => ({ s, i: d.i[k], t: d.t[k], v: d.v[k] })), m: d.m };
+  }
   return parsed[i];
 }
 const propertiesOf = (i) => details(i).p;
