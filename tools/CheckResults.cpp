@@ -61,12 +61,6 @@ struct JsonDeleter {
 };
 using Json = std::unique_ptr<cJSON, JsonDeleter>;
 
-// cJSON answers null when memory runs out; the tool treats that as the allocation failure it is.
-cJSON* made(cJSON* item) {
-    if (!item) throw std::bad_alloc();
-    return item;
-}
-
 void addString(cJSON* object, const char* key, const std::string& value) {
     made(cJSON_AddStringToObject(object, key, resultText(value).c_str()));
 }

@@ -185,12 +185,8 @@ std::string messageText(const Message& m) {
     return line;
 }
 
-// cJSON answers null when it runs out of memory: the diff then fails as a whole (std::bad_alloc, which
-// the tool reports), never with a finding's value missing.
-JsonTree madeJson(cJSON* item) {
-    if (!item) throw std::bad_alloc();
-    return JsonTree(item);
-}
+// The diff fails as a whole where cJSON cannot allocate, never with a finding's value missing.
+JsonTree madeJson(cJSON* item) { return JsonTree(made(item)); }
 
 // The message as the writer writes it; null for one it leaves out, which no read document holds.
 JsonTree messageJson(const Message& m) {

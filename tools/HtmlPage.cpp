@@ -49,13 +49,6 @@ cJSON* textItem(const std::string& text) {
     return cJSON_CreateString(shownText(text.data(), text.size()).c_str());
 }
 
-// cJSON answers null when it runs out of memory: the page then fails as a whole (std::bad_alloc, which
-// the tool reports), as the library's writer does, never with parts missing.
-cJSON* made(cJSON* item) {
-    if (!item) throw std::bad_alloc();
-    return item;
-}
-
 void addElement(cJSON* array, cJSON* item) {
     made(item);
     if (!cJSON_AddItemToArray(array, item)) {

@@ -103,17 +103,6 @@ std::string terminalSafe(const std::string& text, TerminalKept kept) {
     return terminalSafe(text.data(), text.size(), kept);
 }
 
-namespace {
-
-// cJSON answers a failed allocation with null: the tool then stops with "out of memory", as the library
-// does, rather than show a part it could not make.
-template <typename T> T* made(T* allocated) {
-    if (!allocated) throw std::bad_alloc();
-    return allocated;
-}
-
-} // namespace
-
 std::string numberText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";

@@ -5,6 +5,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <new>
 #include <string>
 
 namespace tavrel_inspect {
@@ -28,6 +29,13 @@ enum class TerminalKept {
 // the text of a text already made safe is the same again.
 std::string terminalSafe(const char* text, std::size_t length, TerminalKept kept = TerminalKept::Nothing);
 std::string terminalSafe(const std::string& text, TerminalKept kept = TerminalKept::Nothing);
+// What cJSON made: it answers a failed allocation with null, and the tool then fails whole with "out of
+// memory" (std::bad_alloc, which main reports), as the library does, rather than show a part it could not
+// make.
+template <typename T> T* made(T* allocated) {
+    if (!allocated) throw std::bad_alloc();
+    return allocated;
+}
 // A number as the library's writer gives it; NaN and ±Infinity by name.
 std::string numberText(double value);
 // The JSON items below throw std::bad_alloc where cJSON could not allocate, as the library does.
