@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CheckResults.h"
 
+#include "InputDocument.h"
 #include "Text.h"
 
 #include <tavrel/Tavrel.h>
@@ -55,11 +56,6 @@ const struct {
     {"too-large", "The document is longer than --max-size allows"},
     {"out-of-memory", "Memory ran out while the document was checked"},
 };
-
-struct JsonDeleter {
-    void operator()(cJSON* item) const { cJSON_Delete(item); }
-};
-using Json = std::unique_ptr<cJSON, JsonDeleter>;
 
 void addString(cJSON* object, const char* key, const std::string& value) {
     made(cJSON_AddStringToObject(object, key, resultText(value).c_str()));
@@ -123,7 +119,7 @@ public:
                "\",\"strict\":" + (strict ? "true" : "false") + ",\"documents\":[";
     }
     std::string document(const DocumentCheck& result) override {
-        const Json object(made(cJSON_CreateObject()));
+        const JsonTree object(made(cJSON_CreateObject()));
         addString(object.get(), "path", result.path);
         addString(object.get(), "status", statusName(result.status));
         if (result.status == DocumentCheck::Status::Unreadable) {
@@ -148,7 +144,7 @@ public:
         return text;
     }
     std::string end(const CheckSummary& summary) override {
-        const Json object(made(cJSON_CreateObject()));
+        const JsonTree object(made(cJSON_CreateObject()));
         addNumber(object.get(), "documents", static_cast<double>(summary.documents));
         addNumber(object.get(), "clean", static_cast<double>(summary.clean));
         addNumber(object.get(), "findings", static_cast<double>(summary.withFindings));
@@ -185,7 +181,7 @@ std::string uriOf(const std::string& path) {
 class SarifWriter : public CheckResultsWriter {
 public:
     std::string begin() override {
-        const Json rules(made(cJSON_CreateArray()));
+        const JsonTree rules(made(cJSON_CreateArray()));
         const auto rule = [&rules](const char* id, const char* description, const char* level) {
             cJSON* item = made(cJSON_CreateObject());
             cJSON_AddItemToArray(rules.get(), item);
@@ -213,7 +209,7 @@ public:
             int index = 0;
             while (index + 1 < int(std::size(errorRules)) && result.error.code != errorRules[index].code)
                 ++index;
-            const Json item(
+            const JsonTree item(
                 resultItem(result, result.error.code, reasonCount + index, "error", result.error.message));
             if (result.error.line > 0) {
                 cJSON* physical = cJSON_GetObjectItem(
@@ -229,8 +225,9 @@ public:
             while (index + 1 < reasonCount &&
                    finding.reason != DocumentReport::reasonName(static_cast<ReportReason>(index)))
                 ++index;
-            const Json item(resultItem(result, finding.reason, index, "warning",
-                                       (finding.path.empty() ? "." : finding.path) + ": " + finding.text));
+            const JsonTree item(
+                resultItem(result, finding.reason, index, "warning",
+                           (finding.path.empty() ? "." : finding.path) + ": " + finding.text));
             cJSON* location = cJSON_GetArrayItem(cJSON_GetObjectItem(item.get(), "locations"), 0);
             if (finding.line > 0) {
                 cJSON* region = made(
@@ -258,7 +255,7 @@ private:
     static cJSON* resultItem(const DocumentCheck& result, const std::string& rule, int index,
                              const char* level, const std::string& message) {
         cJSON* item = made(cJSON_CreateObject());
-        Json owner(item);
+        JsonTree owner(item);
         addString(item, "ruleId", rule);
         addNumber(item, "ruleIndex", index);
         addString(item, "level", level);
