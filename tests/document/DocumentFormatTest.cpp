@@ -247,6 +247,19 @@ TEST(DocumentFormat, KeysAreTheWritersAndTheReadersKeys) {
         for (const cJSON* member = object->child; member; member = member->next)
             EXPECT_TRUE(attributes.count(member->string) || structure.count(member->string))
                 << member->string;
+    // The named attribute keys are the members the design's own attributes are written as.
+    tv::UTF8String name, guid;
+    doc.getName(name);
+    doc.getGUID(guid);
+    EXPECT_STREQ(cJSON_GetObjectItemCaseSensitive(json.get(), DocumentFormat::typeKey())->valuestring,
+                 DocumentFormat::typeWord(DesignTreeNode::Design));
+    EXPECT_STREQ(cJSON_GetObjectItemCaseSensitive(json.get(), DocumentFormat::nameKey())->valuestring,
+                 name.value());
+    EXPECT_STREQ(cJSON_GetObjectItemCaseSensitive(json.get(), DocumentFormat::guidKey())->valuestring,
+                 guid.value());
+    const cJSON* geometry = cJSON_GetArrayItem(cJSON_GetObjectItemCaseSensitive(json.get(), "children"), 2);
+    EXPECT_STREQ(cJSON_GetObjectItemCaseSensitive(geometry, DocumentFormat::roleKey())->valuestring,
+                 DocumentFormat::roleWord(childKinds[2]));
     const char* words[] = {"string", "number", "boolean", "null"};
     for (int type = Property::String; type <= Property::Null; ++type)
         EXPECT_STREQ(DocumentFormat::propertyKindWord(static_cast<Property::PropertyType>(type)),
