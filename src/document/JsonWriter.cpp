@@ -138,13 +138,28 @@ template <typename Kind, typename Element> cJSON* valuesOf(const Kind& kind, Ele
     return array.release();
 }
 
+// A number property's values as one raw item, brackets and commas included: one item where an array
+// would take one for each value and its own.
+cJSON* numbersItem(const NumberPropertyImpl& numbers) {
+    if (!isWrittenAsArray(numbers)) return made(createExactNumber(numbers[0]));
+    thread_local std::string list; // keeps its room from one array to the next
+    list.assign(1, '[');
+    char text[numberTextSize];
+    for (std::uint32_t i = 0; i < numbers.count; ++i) {
+        if (i > 0) list += ',';
+        list.append(text, writtenNumberText(numbers[i], text));
+    }
+    list += ']';
+    return made(cJSON_CreateRaw(list.c_str()));
+}
+
 } // namespace
 
 // Every finite number reads back bit for bit; the caller holds the "C" numeric locale (DocumentText).
 cJSON* writtenValue(const PropertyImpl& property) {
     switch (property.type) {
     case Property::Number:
-        return valuesOf(static_cast<const NumberPropertyImpl&>(property), createExactNumber);
+        return numbersItem(static_cast<const NumberPropertyImpl&>(property));
     case Property::Boolean:
         return valuesOf(static_cast<const BooleanPropertyImpl&>(property), cJSON_CreateBool);
     case Property::String:
@@ -486,7 +501,6 @@ DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes
         // is not written, whatever the tasks met.
         const auto task = [&](std::size_t i) {
             NumericLocaleScope numbersWithPoint; // each thread's own
-            const NumbersAsText noLocaleconv;
             const WorkPlan::Run& run = plan.tasks[i];
             builtByRun[i] = PieceWriter(pieceBytes).printRun(*run.node, run.begin, run.end, runs[i].get());
         };
