@@ -142,15 +142,25 @@ template <typename Kind, typename Element> cJSON* valuesOf(const Kind& kind, Ele
 // would take one for each value and its own.
 cJSON* numbersItem(const NumberPropertyImpl& numbers) {
     if (!isWrittenAsArray(numbers)) return made(createExactNumber(numbers[0]));
-    thread_local std::string list; // keeps its room from one array to the next
-    list.assign(1, '[');
+    // Room for each value's longest text and a comma, the brackets and the ending zero; on the stack for
+    // the few values most arrays hold.
+    constexpr std::size_t fewValues = 16;
+    const std::size_t room = std::size_t(numbers.count) * numberTextSize + 3;
+    char few[fewValues * numberTextSize + 3];
+    std::string many(numbers.count > fewValues ? room : 0, '\0');
+    char* list = numbers.count > fewValues ? &many[0] : few;
+    std::size_t at = 0;
+    list[at++] = '[';
     char text[numberTextSize];
     for (std::uint32_t i = 0; i < numbers.count; ++i) {
-        if (i > 0) list += ',';
-        list.append(text, writtenNumberText(numbers[i], text));
+        if (i > 0) list[at++] = ',';
+        const std::size_t length = writtenNumberText(numbers[i], text);
+        std::memcpy(list + at, text, length);
+        at += length;
     }
-    list += ']';
-    return made(cJSON_CreateRaw(list.c_str()));
+    list[at++] = ']';
+    list[at] = '\0';
+    return made(cJSON_CreateRaw(list));
 }
 
 } // namespace
