@@ -202,9 +202,10 @@ cJSON* writtenMessage(const DesignTreeNodeImp& node, int index) {
     Items element(made(cJSON_CreateObject()), cJSON_Delete);
     cJSON* parts = nullptr;
     forEachMessagePart(message, word, [&element, &parts](const MessagePart& part) {
+        // The array first: a text item made before it would be lost if the array could not be made.
+        if (part.element == 0) parts = addArray(element.get(), part.key);
         cJSON* text = textItem(part.text ? part.text->value() : part.word);
         if (part.element < 0) return addMember(element.get(), part.key, text);
-        if (part.element == 0) parts = addArray(element.get(), part.key);
         addElement(parts, text);
     });
     return element.release();
