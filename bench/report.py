@@ -240,7 +240,8 @@ def process_table(directory):
 # ---- end of the whole processes' block
 
 # ---- Worker threads (bench/run's threads block): close() and the read on 1, 2 and 4 threads against their
-# floors; the 4-thread rows are held to the limits below.
+# floors; the 4-thread rows are held to the limits below, close() on one thread at 100 000 nodes to the
+# pairs' "write" limit, as the pairs' own close() row (no threads) is.
 LIMITS.update({"threads_close": 0.4, "threads_read": 1.15})
 
 
@@ -259,6 +260,8 @@ def threads_table(directory):
         floor = "build+print+free" if case == "write" else "parse+delete"
         label = f"{'close()' if case == 'write' else 'read'} N={n} threads={max(t, 1)} vs {floor}"
         target = verdict("threads_close" if case == "write" else "threads_read", q) if t == 4 else ""
+        if case == "write" and max(t, 1) == 1 and n == 100000:
+            target = verdict("write", q)
         print(f"{label:<48}{r['tavrel_ms']:>12.1f}{r['floor_ms']:>12.1f}{q:>8.2f}{target:>8}")
     print()
 # ---- end of the worker threads' block

@@ -139,13 +139,38 @@ template <typename Kind, typename Element> cJSON* valuesOf(const Kind& kind, Ele
     return array.release();
 }
 
+// A number property's values as one raw item, brackets and commas included: one item where an array
+// would take one for each value and its own.
+cJSON* numbersItem(const NumberPropertyImpl& numbers) {
+    if (!isWrittenAsArray(numbers)) return made(createExactNumber(numbers[0]));
+    // Room for each value's longest text and a comma, the brackets and the ending zero; on the stack for
+    // the few values most arrays hold.
+    constexpr std::size_t fewValues = 16;
+    const std::size_t room = std::size_t(numbers.count) * numberTextSize + 3;
+    char few[fewValues * numberTextSize + 3];
+    std::string many(numbers.count > fewValues ? room : 0, '\0');
+    char* list = numbers.count > fewValues ? &many[0] : few;
+    std::size_t at = 0;
+    list[at++] = '[';
+    char text[numberTextSize];
+    for (std::uint32_t i = 0; i < numbers.count; ++i) {
+        if (i > 0) list[at++] = ',';
+        const std::size_t length = writtenNumberText(numbers[i], text);
+        std::memcpy(list + at, text, length);
+        at += length;
+    }
+    list[at++] = ']';
+    list[at] = '\0';
+    return made(cJSON_CreateRaw(list));
+}
+
 } // namespace
 
 // Every finite number reads back bit for bit; the caller holds the "C" numeric locale (DocumentText).
 cJSON* writtenValue(const PropertyImpl& property) {
     switch (property.type) {
     case Property::Number:
-        return valuesOf(static_cast<const NumberPropertyImpl&>(property), createExactNumber);
+        return numbersItem(static_cast<const NumberPropertyImpl&>(property));
     case Property::Boolean:
         return valuesOf(static_cast<const BooleanPropertyImpl&>(property), cJSON_CreateBool);
     case Property::String:
@@ -178,9 +203,10 @@ cJSON* writtenMessage(const DesignTreeNodeImp& node, int index) {
     Items element(made(cJSON_CreateObject()), cJSON_Delete);
     cJSON* parts = nullptr;
     forEachMessagePart(message, word, [&element, &parts](const MessagePart& part) {
+        // The array first: a text item made before it would be lost if the array could not be made.
+        if (part.element == 0) parts = addArray(element.get(), part.key);
         cJSON* text = textItem(part.text ? part.text->value() : part.word);
         if (part.element < 0) return addMember(element.get(), part.key, text);
-        if (part.element == 0) parts = addArray(element.get(), part.key);
         addElement(parts, text);
     });
     return element.release();
@@ -487,7 +513,6 @@ DocumentText::DocumentText(const DesignTreeNodeImp& root, std::size_t pieceBytes
         // is not written, whatever the tasks met.
         const auto task = [&](std::size_t i) {
             NumericLocaleScope numbersWithPoint; // each thread's own
-            const NumbersAsText noLocaleconv;
             const WorkPlan::Run& run = plan.tasks[i];
             builtByRun[i] = PieceWriter(pieceBytes).printRun(*run.node, run.begin, run.end, runs[i].get());
         };

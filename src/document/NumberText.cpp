@@ -3,6 +3,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -35,13 +36,17 @@ void printDigits(double value, int digits, char (&text)[numberTextSize]) {
     *std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, digits).ptr = '\0';
 }
 
-// The significant digits of the shortest text that reads back as `value`.
-int shortestDigits(double value) {
-    char text[numberTextSize];
-    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+// The significant digits of a scientific text.
+int digitsOf(const char* text, const char* end) {
     int digits = 0;
     for (const char* c = text; c < end && *c != 'e'; ++c) digits += *c >= '0' && *c <= '9';
     return digits;
+}
+
+// The significant digits of the shortest text that reads back as `value`.
+int shortestDigits(double value) {
+    char text[numberTextSize];
+    return digitsOf(text, std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr);
 }
 
 } // namespace
@@ -67,8 +72,6 @@ bool exactNumberText(double value, char (&text)[numberTextSize]) {
 
 namespace {
 
-thread_local bool numbersAsText = false;
-
 // The text cJSON 1.7.15's print_number gives a number item: "null" for what is not finite, else 15
 // significant digits where they read back within its epsilon, else 17.
 void cjsonNumberText(double value, char (&text)[numberTextSize]) {
@@ -80,16 +83,70 @@ void cjsonNumberText(double value, char (&text)[numberTextSize]) {
     if (!cjsonKeepsShortText(std::strtod(text, nullptr), value)) printDigits(value, 17, text);
 }
 
+// "%1.15g" of a value whose shortest exact text, `shortest` (std::to_chars scientific), has at most 15
+// digits: that text is the value rounded to 15 digits with the trailing zeros dropped, so only the layout
+// is left to do, as printf lays it out.
+std::size_t layOutAsG(const char* shortest, const char* end, char* text) {
+    const char* e = std::find(shortest, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    if (exponent < -4 || exponent >= 15) {
+        const std::size_t length = static_cast<std::size_t>(end - shortest);
+        std::memcpy(text, shortest, length);
+        text[length] = '\0';
+        return length;
+    }
+    char* out = text;
+    const char* digit = shortest;
+    if (*digit == '-') *out++ = *digit++;
+    char digits[numberTextSize];
+    int count = 0;
+    for (; digit < e; ++digit)
+        if (*digit != '.') digits[count++] = *digit;
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        out = std::copy(digits, digits + count, out);
+    } else {
+        const int whole = exponent + 1;
+        out = std::copy(digits, digits + std::min(count, whole), out);
+        if (count < whole) out = std::fill_n(out, whole - count, '0');
+        if (count > whole) {
+            *out++ = '.';
+            out = std::copy(digits + whole, digits + count, out);
+        }
+    }
+    *out = '\0';
+    return static_cast<std::size_t>(out - text);
+}
+
 } // namespace
 
-NumbersAsText::NumbersAsText() : previous(numbersAsText) { numbersAsText = true; }
-NumbersAsText::~NumbersAsText() { numbersAsText = previous; }
+std::size_t writtenNumberText(double value, char (&text)[numberTextSize]) {
+    // The common cases first, each without a conversion to read back: whole numbers below 10^15 (every
+    // digit within 15; -0 prints its sign), and numbers with a shortest exact text of at most 15 digits.
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value) {
+        char* out = text;
+        if (std::signbit(value)) *out++ = '-';
+        out = std::to_chars(out, text + sizeof text - 1, static_cast<std::int64_t>(std::fabs(value))).ptr;
+        *out = '\0';
+        return static_cast<std::size_t>(out - text);
+    }
+    // A subnormal's 15 digits can be more than its shortest text: its doubles lie further apart.
+    if (std::isfinite(value) && std::fabs(value) >= DBL_MIN) {
+        char shortest[numberTextSize];
+        const char* end =
+            std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+        if (digitsOf(shortest, end) <= 15) return layOutAsG(shortest, end, text);
+    }
+    if (!exactNumberText(value, text)) cjsonNumberText(value, text);
+    return std::strlen(text);
+}
 
 cJSON* createExactNumber(double value) {
     char text[numberTextSize];
-    if (exactNumberText(value, text)) return cJSON_CreateRaw(text);
-    if (!numbersAsText) return cJSON_CreateNumber(value);
-    cjsonNumberText(value, text);
+    writtenNumberText(value, text);
     return cJSON_CreateRaw(text);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+
 struct cJSON;
 
 namespace veltrane::tessary::tavrel {
@@ -15,23 +17,14 @@ constexpr int numberTextSize = 32;
 // The caller holds the "C" numeric locale.
 bool exactNumberText(double value, char (&text)[numberTextSize]);
 
-// The item for a number: cJSON's own, which keeps cJSON's text, wherever that text reads back exactly; a raw
-// item holding the exact text otherwise. Null when out of memory. The caller holds the "C" numeric locale.
-// Under a NumbersAsText on the calling thread, every number is a raw item of the text cJSON's would print.
+// The text the writer gives `value`: cJSON's own (what its printer would print) wherever that reads back
+// exactly, the exact text of exactNumberText otherwise, "null" for what is not finite; answers its length.
+// The caller holds the "C" numeric locale (the rare texts are read back to tell).
+std::size_t writtenNumberText(double value, char (&text)[numberTextSize]);
+
+// The item for a number: a raw item of its written text, null when out of memory. cJSON's printer would
+// print the same text for most numbers, but at several times the cost (printf, then scanf to read it back,
+// and localeconv(), which fills one buffer of the whole process, so no two threads could print at once).
 cJSON* createExactNumber(double value);
-
-// cJSON's printer asks localeconv() for each number it prints, and localeconv() fills one buffer of the
-// whole process: threads that print at once would all write it. A thread that prints beside others holds
-// this while it builds its items, so that cJSON prints no number of theirs.
-class NumbersAsText {
-public:
-    NumbersAsText();
-    ~NumbersAsText();
-    NumbersAsText(const NumbersAsText&) = delete;
-    NumbersAsText& operator=(const NumbersAsText&) = delete;
-
-private:
-    bool previous;
-};
 
 } // namespace veltrane::tessary::tavrel

@@ -236,3 +236,30 @@ TEST(ExactNumbers, ManyDoublesReadBackExactlyAndKeepCJSONsTextWhereItIsExact) {
 }
 
 } // namespace
+
+// The writer lays out most numbers itself: at every exponent where printf's "%g" switches between its
+// forms, and with every count of digits up to 15, the text is cJSON's own.
+TEST(ExactNumbers, ShortDecimalsAtEveryExponentKeepCJSONsText) {
+    std::vector<double> values;
+    for (const char* digits :
+         {"1", "15", "1.25", "9.99", "123456.789", "9.99999999999999", "1.23456789012345"})
+        for (int exponent = -310; exponent <= 310; ++exponent)
+            for (const char* sign : {"", "-"})
+                values.push_back(std::strtod(
+                    (sign + std::string(digits) + "e" + std::to_string(exponent)).c_str(), nullptr));
+    for (double v : {1e15 - 1, 1e15, 1e15 + 2, 1e16, 4503599627370497.0, 0.0001, 0.00001, 99999.5e10})
+        values.push_back(v);
+    Tavrel doc("");
+    NumberProperty* array = doc.createFolderNode("F")->createNumberPropertyArray("x", "custom");
+    for (double v : values) array->addValue(v);
+    const std::vector<std::string> texts = memberTexts(jsonOf(doc), "x");
+    ASSERT_EQ(texts.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!std::isfinite(values[i]) || values[i] == 0) continue; // beyond the doubles
+        const std::string cjson = cjsonText(values[i]);
+        EXPECT_TRUE(readsBackExactly(texts[i], values[i])) << texts[i];
+        if (readsBackExactly(cjson, values[i])) {
+            EXPECT_EQ(texts[i], cjson);
+        }
+    }
+}
