@@ -129,18 +129,11 @@ const char* DocumentFormat::propertyKindWord(Property::PropertyType type) {
 }
 
 UTF8String DocumentFormat::writtenNumber(double value) {
-    if (!std::isfinite(value)) return UTF8String("null");
-    // The exact text reads numbers back, which needs "." as the decimal point.
+    // The writer's own text; the rare ones are read back, which needs "." as the decimal point.
     const auto numbersWithPoint = pointForNumbers();
-    char exact[numberTextSize];
-    if (exactNumberText(value, exact)) return UTF8String(exact);
-    // cJSON's own text, as the writer's item prints it, into a buffer of this call's.
-    cJSON item{};
-    item.type = cJSON_Number;
-    cJSON_SetNumberValue(&item, value);
-    char text[64];
-    if (!cJSON_PrintPreallocated(&item, text, sizeof text, false)) throw std::bad_alloc();
-    return UTF8String(text);
+    char text[numberTextSize];
+    const std::size_t length = writtenNumberText(value, text);
+    return UTF8String(text, length);
 }
 
 UTF8String DocumentFormat::propertyJSON(const Property& property) {
