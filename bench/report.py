@@ -253,7 +253,7 @@ def threads_table(directory):
     with open(path) as f:
         rows = {(r["case"], r["n"], r.get("threads", 0)): r
                 for r in (json.loads(line) for line in f if line.strip().startswith("{"))}
-    print("Worker threads (setWorkerThreads): medians of wall time, ms; the read runs on one thread whatever the count")
+    print("Worker threads (setWorkerThreads): medians of wall time, ms; a read with a report runs on one thread")
     print(f"{'measure':<48}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
     for (case, n, t), r in sorted(rows.items(), key=lambda kv: (kv[0][1], kv[0][0], kv[0][2])):
         q = ratio(r["tavrel_ms"], r["floor_ms"])

@@ -2,6 +2,7 @@
 #include "document/DocumentText.h"
 
 #include "document/DocumentReportImp.h"
+#include "document/ParallelRead.h"
 #include "document/ReadRecorder.h"
 #include "platform/MemoryPages.h"
 #include "platform/NumericLocale.h"
@@ -191,6 +192,10 @@ void DesignTreeNodeImp::arrayFromJSON(const UTF8String& id, const UTF8String& se
 // for) it makes no link and records nothing, so the plain read does the same work as before.
 
 void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail) {
+    nodeFromJSON(firstMember, trail, nullptr);
+}
+
+void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail, ParallelRead* plan) {
     // Room for every property, child and message the members can make, so the lists grow once.
     std::size_t newProperties = 0;
     std::size_t newChildren = 0;
@@ -242,7 +247,9 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
             }
         }
         const ReadTrail* inside = trail ? &here : nullptr;
-        if (children)
+        if (children && plan)
+            plan->childList(*this, member->child);
+        else if (children)
             childrenFromJSON(member->child, inside);
         else if (messages)
             messagesFromJSON(member->child, inside);
@@ -286,23 +293,34 @@ const char* ownGuid(const cJSON* element) {
 
 } // namespace
 
+int childKindOf(const cJSON* element) {
+    const char* type = stringOf(firstMember(element, keys::type));
+    const char* role = keys::typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
+    return childKindOfWords(type, role);
+}
+
+DesignTreeNode* DesignTreeNodeImp::childFromJSON(const cJSON* element) {
+    const int kind = childKindOf(element);
+    if (kind == noNodeKind) return nullptr;
+    const char* nameText = stringOf(firstMember(element, keys::name));
+    const UTF8String name(nameText ? nameText : "");
+    // A node that names its GUID gets it at once: the "guid" member then finds it already stored, and no
+    // GUID is made only to be replaced.
+    const char* guidText = ownGuid(element);
+    const UTF8String guid(guidText ? guidText : "");
+    return createChild(static_cast<Type>(kind), name, guidText ? &guid : nullptr);
+}
+
 void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const ReadTrail* trail) {
+    childrenFromJSON(firstElement, nullptr, trail);
+}
+
+void DesignTreeNodeImp::childrenFromJSON(const cJSON* firstElement, const cJSON* stop,
+                                         const ReadTrail* trail) {
     std::size_t index = 0;
-    for (const cJSON* element = firstElement; element; element = element->next, ++index) {
+    for (const cJSON* element = firstElement; element != stop; element = element->next, ++index) {
         prefetchItems(element);
-        const char* type = stringOf(firstMember(element, keys::type));
-        const char* role = keys::typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
-        DesignTreeNode* child = nullptr;
-        const int kind = childKindOfWords(type, role);
-        if (kind != noNodeKind) {
-            const char* nameText = stringOf(firstMember(element, keys::name));
-            const UTF8String name(nameText ? nameText : "");
-            // A node that names its GUID gets it at once: the "guid" member then finds it already stored,
-            // and no GUID is made only to be replaced.
-            const char* guidText = ownGuid(element);
-            const UTF8String guid(guidText ? guidText : "");
-            child = createChild(static_cast<Type>(kind), name, guidText ? &guid : nullptr);
-        }
+        DesignTreeNode* child = childFromJSON(element);
         // An element of no usable kind is skipped with everything inside it.
         if (!child) {
             if (!trail) continue;

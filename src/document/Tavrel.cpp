@@ -6,6 +6,7 @@
 #include "document/DocumentText.h"
 #include "document/ItemRelease.h"
 #include "document/JsonSyntax.h"
+#include "document/ParallelRead.h"
 #include "document/ParseFailure.h"
 #include "document/ReadRecorder.h"
 #include "document/TavrelImp.h"
@@ -247,7 +248,8 @@ bool TavrelImp::readDocument() {
                                       std::to_string(failure.column) + ": " + failure.what);
     }
     if (!report) {
-        nodeFromJSON(document->child);
+        // A read with a report stays on one thread: the recorder follows the walk's order.
+        if (!ParallelRead::read(*this, document.get(), threads)) nodeFromJSON(document->child);
     } else {
         ReadRecorder recorder(DocumentReportImp::of(*report), document.get(), text, length);
         const ReadTrail top = recorder.start(handle);

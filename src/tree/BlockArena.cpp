@@ -44,6 +44,42 @@ void BlockArena::giveBackUnused() noexcept {
     end = std::min(end, start + used);
 }
 
+void BlockArena::adopt(BlockArena& other) {
+    // Room first, so that nothing below throws with the texts half moved.
+    interned.reserve(interned.size() + other.interned.size());
+    adoptedTexts.reserve(adoptedTexts.size() + other.interned.size() + other.adoptedTexts.size());
+    other.giveBackUnused();
+    while (!other.interned.empty()) {
+        InternedSet::node_type text = other.interned.extract(other.interned.begin());
+        text.value().owner = this;
+        InternedSet::insert_return_type placed = interned.insert(std::move(text));
+        if (!placed.inserted) adoptedTexts.push_back(std::move(placed.node));
+    }
+    for (InternedSet::node_type& text : other.adoptedTexts) {
+        text.value().owner = this;
+        adoptedTexts.push_back(std::move(text));
+    }
+    other.adoptedTexts.clear();
+    std::fill(std::begin(other.recentlyInterned), std::end(other.recentlyInterned), nullptr);
+    if (other.chunks) {
+        // Behind this arena's newest chunk, whose cursor stays where it is.
+        Chunk* last = other.chunks;
+        while (last->next) last = last->next;
+        if (chunks) {
+            last->next = chunks->next;
+            chunks->next = other.chunks;
+        } else {
+            chunks = other.chunks;
+            cursor = other.cursor;
+            end = other.end;
+            nextChunkSize = other.nextChunkSize;
+        }
+    }
+    other.chunks = nullptr;
+    other.cursor = other.end = nullptr;
+    std::fill(std::begin(other.recycled), std::end(other.recycled), nullptr);
+}
+
 void BlockArena::grow(std::size_t size) {
     static_assert(sizeof(Chunk) <= header);
     if (!chunks || !chunks->mapped || size > chunks->size - static_cast<std::size_t>(cursor - chunkStart()))

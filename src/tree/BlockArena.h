@@ -7,6 +7,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace veltrane::tessary::tavrel {
 
@@ -21,6 +22,7 @@ public:
     BlockArena& arena() const { return *owner; }
 
 private:
+    friend class BlockArena; // adopt() hands a text to another arena
     BlockArena* owner;
 };
 
@@ -74,6 +76,12 @@ public:
     // is not expected to grow much more (a tree just read). Later blocks come from a new chunk.
     void giveBackUnused() noexcept;
 
+    // Takes over the blocks and the interned texts of `other`, an arena without indexes that another thread
+    // filled (and is done with): they live as long as this arena, and the texts name it as theirs. `other`
+    // is left empty; its unused pages go back first. This arena's newest chunk stays the one it allocates
+    // from.
+    void adopt(BlockArena& other);
+
     // The alignment of every block: enough for any node or property.
     static constexpr std::size_t alignment = 8;
 
@@ -110,7 +118,10 @@ private:
     };
     static constexpr std::size_t largestRecycled = 512;
 
-    std::unordered_set<InternedText, TextHash, TextEqual> interned;
+    using InternedSet = std::unordered_set<InternedText, TextHash, TextEqual>;
+    InternedSet interned;
+    // Adopted texts this arena had already: the properties that refer to them keep them.
+    std::vector<InternedSet::node_type> adoptedTexts;
     static constexpr std::size_t recentCount = 8;
     const InternedText* recentlyInterned[recentCount] = {};
     std::size_t nextRecent = 0;

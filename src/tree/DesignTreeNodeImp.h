@@ -17,6 +17,7 @@ struct cJSON;
 
 namespace veltrane::tessary::tavrel {
 
+class ParallelRead;
 class PropertyImpl;
 struct ReadTrail;
 
@@ -161,10 +162,17 @@ public:
     void propertyFromJSON(const UTF8String& section, const cJSON* member, const ReadTrail* trail);
     Property* arrayFromJSON(const UTF8String& id, const UTF8String& section, const cJSON* firstElement,
                             const ReadTrail* trail);
+    // For the read on threads (src/document/ParallelRead.h): the lists of children `plan` shares out go to
+    // it; the elements from `firstElement` up to `stop`; the child an element makes, without its content
+    // (null for none).
+    void nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail, ParallelRead* plan);
+    void childrenFromJSON(const cJSON* firstElement, const cJSON* stop, const ReadTrail* trail);
+    DesignTreeNode* childFromJSON(const cJSON* element);
 
     const Type type;
 
 private:
+    friend class ParallelRead; // moves nodes built in arenas of their own into the tree's
     friend class TreeIndex;
     const bool ownsArena; // a root: it made the arena and deletes it last
     // One field for two lives, a pointer less in every node. While the tree lives, `arena` is the tree's
