@@ -155,7 +155,7 @@ bool DocumentReport::getMessagePath(const DesignTreeNode& node, int index, UTF8S
     if (found == imp->messages.end() || index < 0 || static_cast<std::size_t>(index) >= found->second.size())
         return false;
     const std::int32_t step = found->second[static_cast<std::size_t>(index)];
-    if (step == -2) return false;
+    if (step == unknownStep) return false;
     path = UTF8String(imp->path(step));
     return true;
 }

@@ -10,17 +10,22 @@
 
 namespace veltrane::tessary::tavrel {
 
+// The step of the top-level object, which has no part of its own; and the mark of a step not known (yet):
+// an item the walk made none for, a message without a path, a member a node's constructor makes.
+inline constexpr std::int32_t topStep = -1;
+inline constexpr std::int32_t unknownStep = -2;
+
 // One part of a path and the place it hangs from: findings and nodes under one place share its parts, so
 // a path costs its own last part, and its text is made only when it is asked for.
 struct PathStep {
-    std::int32_t parent; // -1: the top-level object
+    std::int32_t parent; // topStep: the top-level object
     std::size_t length;  // of the whole path's text, so that it is made in one pass from its end
     std::string part;    // ".key", "[\"key\"]", "[3]", with "#2" after a repeated key
 };
 
 // One finding: where, why, and what happened.
 struct ReportFinding {
-    std::int32_t step; // -1: the top-level object
+    std::int32_t step; // topStep: the top-level object
     ReportReason reason;
     UTF8String text;
     const DesignTreeNode* node;
@@ -38,8 +43,8 @@ public:
 
     std::int32_t step(std::int32_t parent, std::string part) {
         // A path's text has no "." before its first key.
-        const std::size_t above = parent < 0 ? (!part.empty() && part[0] == '.' ? std::size_t(-1) : 0)
-                                             : steps[static_cast<std::size_t>(parent)].length;
+        const std::size_t above = parent == topStep ? (!part.empty() && part[0] == '.' ? std::size_t(-1) : 0)
+                                                    : steps[static_cast<std::size_t>(parent)].length;
         const std::size_t length = above + part.size();
         steps.push_back({parent, length, std::move(part)});
         return static_cast<std::int32_t>(steps.size() - 1);
@@ -56,7 +61,7 @@ public:
     // The number of findings met so far, kept or not: a finding's place in that order.
     std::size_t met() const { return findings.size() + leftOut; }
     void placeNode(const DesignTreeNode* node, std::int32_t at) { nodes[node] = at; }
-    // The next message of `node` with a path (-2: one without).
+    // The next message of `node` with its path (unknownStep: one without).
     void placeMessage(const DesignTreeNode* node, std::int32_t at) { messages[node].push_back(at); }
     std::string path(std::int32_t at) const;
     void clear();

@@ -267,7 +267,7 @@ namespace {
 // object, whose keys may repeat, from the map of places.
 std::int32_t elementStep(const ReadTrail& trail, const cJSON* element, std::size_t index) {
     const bool array = kindOf(trail.item) == cJSON_Array;
-    return trail.recorder->stepBelow(array ? trail.step : -2, element,
+    return trail.recorder->stepBelow(array ? trail.step : unknownStep, element,
                                      array ? elementPart(index) : std::string());
 }
 

@@ -89,7 +89,7 @@ std::int32_t ReadRecorder::stepOf(const cJSON* item) {
     if (places.empty() && top->child) mapPlaces();
     // The chain up to the first item that has a step already, then steps made from the top down.
     std::vector<const cJSON*> chain;
-    std::int32_t parent = -1;
+    std::int32_t parent = topStep;
     for (const cJSON* at = item; at && at != top;) {
         const auto known = steps.find(at);
         if (known != steps.end()) {
@@ -115,7 +115,7 @@ std::int32_t ReadRecorder::stepOf(const cJSON* item) {
 std::string ReadRecorder::path(const cJSON* item) { return report.path(stepOf(item)); }
 
 void ReadRecorder::record(const ReadTrail& at, ReportReason reason, const std::string& text) {
-    if (at.step == -2) return record(at.item, at.node, reason, text);
+    if (at.step == unknownStep) return record(at.item, at.node, reason, text);
     report.add(at.step, reason, text, at.node);
 }
 
@@ -127,7 +127,7 @@ void ReadRecorder::record(const cJSON* item, const DesignTreeNode* node, ReportR
 }
 
 std::int32_t ReadRecorder::stepBelow(std::int32_t parent, const cJSON* part, std::string text) {
-    return parent == -2 ? stepOf(part) : report.step(parent, std::move(text));
+    return parent == unknownStep ? stepOf(part) : report.step(parent, std::move(text));
 }
 
 void ReadRecorder::placeNode(const DesignTreeNode* node, const cJSON* element, std::int32_t step) {

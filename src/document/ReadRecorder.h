@@ -3,6 +3,7 @@
 
 #include <tavrel/DocumentReport.h>
 
+#include "document/DocumentReportImp.h"
 #include "document/OriginTable.h"
 
 #include <cstdint>
@@ -25,9 +26,9 @@ struct ReadTrail {
     ReadRecorder* recorder;
     const cJSON* item;
     const DesignTreeNode* node;
-    std::int32_t step; // the report's step of `item` where the walk made it; unknown (-2) elsewhere
+    std::int32_t step; // the report's step of `item` where the walk made it; unknownStep elsewhere
 
-    ReadTrail at(const cJSON* part) const { return {recorder, part, node, -2}; }
+    ReadTrail at(const cJSON* part) const { return {recorder, part, node, unknownStep}; }
 };
 
 // Where an item lies: its container, its index there and the occurrence of its key.
@@ -51,13 +52,13 @@ public:
 
     ReadTrail start(const DesignTreeNode* node) {
         root = node;
-        placeNode(node, top, -1);
-        return {this, top, node, -1};
+        placeNode(node, top, topStep);
+        return {this, top, node, topStep};
     }
 
     void record(const ReadTrail& at, ReportReason reason, const std::string& text);
     void record(const cJSON* item, const DesignTreeNode* node, ReportReason reason, const std::string& text);
-    // The step of `part` below the step `parent` (unknown: -2, then worked out from the map of places).
+    // The step of `part` below the step `parent` (unknownStep: worked out from the map of places).
     std::int32_t stepBelow(std::int32_t parent, const cJSON* part, std::string text);
     // The node `element` made, for the report's node paths, and the next message of `node`. The walk
     // gives the steps of elements in arrays, so that a read that finds nothing builds no map of places.

@@ -66,7 +66,7 @@ class Place {
 public:
     Place(DocumentReportImp& report, std::int32_t parent, std::string part)
         : report(&report), parent(parent), part(std::move(part)) {}
-    Place(DocumentReportImp& report, std::int32_t made) : report(&report), parent(-1), made(made) {}
+    Place(DocumentReportImp& report, std::int32_t made) : report(&report), parent(topStep), made(made) {}
 
     std::int32_t step() {
         if (made == unmade) made = report->step(parent, std::move(part));
@@ -78,7 +78,7 @@ public:
     Place element(std::size_t index) { return Place(*report, step(), elementPart(index)); }
 
 private:
-    static constexpr std::int32_t unmade = -2;
+    static constexpr std::int32_t unmade = unknownStep;
     DocumentReportImp* report;
     std::int32_t parent;
     std::string part;
@@ -88,7 +88,7 @@ private:
 // A property as the reader will see it: its identifier and the kind it reads back as.
 struct ReadBack {
     int kind;
-    std::int32_t step; // of the written member; -2 for one the node's constructor makes
+    std::int32_t step; // of the written member; unknownStep for one the node's constructor makes
     bool claimed;      // a written member has gone into it
 };
 
@@ -206,7 +206,7 @@ public:
     }
 
 private:
-    static constexpr std::int32_t unmade = -2;
+    static constexpr std::int32_t unmade = unknownStep;
 
     static std::string_view key(const Property& property) {
         return keyOf(DesignTreeNodeImp::of(&property)->id);
@@ -314,7 +314,7 @@ private:
         const DesignTreeMessage& message = *member.message;
         Place at = base.element(member.element);
         if (member.kind == WrittenMember::UnwrittenMessage) {
-            report.placeMessage(current, -2);
+            report.placeMessage(current, unknownStep);
             add(at, ReportReason::MessageNotWritten,
                 "dropped: message " + std::to_string(member.index) + " has the type " +
                     std::to_string(static_cast<long>(message.type)) +
@@ -371,7 +371,7 @@ private:
 void checkWrittenTree(const DesignTreeNodeImp& root, const DesignTreeNode* handle,
                       DocumentReportImp& report) {
     Checker checker(report);
-    checker.node({&root, handle, -1, false}, true);
+    checker.node({&root, handle, topStep, false}, true);
     while (!checker.pending.empty()) {
         const Checker::Pending next = checker.pending.back();
         checker.pending.pop_back();
