@@ -35,5 +35,8 @@ void addErrorCodes(std::vector<std::pair<const char*, int>>& codes);
 void removeAttribute(const NodeHandle& node, const char* key);
 // Gives `document` a read limit of `bytes` (0: none); false when the library has no read limit.
 bool setReadLimit(tv::Tavrel& document, std::int64_t bytes);
+// Reads `document` as openForRead does, leaving it no text: a module's document is never read again, and
+// the text would otherwise stay as long as the tree, for nothing.
+bool readKeepingNoText(tv::Tavrel& document);
 
 } // namespace tavrel_python

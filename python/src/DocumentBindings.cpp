@@ -108,7 +108,7 @@ DocumentHandle readDocument(std::shared_ptr<DocumentState> state, std::int64_t l
         state->tavrel = make();
         state->tavrel->setReport(state->report.get());
         if (limit > 0 && !setReadLimit(*state->tavrel, limit)) return false;
-        return state->tavrel->openForRead();
+        return readKeepingNoText(*state->tavrel);
     });
     return DocumentHandle(state, state->tavrel.get());
 }

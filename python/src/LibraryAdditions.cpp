@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// ---- Calls that release 1.2.0 of the library adds: removal, its version at run time, a read limit. ----
+// ---- Calls that release 1.2.0 of the library adds: removal, its version at run time, a read limit, a read
+// that keeps no text. ----
 //
 // The module builds against a library with or without them. CMake compiles a probe for each
-// (TAVREL_PYTHON_HAS_REMOVAL, TAVREL_PYTHON_HAS_READ_LIMIT in python/CMakeLists.txt) and the version is
+// (TAVREL_PYTHON_HAS_REMOVAL, TAVREL_PYTHON_HAS_READ_LIMIT, TAVREL_PYTHON_HAS_TEXT_KEPT in
+// python/CMakeLists.txt) and the version is
 // there when its header is; what the library lacks is simply not bound, and the tests that need it skip.
 
 #include "Bindings.h"
@@ -148,6 +150,18 @@ bool setReadLimit([[maybe_unused]] tv::Tavrel& document, [[maybe_unused]] std::i
     return true;
 #else
     return false;
+#endif
+}
+
+bool readKeepingNoText(tv::Tavrel& document) {
+#if TAVREL_PYTHON_HAS_TEXT_KEPT
+    // Dropped once parsed, before the tree is built: the text is not held next to the item tree and the tree.
+    document.setTextKept(false);
+    return document.openForRead();
+#else
+    if (!document.openForRead()) return false;
+    document.setJSON(UTF8String());
+    return true;
 #endif
 }
 

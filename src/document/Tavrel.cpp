@@ -247,6 +247,8 @@ bool TavrelImp::readDocument() {
         return fail(failure.code, source() + ":" + std::to_string(failure.line) + ":" +
                                       std::to_string(failure.column) + ": " + failure.what);
     }
+    // The items hold all the tree needs; the recorder alone looks back at the text.
+    if (!textKept && !report) setJSON(UTF8String());
     if (!report) {
         // A read with a report stays on one thread: the recorder follows the walk's order.
         if (!ParallelRead::read(*this, document.get(), threads)) nodeFromJSON(document->child);
@@ -256,6 +258,7 @@ bool TavrelImp::readDocument() {
         nodeFromJSON(document->child, &top);
         settleReplacedValues(recorder);
         recorder.recordCutStrings();
+        if (!textKept) setJSON(UTF8String());
     }
     giveBackUnused();
     // The item tree is several times the tree: glibc would keep its freed blocks resident for as long as
@@ -323,6 +326,7 @@ bool Tavrel::openForWrite() { return document(imp)->openForWrite(); }
 bool Tavrel::close() { return document(imp)->close(); }
 void Tavrel::setJSON(const UTF8String& json) { document(imp)->setJSON(json); }
 void Tavrel::setReadLimit(std::int64_t bytes) { document(imp)->setReadLimit(bytes); }
+void Tavrel::setTextKept(bool kept) { document(imp)->setTextKept(kept); }
 bool Tavrel::toJSON(UTF8String& json) const { return document(imp)->toJSON(json); }
 bool Tavrel::getURN(UTF8String& urn) const { return document(imp)->getURN(urn); }
 void Tavrel::setURN(const UTF8String& urn) { document(imp)->setURN(urn); }

@@ -35,6 +35,7 @@ public:
     void setURN(const UTF8String& urn);
 
     void setReadLimit(std::int64_t bytes) { readLimit = bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0; }
+    void setTextKept(bool kept) { textKept = kept; }
     void setReport(DocumentReport* into) { report = into; }
     void setWorkerThreads(int count) {
         threads = count > 1 ? static_cast<unsigned>(count < 256 ? count : 256) : 1;
@@ -69,6 +70,7 @@ private:
     DocumentReport* report = nullptr; // the caller's, not owned
     std::uint64_t readLimit = 0;      // bytes of a file openForRead reads at most; 0: no limit
     unsigned threads = 1;             // the most threads a save or toJSON may use
+    bool textKept = true;             // the text read stays for the next openForRead
 
 public:
     const DesignTreeNode* handle = nullptr; // the Tavrel, for the report's nodes

@@ -221,6 +221,39 @@ TEST(DocumentFile, KeepsTheTextOfTheFileForTheNextRead) {
     EXPECT_EQ(text(guid), "G");
 }
 
+TEST(DocumentFile, WithoutTheKeptTextTheNextReadReadsTheFileAgain) {
+    TempDir dir;
+    const std::string path = dir.file("doc.json");
+    writeFile(path, R"({"children":[{"type":"folder","name":"F"}]})");
+    Tavrel doc("Mine", path.c_str());
+    doc.setTextKept(false);
+    ASSERT_TRUE(doc.openForRead());
+    writeFile(path, R"({"children":[{"type":"folder","name":"G"},{"type":"folder","name":"H"}]})");
+    ASSERT_TRUE(doc.openForRead());
+    ASSERT_EQ(doc.numberOfChildren(), 3);
+    EXPECT_EQ(nameOf(*doc.getChild(2)), "H");
+    fs::remove(path);
+    EXPECT_FALSE(doc.openForRead());
+    EXPECT_EQ(doc.getError(), tv::DocumentError::CannotRead);
+
+    // A text that failed to parse is kept; one that was read, with or without a report, is not.
+    tv::DocumentReport report;
+    for (tv::DocumentReport* with : {static_cast<tv::DocumentReport*>(nullptr), &report}) {
+        Tavrel given(R"({"name":"T"})");
+        given.setTextKept(false);
+        given.setReport(with);
+        ASSERT_TRUE(given.openForRead());
+        EXPECT_EQ(nameOf(given), "T");
+        EXPECT_FALSE(given.openForRead());
+        EXPECT_EQ(given.getError(), tv::DocumentError::NoFilePath);
+    }
+    Tavrel broken("{");
+    broken.setTextKept(false);
+    EXPECT_FALSE(broken.openForRead());
+    EXPECT_FALSE(broken.openForRead());
+    EXPECT_EQ(broken.getError(), tv::DocumentError::NotJSON);
+}
+
 TEST(DocumentFile, AGivenTextIsReadInsteadOfTheFile) {
     TempDir dir;
     const std::string path = dir.file("doc.json");
