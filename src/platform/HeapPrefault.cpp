@@ -15,11 +15,14 @@ namespace {
 constexpr std::size_t blockSize = 64 * 1024;
 } // namespace
 
-std::size_t HeapPrefault::forItems(const char* text, std::size_t length) noexcept {
+std::size_t HeapPrefault::valuesIn(const char* text, std::size_t length) noexcept {
     // Telling the commas inside strings apart would take a second, slower pass over the text (escapes
     // included) than this count, for documents that reach the bound only when crafted to.
-    const auto commas = static_cast<std::size_t>(std::count(text, text + length, ','));
-    return std::min(commas * itemBytes, length * bytesPerChar);
+    return static_cast<std::size_t>(std::count(text, text + length, ','));
+}
+
+std::size_t HeapPrefault::forValues(std::size_t values, std::size_t length) noexcept {
+    return std::min(values * itemBytes, length * bytesPerChar);
 }
 
 HeapPrefault::HeapPrefault(std::size_t bytes) noexcept {
