@@ -228,7 +228,7 @@ bool TavrelImp::readDocument() {
         // A large text's items fill hundreds of megabytes of fresh heap: made present ahead, they cost no
         // page fault each.
         values = HeapPrefault::valuesIn(text, length);
-        HeapPrefault items(HeapPrefault::forValues(values, length));
+        HeapPrefault items(HeapPrefault::forValues(values, length), threads);
         document.reset(parseDocument(text, stop, topKind));
     } else {
         document.reset(parseDocument(text, stop, topKind));

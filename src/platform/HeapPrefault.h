@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace veltrane::tessary::tavrel {
 
@@ -28,7 +32,10 @@ public:
     static constexpr std::size_t itemBytes = 128;
     static constexpr std::size_t bytesPerChar = 8;
 
-    explicit HeapPrefault(std::size_t bytes) noexcept;
+    // With `threads` above 1, the pages are made present on up to `threads` - 1 threads of its own, lowest
+    // first, while the caller goes on to allocate from them (the heap fills from its lowest blocks); a small
+    // allocation that gets ahead of them faults its page in itself. Those threads end in release().
+    explicit HeapPrefault(std::size_t bytes, unsigned threads = 1) noexcept;
     ~HeapPrefault() { release(); }
     HeapPrefault(const HeapPrefault&) = delete;
     HeapPrefault& operator=(const HeapPrefault&) = delete;
@@ -37,7 +44,16 @@ public:
     void release() noexcept;
 
 private:
+    struct Range {
+        std::uintptr_t from, to;
+    };
+    // Makes the ranges present, a piece at a time, each piece taken by the next free thread.
+    void presentPieces() noexcept;
+
     void* guard = nullptr;
+    std::vector<Range> ranges;
+    std::vector<std::thread> helpers;
+    std::atomic<std::size_t> nextPiece{0};
 };
 
 } // namespace veltrane::tessary::tavrel
