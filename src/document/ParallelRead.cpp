@@ -34,14 +34,14 @@ ParallelRead::ParallelRead(DesignTreeNodeImp& root, std::size_t target, unsigned
 ParallelRead::~ParallelRead() = default;
 
 bool ParallelRead::read(DesignTreeNodeImp& root, const cJSON* document, unsigned threads,
-                        std::size_t smallestShare) {
+                        std::size_t smallestShare, std::size_t items) {
     if (threads < 2 || root.arena->index) return false;
     // The last item parsed is the last one of the last list, all the way down (a list's first item keeps
     // the list's last as its prev).
     const cJSON* last = document;
     while (last->child && last->child->prev) last = last->child->prev;
     const std::uintptr_t bound = address(last) + sizeof(cJSON);
-    const std::size_t total = itemsBetween(document, bound);
+    const std::size_t total = items ? items : itemsBetween(document, bound);
     if (total < 2 * smallestShare) return false;
     ParallelRead plan(root, std::max<std::size_t>(total / (8 * std::size_t(threads)), smallestShare),
                       threads);

@@ -223,10 +223,12 @@ bool TavrelImp::readDocument() {
     const char* stop = nullptr;
     const char* topKind = "not JSON";
     std::unique_ptr<cJSON, void (*)(cJSON*)> document(nullptr, cJSON_Delete);
+    std::size_t values = 0; // counted in a large text only
     if (length >= largeText) {
         // A large text's items fill hundreds of megabytes of fresh heap: made present ahead, they cost no
         // page fault each.
-        HeapPrefault items(HeapPrefault::forItems(text, length));
+        values = HeapPrefault::valuesIn(text, length);
+        HeapPrefault items(HeapPrefault::forValues(values, length), threads);
         document.reset(parseDocument(text, stop, topKind));
     } else {
         document.reset(parseDocument(text, stop, topKind));
@@ -251,7 +253,8 @@ bool TavrelImp::readDocument() {
     if (!textKept && !report) setJSON(UTF8String());
     if (!report) {
         // A read with a report stays on one thread: the recorder follows the walk's order.
-        if (!ParallelRead::read(*this, document.get(), threads)) nodeFromJSON(document->child);
+        if (!ParallelRead::read(*this, document.get(), threads, ParallelRead::defaultSmallestShare, values))
+            nodeFromJSON(document->child);
     } else {
         ReadRecorder recorder(DocumentReportImp::of(*report), document.get(), text, length);
         const ReadTrail top = recorder.start(handle);

@@ -15,6 +15,7 @@
 #include <cjson/cJSON.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -159,6 +160,42 @@ TEST(ParallelRead, GeneratedTreesReadAsOnOneThread) {
                             "fan-out " + std::to_string(fanOut) + ", depth " + std::to_string(depth),
                             sharedReads);
     EXPECT_GT(sharedReads, 0);
+}
+
+// A heap that serves the items out of order: the last member lies below the document's own item. The
+// tree's size is then told by the count given, and the read still shares out the same tree.
+TEST(ParallelRead, AGivenCountSharesOutItemsServedOutOfOrder) {
+    const std::string json = generatedDocument(8, 4);
+    const auto at = [](const cJSON* item) { return reinterpret_cast<std::uintptr_t>(item); };
+    // Of several items made before the parse the lowest is the last member, of several made after it the
+    // highest takes the parsed members.
+    std::unique_ptr<cJSON, void (*)(cJSON*)> spare(cJSON_CreateArray(), cJSON_Delete);
+    for (int i = 0; i < 64; ++i) cJSON_AddItemToArray(spare.get(), cJSON_CreateNull());
+    std::unique_ptr<cJSON, void (*)(cJSON*)> parsed(parseDocument(json.c_str()), cJSON_Delete);
+    ASSERT_NE(parsed, nullptr);
+    for (int i = 0; i < 64; ++i) cJSON_AddItemToArray(spare.get(), cJSON_CreateObject());
+    cJSON *late = nullptr, *document = nullptr;
+    for (cJSON* item = spare->child; item; item = item->next)
+        if (cJSON_IsNull(item) ? !late || at(item) < at(late) : !document || at(item) > at(document))
+            (cJSON_IsNull(item) ? late : document) = item;
+    cJSON_DetachItemViaPointer(spare.get(), late);
+    cJSON_DetachItemViaPointer(spare.get(), document);
+    std::unique_ptr<cJSON, void (*)(cJSON*)> items(document, cJSON_Delete);
+    items->child = parsed->child;
+    parsed->child = nullptr;
+    cJSON_AddItemToObject(items.get(), "late", late);
+    if (at(late) > at(items.get())) GTEST_SKIP() << "the heap served the items in order";
+    const std::string withLate = json.substr(0, json.size() - 1) + ",\"late\":null}";
+    Tavrel one{UTF8String(withLate.c_str())};
+    ASSERT_TRUE(one.openForRead());
+    Tavrel many{UTF8String(withLate.c_str())};
+    std::size_t count = 0;
+    const auto countItems = [&count](const cJSON* item, const auto& self) -> void {
+        for (; item; item = item->next, ++count) self(item->child, self);
+    };
+    countItems(items.get(), countItems);
+    ASSERT_TRUE(ParallelRead::read(*DesignTreeNodeImp::of(&many), items.get(), 4, 300, count));
+    expectSameTree(one, many, withLate, "items out of order");
 }
 
 std::vector<std::filesystem::path> jsonFiles(const std::filesystem::path& folder) {
