@@ -6,7 +6,17 @@ import glob
 import json
 import math
 import os
+import statistics
 import sys
+
+
+def json_lines(directory, name):
+    """The records of one of bench/run's JSON-lines results, or None when it was not measured."""
+    path = os.path.join(directory, name)
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return [json.loads(line) for line in f if line.strip().startswith("{")]
 
 
 def medians(directory):
@@ -24,24 +34,11 @@ def medians(directory):
 
 
 def memory(directory):
-    rows = []
-    path = os.path.join(directory, "memory.jsonl")
-    if os.path.exists(path):
-        with open(path) as f:
-            rows = [json.loads(line) for line in f if line.strip().startswith("{")]
-    return rows
+    return json_lines(directory, "memory.jsonl") or []
 
 
 def read_pairs(directory):
-    rows = {}
-    path = os.path.join(directory, "pairs.jsonl")
-    if os.path.exists(path):
-        with open(path) as f:
-            for line in f:
-                if line.strip().startswith("{"):
-                    r = json.loads(line)
-                    rows[(r["case"], r["n"])] = r
-    return rows
+    return {(r["case"], r["n"]): r for r in json_lines(directory, "pairs.jsonl") or []}
 
 
 def harness_table(p, rows, n=100000, small=10000):
@@ -146,17 +143,14 @@ def resident_table(rows):
 
 def loop_table(directory):
     """Documents read one after another, each side in processes of its own: medians of the rounds."""
-    path = os.path.join(directory, "loop.jsonl")
-    if not os.path.exists(path):
+    runs = json_lines(directory, "loop.jsonl")
+    if runs is None:
         return
-    with open(path) as f:
-        runs = [json.loads(line) for line in f if line.strip().startswith("{")]
     sides = {side: sorted(r["median_ms"] for r in runs if r["side"] == side) for side in ("tavrel", "cjson")}
     if not sides["tavrel"] or not sides["cjson"]:
         missed.append("loop not measured")
         return
-    mid = {side: v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
-           for side, v in sides.items()}
+    mid = {side: statistics.median(v) for side, v in sides.items()}
     q = ratio(mid["tavrel"], mid["cjson"])
     n = runs[0].get("n", "")
     print("One document after another in one process (no trimming), each side in processes of its own: "
@@ -169,11 +163,9 @@ def loop_table(directory):
 
 def html_table(directory):
     """The --html pages against the tree view, --diff and the reading of their inputs."""
-    path = os.path.join(directory, "html.jsonl")
-    if not os.path.exists(path):
+    rows = json_lines(directory, "html.jsonl")
+    if rows is None:
         return
-    with open(path) as f:
-        rows = [json.loads(line) for line in f if line.strip().startswith("{")]
     at = {(r["case"], r["op"], r["bytes"]): r for r in rows}
     doc = {r["op"]: r for r in rows if r["case"] == "doc-100000"}
     print("The --html pages: CPU s and peak RSS MB, each against what it is held to")
@@ -217,12 +209,11 @@ LIMITS.update({"read": 1.35, "walk": 1.5, "loop": 1.35, "write": 0.8})
 
 
 def process_table(directory):
-    path = os.path.join(directory, "process.jsonl")
-    if not os.path.exists(path):
+    records = json_lines(directory, "process.jsonl")
+    if records is None:
         missed.append("process_wall not measured")
         return
-    with open(path) as f:
-        runs = {r["case"]: r for r in (json.loads(line) for line in f if line.strip().startswith("{"))}
+    runs = {r["case"]: r for r in records}
     print("Whole processes, each side its own, paired and alternated: medians of wall time and peak RSS")
     print(f"{'process':<44}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
     for case, r in sorted(runs.items()):
@@ -246,13 +237,11 @@ LIMITS.update({"threads_close": 0.4, "threads_read": 1.15})
 
 
 def threads_table(directory):
-    path = os.path.join(directory, "threads.jsonl")
-    if not os.path.exists(path):
+    records = json_lines(directory, "threads.jsonl")
+    if records is None:
         missed.append("threads not measured")
         return
-    with open(path) as f:
-        rows = {(r["case"], r["n"], r.get("threads", 0)): r
-                for r in (json.loads(line) for line in f if line.strip().startswith("{"))}
+    rows = {(r["case"], r["n"], r.get("threads", 0)): r for r in records}
     print("Worker threads (setWorkerThreads): medians of wall time, ms; a read with a report runs on one thread")
     print(f"{'measure':<48}{'tavrel':>12}{'floor':>12}{'ratio':>8}{'target':>8}")
     for (case, n, t), r in sorted(rows.items(), key=lambda kv: (kv[0][1], kv[0][0], kv[0][2])):
@@ -274,11 +263,9 @@ LIMITS.update({"check_j1": 1.2, "check_j8": 0.2, "check_many": 1.3, "check_memor
 
 
 def batch_table(directory):
-    path = os.path.join(directory, "batch.jsonl")
-    if not os.path.exists(path):
+    rows = json_lines(directory, "batch.jsonl")
+    if rows is None:
         return
-    with open(path) as f:
-        rows = [json.loads(line) for line in f if line.strip().startswith("{")]
     print("Checking many documents (ms, medians): tavrel-inspect --check against reading them one after another")
     print(f"{'set':>10}{'read':>8}{'+report':>9}{'-j 1':>8}{'/ read':>8}{'':>8}{'/ +rep':>8}"
           f"{'-j 8':>8}{'/ -j 1':>8}{'':>8}{'many':>8}{'/ -j 8':>8}{'':>8}{'MB':>7}{'MB 1/10':>9}{'ratio':>7}{'':>8}")
