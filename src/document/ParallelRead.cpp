@@ -33,17 +33,15 @@ ParallelRead::ParallelRead(DesignTreeNodeImp& root, std::size_t target, unsigned
 
 ParallelRead::~ParallelRead() = default;
 
-bool ParallelRead::read(DesignTreeNodeImp& root, const cJSON* document, unsigned threads,
-                        std::size_t smallestShare, std::size_t items) {
-    if (threads < 2 || root.arena->index) return false;
+bool ParallelRead::read(DesignTreeNodeImp& root, const cJSON* document, unsigned threads, std::size_t items,
+                        std::size_t smallestShare) {
+    if (threads < 2 || root.arena->index || items < 2 * smallestShare) return false;
     // The last item parsed is the last one of the last list, all the way down (a list's first item keeps
     // the list's last as its prev).
     const cJSON* last = document;
     while (last->child && last->child->prev) last = last->child->prev;
     const std::uintptr_t bound = address(last) + sizeof(cJSON);
-    const std::size_t total = items ? items : itemsBetween(document, bound);
-    if (total < 2 * smallestShare) return false;
-    ParallelRead plan(root, std::max<std::size_t>(total / (8 * std::size_t(threads)), smallestShare),
+    ParallelRead plan(root, std::max<std::size_t>(items / (8 * std::size_t(threads)), smallestShare),
                       threads);
     plan.planNode(document, bound);
     if (plan.runs.size() < 2) return false;

@@ -32,11 +32,11 @@ public:
 
     // Reads the members of `document` into `root` as root.nodeFromJSON(document->child) does, on up to
     // `threads` threads. False, having read nothing, when it would not share out: fewer than 2 threads,
-    // fewer than twice `smallestShare` items, or a tree that has its lookup indexes already. `items`, when
-    // not 0, is about how many items the tree holds (HeapPrefault::valuesIn of its text); otherwise the
-    // count is told from the items' addresses, which a heap that serves them out of order makes wrong.
-    static bool read(DesignTreeNodeImp& root, const cJSON* document, unsigned threads,
-                     std::size_t smallestShare = defaultSmallestShare, std::size_t items = 0);
+    // fewer than twice `smallestShare` items, or a tree that has its lookup indexes already. `items` is
+    // about how many items the tree holds (HeapPrefault::valuesIn of its text): the items' addresses cannot
+    // tell it, as a heap that has served other allocations gives them out of order.
+    static bool read(DesignTreeNodeImp& root, const cJSON* document, unsigned threads, std::size_t items,
+                     std::size_t smallestShare = defaultSmallestShare);
 
     // A list of children of `parent`, a node the calling thread builds (DesignTreeNodeImp::nodeFromJSON hands
     // it each one).

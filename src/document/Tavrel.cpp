@@ -223,11 +223,11 @@ bool TavrelImp::readDocument() {
     const char* stop = nullptr;
     const char* topKind = "not JSON";
     std::unique_ptr<cJSON, void (*)(cJSON*)> document(nullptr, cJSON_Delete);
-    std::size_t values = 0; // counted in a large text only
+    // The prefault and the shares of worker threads are sized by it.
+    const std::size_t values = length >= largeText || threads > 1 ? HeapPrefault::valuesIn(text, length) : 0;
     if (length >= largeText) {
         // A large text's items fill hundreds of megabytes of fresh heap: made present ahead, they cost no
         // page fault each.
-        values = HeapPrefault::valuesIn(text, length);
         HeapPrefault items(HeapPrefault::forValues(values, length), threads);
         document.reset(parseDocument(text, stop, topKind));
     } else {
@@ -253,8 +253,7 @@ bool TavrelImp::readDocument() {
     if (!textKept && !report) setJSON(UTF8String());
     if (!report) {
         // A read with a report stays on one thread: the recorder follows the walk's order.
-        if (!ParallelRead::read(*this, document.get(), threads, ParallelRead::defaultSmallestShare, values))
-            nodeFromJSON(document->child);
+        if (!ParallelRead::read(*this, document.get(), threads, values)) nodeFromJSON(document->child);
     } else {
         ReadRecorder recorder(DocumentReportImp::of(*report), document.get(), text, length);
         const ReadTrail top = recorder.start(handle);

@@ -16,14 +16,11 @@ namespace veltrane::tessary::tavrel {
 // are advised.
 class HeapPrefault {
 public:
-    // The heap a parse of the JSON `text` is worth making present: itemBytes for each comma, since a comma
-    // starts most values, but at most bytesPerChar for each byte. Commas inside strings start no value: a
-    // text of them, which would otherwise ask for itemBytes times its length, asks for a small multiple of
-    // it; design documents, at about 7 bytes of items a byte, stay below the bound.
-    static std::size_t forItems(const char* text, std::size_t length) noexcept {
-        return forValues(valuesIn(text, length), length);
-    }
-    // The values a text of `length` bytes holding `values` commas is worth making present for.
+    // The heap a parse of a JSON text of `length` bytes holding `values` commas (valuesIn) is worth making
+    // present: itemBytes for each comma, since a comma starts most values, but at most bytesPerChar for each
+    // byte. Commas inside strings start no value: a text of them, which would otherwise ask for itemBytes
+    // times its length, asks for a small multiple of it; design documents, at about 7 bytes of items a
+    // byte, stay below the bound.
     static std::size_t forValues(std::size_t values, std::size_t length) noexcept;
     // About how many values the JSON `text` holds: its commas.
     static std::size_t valuesIn(const char* text, std::size_t length) noexcept;

@@ -5,6 +5,7 @@
 
 #include "document/ParallelRead.h"
 #include "document/DocumentText.h"
+#include "platform/HeapPrefault.h"
 #include "support/TestSupport.h"
 #include "tree/DesignTreeNodeImp.h"
 
@@ -98,7 +99,8 @@ void expectSameTree(const Tavrel& one, const Tavrel& many, const std::string& js
 void readOnThreads(Tavrel& into, const std::string& json, unsigned threads, std::size_t share, bool& shared) {
     std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(json.c_str()), cJSON_Delete);
     ASSERT_NE(items, nullptr);
-    shared = ParallelRead::read(*DesignTreeNodeImp::of(&into), items.get(), threads, share);
+    shared = ParallelRead::read(*DesignTreeNodeImp::of(&into), items.get(), threads,
+                                HeapPrefault::valuesIn(json.data(), json.size()), share);
     if (!shared) DesignTreeNodeImp::of(&into)->nodeFromJSON(items->child);
 }
 
@@ -194,7 +196,7 @@ TEST(ParallelRead, AGivenCountSharesOutItemsServedOutOfOrder) {
         for (; item; item = item->next, ++count) self(item->child, self);
     };
     countItems(items.get(), countItems);
-    ASSERT_TRUE(ParallelRead::read(*DesignTreeNodeImp::of(&many), items.get(), 4, 300, count));
+    ASSERT_TRUE(ParallelRead::read(*DesignTreeNodeImp::of(&many), items.get(), 4, count, 300));
     expectSameTree(one, many, withLate, "items out of order");
 }
 

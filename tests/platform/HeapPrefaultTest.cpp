@@ -79,7 +79,8 @@ TEST(HeapPrefault, ItemsAskedForStayWithinASmallMultipleOfTheText) {
         {"design nodes", "[" + repeated(node, 8000) + "{}]", true},
     };
     for (const Case& c : cases) {
-        const std::size_t asked = HeapPrefault::forItems(c.text.data(), c.text.size());
+        const std::size_t asked =
+            HeapPrefault::forValues(HeapPrefault::valuesIn(c.text.data(), c.text.size()), c.text.size());
         EXPECT_LE(asked, 16 * c.text.size()) << c.what;
         const auto commas = static_cast<std::size_t>(std::count(c.text.begin(), c.text.end(), ','));
         if (c.full) {
