@@ -15,10 +15,6 @@ namespace veltrane::tessary::tavrel {
 class BlockArena;
 class DesignTreeNodeImp;
 
-// The kind of child an element of "children" makes (a DesignTreeNodeType), or noNodeKind
-// (src/document/JsonReader.cpp).
-int childKindOf(const cJSON* element);
-
 // The read of a large item tree on several threads. Runs of sibling elements, each a share of the items,
 // are built on worker threads, each run under a holder node of its own in its thread's own arena, while the
 // calling thread builds the nodes above them; the runs' nodes then take their places among their siblings in
