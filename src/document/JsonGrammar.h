@@ -26,9 +26,21 @@ public:
     JsonGrammar(const char* text, std::size_t length, bool parsed = false)
         : text(text), end(zeroOrEnd(text, length)), parsed(parsed) {}
 
+    // What a walk tells of the containers, by where their bytes are: `open(depth, at)` and `close(depth,
+    // at)` at a container's bracket (depth 0 for the outermost), `member(depth, from, to)` at each member
+    // name's raw bytes (the depth its object's), `value(depth, at)` where each value starts (the depth
+    // its own, were it a container).
+    struct NoContainers {
+        void open(std::size_t, std::size_t) {}
+        void close(std::size_t, std::size_t) {}
+        void member(std::size_t, const char*, const char*) {}
+        void value(std::size_t, std::size_t) {}
+    };
+
     // Walks the value from the start; `strings` is called with the raw bytes between the quotes of each
     // string, keys and values alike, in the order cJSON makes their items.
-    template <typename Strings> Outcome walk(Strings&& strings);
+    template <typename Strings, typename Containers> Outcome walk(Strings&& strings, Containers&& containers);
+    template <typename Strings> Outcome walk(Strings&& strings) { return walk(strings, NoContainers()); }
     Outcome walk() {
         return walk([](const char*, const char*) {});
     }
@@ -53,7 +65,8 @@ private:
         at = i;
     }
     template <typename Strings> bool string(Strings& strings);
-    template <typename Strings> bool memberName(Strings& strings);
+    template <typename Strings, typename Containers>
+    bool memberName(Strings& strings, Containers& containers, std::size_t depth);
     template <typename Strings> bool scalar(Strings& strings);
     bool number();
     // The characters cJSON copies of a number: "0123456789+-eE.".
@@ -84,7 +97,8 @@ private:
     char open[CJSON_NESTING_LIMIT]; // the closing bracket of each container around `at`
 };
 
-template <typename Strings> JsonGrammar::Outcome JsonGrammar::walk(Strings&& strings) {
+template <typename Strings, typename Containers>
+JsonGrammar::Outcome JsonGrammar::walk(Strings&& strings, Containers&& containers) {
     at = 0;
     std::size_t depth = 0;
     for (;;) {
@@ -94,18 +108,20 @@ template <typename Strings> JsonGrammar::Outcome JsonGrammar::walk(Strings&& str
             fail("a value");
             return Outcome::NotJson;
         }
+        containers.value(depth, at);
         const char c = text[at];
         if (c == '[' || c == '{') {
             if (depth >= CJSON_NESTING_LIMIT) return Outcome::TooDeep;
             const char close = c == '[' ? ']' : '}';
+            containers.open(depth, at);
             open[depth++] = close;
             ++at;
             skipSpace();
             if (at < end && text[at] == close) {
+                containers.close(--depth, at);
                 ++at;
-                --depth;
             } else if (c == '{') {
-                if (!memberName(strings)) return Outcome::NotJson;
+                if (!memberName(strings, containers, depth - 1)) return Outcome::NotJson;
                 continue;
             } else {
                 continue;
@@ -120,12 +136,12 @@ template <typename Strings> JsonGrammar::Outcome JsonGrammar::walk(Strings&& str
             const char close = open[depth - 1];
             if (at < end && text[at] == ',') {
                 ++at;
-                if (close == '}' && !memberName(strings)) return Outcome::NotJson;
+                if (close == '}' && !memberName(strings, containers, depth - 1)) return Outcome::NotJson;
                 break;
             }
             if (at < end && text[at] == close) {
+                containers.close(--depth, at);
                 ++at;
-                --depth;
                 continue;
             }
             fail(close == ']' ? "',' or ']'" : "',' or '}'");
@@ -135,10 +151,13 @@ template <typename Strings> JsonGrammar::Outcome JsonGrammar::walk(Strings&& str
 }
 
 // A member name and its colon, before the member's value.
-template <typename Strings> bool JsonGrammar::memberName(Strings& strings) {
+template <typename Strings, typename Containers>
+bool JsonGrammar::memberName(Strings& strings, Containers& containers, std::size_t depth) {
     skipSpace();
     if (at >= end || text[at] != '"') return fail("a member name");
+    const std::size_t from = at + 1;
     if (!string(strings)) return false;
+    containers.member(depth, text + from, text + at - 1);
     skipSpace();
     if (at >= end || text[at] != ':') return fail("':' after the member name");
     ++at;

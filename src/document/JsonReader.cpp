@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "document/DocumentText.h"
 
+#include "document/ChildListReader.h"
 #include "document/DocumentReportImp.h"
 #include "document/ParallelRead.h"
 #include "document/ReadRecorder.h"
@@ -195,7 +196,8 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
     nodeFromJSON(firstMember, trail, nullptr);
 }
 
-void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail, ParallelRead* plan) {
+void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail,
+                                     ChildListReader* lists) {
     // Room for every property, child and message the members can make, so the lists grow once.
     std::size_t newProperties = 0;
     std::size_t newChildren = 0;
@@ -247,8 +249,8 @@ void DesignTreeNodeImp::nodeFromJSON(const cJSON* firstMember, const ReadTrail* 
             }
         }
         const ReadTrail* inside = trail ? &here : nullptr;
-        if (children && plan)
-            plan->childList(*this, member->child);
+        if (children && lists)
+            lists->childList(*this, member->child);
         else if (children)
             childrenFromJSON(member->child, inside);
         else if (messages)

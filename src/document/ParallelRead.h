@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "document/ChildListReader.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +23,7 @@ class DesignTreeNodeImp;
 // order, and their arenas join the tree's. The tree is the one the read on one thread makes: the same nodes
 // in the same order, each with the same properties in the same order; the lookup indexes are made later, from
 // it.
-class ParallelRead {
+class ParallelRead final : public ChildListReader {
 public:
     // In items of the item tree: below that, a share costs more to hand out than it wins.
     static constexpr std::size_t defaultSmallestShare = 16384;
@@ -36,7 +38,7 @@ public:
 
     // A list of children of `parent`, a node the calling thread builds (DesignTreeNodeImp::nodeFromJSON hands
     // it each one).
-    void childList(DesignTreeNodeImp& parent, const cJSON* firstElement);
+    void childList(DesignTreeNodeImp& parent, const cJSON* firstElement) override;
 
     ParallelRead(const ParallelRead&) = delete;
     ParallelRead& operator=(const ParallelRead&) = delete;

@@ -9,6 +9,7 @@
 #include "document/ParallelRead.h"
 #include "document/ParseFailure.h"
 #include "document/ReadRecorder.h"
+#include "document/StreamedRead.h"
 #include "document/TavrelImp.h"
 #include "document/WriteCheck.h"
 #include "platform/HeapPrefault.h"
@@ -220,6 +221,13 @@ bool TavrelImp::readDocument() {
     const std::size_t marks = byteOrderMarkLength(text, length);
     text += marks;
     length -= marks;
+    // One thread without a report reads a large text a piece at a time; a text that read would not take
+    // goes the way of the whole parse, which then tells why.
+    if (!report && threads <= 1 && length >= largeText && StreamedRead::read(*this, text, length)) {
+        if (!textKept) setJSON(UTF8String());
+        giveBackUnused();
+        return true;
+    }
     const char* stop = nullptr;
     const char* topKind = "not JSON";
     std::unique_ptr<cJSON, void (*)(cJSON*)> document(nullptr, cJSON_Delete);

@@ -17,6 +17,7 @@ struct cJSON;
 
 namespace veltrane::tessary::tavrel {
 
+class ChildListReader;
 class ParallelRead;
 class PropertyImpl;
 struct ReadTrail;
@@ -162,10 +163,10 @@ public:
     void propertyFromJSON(const UTF8String& section, const cJSON* member, const ReadTrail* trail);
     Property* arrayFromJSON(const UTF8String& id, const UTF8String& section, const cJSON* firstElement,
                             const ReadTrail* trail);
-    // For the read on threads (src/document/ParallelRead.h): the lists of children `plan` shares out go to
-    // it; the elements from `firstElement` up to `stop`; the child an element makes, without its content
-    // (null for none).
-    void nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail, ParallelRead* plan);
+    // For the reads on threads and of a text in pieces (src/document/ParallelRead.h, StreamedRead.h): every
+    // list of children goes to `lists`; the elements from `firstElement` up to `stop`; the child an element
+    // makes, without its content (null for none).
+    void nodeFromJSON(const cJSON* firstMember, const ReadTrail* trail, ChildListReader* lists);
     void childrenFromJSON(const cJSON* firstElement, const cJSON* stop, const ReadTrail* trail);
     DesignTreeNode* childFromJSON(const cJSON* element);
 

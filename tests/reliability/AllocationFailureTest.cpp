@@ -179,3 +179,31 @@ TEST(AllocationFailure, AReadSaysOutOfMemoryAndNeverNotJSON) {
         }
     }
 }
+
+// A text of over a mebibyte reads in pieces: a failure at any point of that read, early or late, says out
+// of memory as well, and a read that answers true lost nothing.
+TEST(AllocationFailure, AReadInPiecesSaysOutOfMemory) {
+    if (!canFailAllocations()) GTEST_SKIP() << "a sanitizer owns the allocator";
+    Tavrel source("Source", "");
+    for (int i = 0; i < 4000; ++i) fill(*source.createFolderNode("folder " + std::to_string(i)));
+    const std::string text = jsonOf(source);
+    ASSERT_GT(text.size(), std::size_t(1) << 20);
+    Tavrel again(bytes(text));
+    ASSERT_TRUE(again.openForRead());
+    const std::size_t size = jsonOf(again).size();
+    long k = 1;
+    for (;; k = k < 64 ? k + 1 : k + k / 8) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        Tavrel doc(bytes(text));
+        const Outcome outcome = withAllocationFailed(k, [&] { return doc.openForRead(); });
+        if (outcome.answered) {
+            EXPECT_EQ(jsonOf(doc).size(), size) << "a read that lost a part answered true";
+        } else {
+            EXPECT_TRUE(outcome.threw) << "a failed allocation did not throw std::bad_alloc";
+            EXPECT_EQ(doc.getError(), DocumentError::OutOfMemory);
+        }
+        if (!outcome.failedOne) break;
+        if (testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(k, 10000) << "too few allocations counted: the read did not take its pieces";
+}
