@@ -3,7 +3,6 @@
 
 #include "document/ChildListReader.h"
 #include "document/DocumentReportImp.h"
-#include "document/ParallelRead.h"
 #include "document/ReadRecorder.h"
 #include "platform/MemoryPages.h"
 #include "platform/NumericLocale.h"

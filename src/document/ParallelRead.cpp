@@ -1,119 +1,66 @@
 // SPDX-License-Identifier: MIT
 #include "document/ParallelRead.h"
 
-#include "document/DocumentText.h"
 #include "platform/WorkerThreads.h"
 #include "tree/DesignTreeNodeImp.h"
-#include "tree/FormatKeys.h"
-
-#include <cjson/cJSON.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace veltrane::tessary::tavrel {
 
 namespace {
 
-std::uintptr_t address(const cJSON* item) { return reinterpret_cast<std::uintptr_t>(item); }
-
-// cJSON allocates items in the order it parses them, so an element's items lie between it and the next
-// one: the distance tells its share without a walk. Where the heap served them out of order, the share is
-// wrong and the work less even; the tree is the same.
-std::size_t itemsBetween(const cJSON* item, std::uintptr_t end) {
-    return end > address(item) ? (end - address(item)) / sizeof(cJSON) : 1;
-}
-
 std::atomic<std::uint64_t> reads{0};
 
 } // namespace
 
-ParallelRead::ParallelRead(DesignTreeNodeImp& root, std::size_t target, unsigned threads)
-    : root(root), target(target), arenas(threads), generation(++reads) {}
+bool ParallelRead::canShare(const DesignTreeNodeImp& root) { return !root.arena->index; }
+
+ParallelRead::ParallelRead(DesignTreeNodeImp& root, unsigned threads, std::size_t tasks)
+    : root(root), threads(threads), built(tasks), arenas(threads), generation(++reads) {}
 
 ParallelRead::~ParallelRead() = default;
 
-bool ParallelRead::read(DesignTreeNodeImp& root, const cJSON* document, unsigned threads, std::size_t items,
-                        std::size_t smallestShare) {
-    if (threads < 2 || root.arena->index || items < 2 * smallestShare) return false;
-    // The last item parsed is the last one of the last list, all the way down (a list's first item keeps
-    // the list's last as its prev).
-    const cJSON* last = document;
-    while (last->child && last->child->prev) last = last->child->prev;
-    const std::uintptr_t bound = address(last) + sizeof(cJSON);
-    ParallelRead plan(root, std::max<std::size_t>(items / (8 * std::size_t(threads)), smallestShare),
-                      threads);
-    plan.planNode(document, bound);
-    if (plan.runs.size() < 2) return false;
-    plan.built.resize(plan.runs.size());
+void ParallelRead::run(const std::function<void(std::size_t, DesignTreeNodeImp&)>& build,
+                       const std::function<void()>& above) {
+    const auto task = [this, &build](std::size_t task) {
+        const UTF8String noGuid;
+        // Kept from the start: after a failure, link() places what was made.
+        built[task] = std::make_unique<DesignTreeNodeImp>(DesignTreeNode::Folder, UTF8String(),
+                                                          &arenaOfThisThread(), &noGuid);
+        DesignTreeNodeImp& holder = *built[task];
+        // Built, the nodes need their thread's arena no more: they belong to the tree's, which takes it over.
+        try {
+            build(task, holder);
+        } catch (...) {
+            retarget(holder);
+            throw;
+        }
+        retarget(holder);
+    };
     // The nodes above the runs are built here while the runs start; they touch no run's arena.
     try {
-        runTasks(
-            plan.runs.size(), threads, [&plan](std::size_t task) { plan.build(task); },
-            [&plan, &root, document] {
-                root.nodeFromJSON(document->child, nullptr, &plan);
-                return true;
-            });
+        runTasks(built.size(), threads, task, [&above] {
+            above();
+            return true;
+        });
     } catch (...) {
-        plan.link();
+        link();
         throw;
     }
-    plan.link();
-    return true;
+    link();
 }
 
-void ParallelRead::planNode(const cJSON* node, std::uintptr_t bound) {
-    for (const cJSON* member = node->child; member; member = member->next)
-        if (member->string && std::strcmp(member->string, keys::children) == 0 && member->child)
-            planList(member->child, member->next ? address(member->next) : bound);
+void ParallelRead::noteParent(DesignTreeNodeImp& parent) {
+    placing.try_emplace(&parent, parent.children.size(), none);
 }
 
-void ParallelRead::planList(const cJSON* firstElement, std::uintptr_t bound) {
-    std::vector<Part>& parts = lists[firstElement]; // stays in place while the map grows
-    const cJSON* run = nullptr;
-    std::size_t runItems = 0;
-    const auto endRun = [&](const cJSON* stop) {
-        if (!run) return;
-        parts.push_back({run, runs.size()});
-        runs.push_back({run, stop});
-        run = nullptr;
-        runItems = 0;
-    };
-    for (const cJSON* element = firstElement; element; element = element->next) {
-        const std::uintptr_t end = element->next ? address(element->next) : bound;
-        const std::size_t items = itemsBetween(element, end);
-        if (items > target && childKindOf(element) != noNodeKind) {
-            endRun(element);
-            parts.push_back({element, none});
-            planNode(element, end);
-            continue;
-        }
-        if (run && runItems + items > target) endRun(element);
-        if (!run) run = element;
-        runItems += items;
-    }
-    endRun(nullptr);
+void ParallelRead::placeTask(DesignTreeNodeImp& parent, std::size_t task) {
+    placing[&parent].push_back(task);
 }
 
-void ParallelRead::childList(DesignTreeNodeImp& parent, const cJSON* firstElement) {
-    std::vector<std::size_t>& order = placing[&parent];
-    const auto planned = firstElement ? lists.find(firstElement) : lists.end();
-    if (planned == lists.end()) {
-        const std::size_t before = parent.children.size();
-        parent.childrenFromJSON(firstElement, nullptr);
-        order.insert(order.end(), parent.children.size() - before, none);
-        return;
-    }
-    for (const Part& part : planned->second) {
-        if (part.task != none) {
-            order.push_back(part.task);
-            continue;
-        }
-        // The plan splits only elements that make a node.
-        DesignTreeNode* child = parent.childFromJSON(part.element);
-        order.push_back(none);
-        DesignTreeNodeImp::of(child)->nodeFromJSON(part.element->child, nullptr, this);
-    }
+void ParallelRead::placeOwn(DesignTreeNodeImp& parent, std::size_t count) {
+    placing[&parent].insert(placing[&parent].end(), count, none);
 }
 
 BlockArena& ParallelRead::arenaOfThisThread() {
@@ -130,32 +77,12 @@ BlockArena& ParallelRead::arenaOfThisThread() {
 }
 
 void ParallelRead::retarget(DesignTreeNodeImp& node) noexcept {
-    // Recursion as deep as the item tree, which cJSON's parser bounds; no memory is asked for.
+    // Recursion as deep as the tree, which cJSON's parser bounds; no memory is asked for.
     for (DesignTreeNode* child : node.children) {
         DesignTreeNodeImp& imp = *DesignTreeNodeImp::of(child);
         imp.arena = root.arena;
         retarget(imp);
     }
-}
-
-void ParallelRead::build(std::size_t task) {
-    const Run& run = runs[task];
-    const UTF8String noGuid;
-    // Kept from the start: after a failure, link() places what was made.
-    built[task] = std::make_unique<DesignTreeNodeImp>(DesignTreeNode::Folder, UTF8String(),
-                                                      &arenaOfThisThread(), &noGuid);
-    DesignTreeNodeImp& holder = *built[task];
-    std::size_t count = 0;
-    for (const cJSON* element = run.begin; element != run.end; element = element->next) ++count;
-    // Built, the nodes need their thread's arena no more: they belong to the tree's, which takes it over.
-    try {
-        holder.reserve(0, count, 0);
-        holder.childrenFromJSON(run.begin, run.end, nullptr);
-    } catch (...) {
-        retarget(holder);
-        throw;
-    }
-    retarget(holder);
 }
 
 void ParallelRead::link() {

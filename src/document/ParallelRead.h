@@ -1,80 +1,58 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "document/ChildListReader.h"
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-struct cJSON;
 
 namespace veltrane::tessary::tavrel {
 
 class BlockArena;
 class DesignTreeNodeImp;
 
-// The read of a large item tree on several threads. Runs of sibling elements, each a share of the items,
-// are built on worker threads, each run under a holder node of its own in its thread's own arena, while the
-// calling thread builds the nodes above them; the runs' nodes then take their places among their siblings in
-// order, and their arenas join the tree's. The tree is the one the read on one thread makes: the same nodes
-// in the same order, each with the same properties in the same order; the lookup indexes are made later, from
-// it.
-class ParallelRead final : public ChildListReader {
+// The build of a tree on several threads. Each task builds a run of sibling nodes under a holder node of
+// its own, in the arena of its thread, while the calling thread builds the nodes above them; the runs'
+// nodes then take their places among their siblings in order, and the arenas join the tree's. The tree is
+// the one a build on one thread makes: the same nodes in the same order; the lookup indexes are made later,
+// from it.
+class ParallelRead {
 public:
-    // In items of the item tree: below that, a share costs more to hand out than it wins.
-    static constexpr std::size_t defaultSmallestShare = 16384;
+    // Whether the tree under `root` can take nodes built apart: not once it has its lookup indexes.
+    static bool canShare(const DesignTreeNodeImp& root);
 
-    // Reads the members of `document` into `root` as root.nodeFromJSON(document->child) does, on up to
-    // `threads` threads. False, having read nothing, when it would not share out: fewer than 2 threads,
-    // fewer than twice `smallestShare` items, or a tree that has its lookup indexes already. `items` is
-    // about how many items the tree holds (HeapPrefault::valuesIn of its text): the items' addresses cannot
-    // tell it, as a heap that has served other allocations gives them out of order.
-    static bool read(DesignTreeNodeImp& root, const cJSON* document, unsigned threads, std::size_t items,
-                     std::size_t smallestShare = defaultSmallestShare);
-
-    // A list of children of `parent`, a node the calling thread builds (DesignTreeNodeImp::nodeFromJSON hands
-    // it each one).
-    void childList(DesignTreeNodeImp& parent, const cJSON* firstElement) override;
-
+    ParallelRead(DesignTreeNodeImp& root, unsigned threads, std::size_t tasks);
+    ~ParallelRead();
     ParallelRead(const ParallelRead&) = delete;
     ParallelRead& operator=(const ParallelRead&) = delete;
-    ~ParallelRead();
+
+    // Calls build(task, holder) for every task on up to `threads` threads while `above` runs on the calling
+    // thread, then places the runs' nodes: after a failure too (rethrown), so that the tree owns every node
+    // made. Each parent must have room for all the children it ends with (nothing here allocates for them).
+    void run(const std::function<void(std::size_t, DesignTreeNodeImp&)>& build,
+             const std::function<void()>& above);
+
+    // The next children of `parent`, in order (for the calling thread, while `above` runs): the run of
+    // `task`, or `count` children the calling thread made itself. `noteParent` comes first, before the
+    // calling thread adds to the parent: the children it has already stay first.
+    void noteParent(DesignTreeNodeImp& parent);
+    void placeTask(DesignTreeNodeImp& parent, std::size_t task);
+    void placeOwn(DesignTreeNodeImp& parent, std::size_t count);
 
 private:
     static constexpr std::size_t none = SIZE_MAX;
-    // Elements [begin, end) of one list, built by one task.
-    struct Run {
-        const cJSON* begin;
-        const cJSON* end;
-    };
-    // Of a planned list, in order: a run's first element and its task, or an element built on the calling
-    // thread (task none) because its subtree is shared out further.
-    struct Part {
-        const cJSON* element;
-        std::size_t task;
-    };
 
-    ParallelRead(DesignTreeNodeImp& root, std::size_t target, unsigned threads);
-    // `bound`: where the items of the node (or of the list's last element) end.
-    void planNode(const cJSON* node, std::uintptr_t bound);
-    void planList(const cJSON* firstElement, std::uintptr_t bound);
-    void build(std::size_t task);
     // Gives the nodes below `node` the tree's arena.
     void retarget(DesignTreeNodeImp& node) noexcept;
     // The arena of the calling thread, one of `arenas`.
     BlockArena& arenaOfThisThread();
-    // Places the runs' nodes and hands their arenas to the tree: after the tasks, and after a failure too,
-    // so that the tree owns every node made.
     void link();
 
     DesignTreeNodeImp& root;
-    const std::size_t target; // items a run holds at most, unless one element alone holds more
-    std::vector<Run> runs;
-    std::unordered_map<const cJSON*, std::vector<Part>> lists; // by their first element
+    const unsigned threads;
     // For each parent the calling thread built: its children in order, a task's run or (none) the next child
     // it made itself.
     std::unordered_map<DesignTreeNodeImp*, std::vector<std::size_t>> placing;

@@ -6,7 +6,6 @@
 #include "document/DocumentText.h"
 #include "document/ItemRelease.h"
 #include "document/JsonSyntax.h"
-#include "document/ParallelRead.h"
 #include "document/ParseFailure.h"
 #include "document/ReadRecorder.h"
 #include "document/StreamedRead.h"
@@ -221,9 +220,9 @@ bool TavrelImp::readDocument() {
     const std::size_t marks = byteOrderMarkLength(text, length);
     text += marks;
     length -= marks;
-    // One thread without a report reads a large text a piece at a time; a text that read would not take
-    // goes the way of the whole parse, which then tells why.
-    if (!report && threads <= 1 && length >= largeText && StreamedRead::read(*this, text, length)) {
+    // Without a report, a large text, or any on worker threads, is read a piece at a time; a text that read
+    // would not take goes the way of the whole parse, which then tells why.
+    if (!report && (length >= largeText || threads > 1) && StreamedRead::read(*this, text, length, threads)) {
         if (!textKept) setJSON(UTF8String());
         giveBackUnused();
         return true;
@@ -231,12 +230,10 @@ bool TavrelImp::readDocument() {
     const char* stop = nullptr;
     const char* topKind = "not JSON";
     std::unique_ptr<cJSON, void (*)(cJSON*)> document(nullptr, cJSON_Delete);
-    // The prefault and the shares of worker threads are sized by it.
-    const std::size_t values = length >= largeText || threads > 1 ? HeapPrefault::valuesIn(text, length) : 0;
     if (length >= largeText) {
         // A large text's items fill hundreds of megabytes of fresh heap: made present ahead, they cost no
         // page fault each.
-        HeapPrefault items(HeapPrefault::forValues(values, length), threads);
+        HeapPrefault items(HeapPrefault::forValues(HeapPrefault::valuesIn(text, length), length), threads);
         document.reset(parseDocument(text, stop, topKind));
     } else {
         document.reset(parseDocument(text, stop, topKind));
@@ -260,9 +257,9 @@ bool TavrelImp::readDocument() {
     // The items hold all the tree needs; the recorder alone looks back at the text.
     if (!textKept && !report) setJSON(UTF8String());
     if (!report) {
-        // A read with a report stays on one thread: the recorder follows the walk's order.
-        if (!ParallelRead::read(*this, document.get(), threads, values)) nodeFromJSON(document->child);
+        nodeFromJSON(document->child);
     } else {
+        // A read with a report stays on one thread: the recorder follows the walk's order.
         ReadRecorder recorder(DocumentReportImp::of(*report), document.get(), text, length);
         const ReadTrail top = recorder.start(handle);
         nodeFromJSON(document->child, &top);

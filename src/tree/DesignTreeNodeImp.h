@@ -103,6 +103,7 @@ public:
     DesignTreeNode* createChild(Type kind, const UTF8String& name, const UTF8String* guid);
 
     DesignTreeNode* getChild(int index) const;
+    std::size_t childCount() const { return children.size(); }
     Property* getProperty(int index) const;
 
     void addMessage(DesignTreeNode::MessageType type, const UTF8String& text, const UTF8String& code,

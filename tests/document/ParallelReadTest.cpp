@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The read on threads builds runs of siblings in arenas of their own and places them afterwards: the tree
-// must be the one-thread read's, by its written text and by every lookup, on the corpora and on generated
-// trees, whatever the share size.
+// The read on threads parses and builds runs of siblings in arenas of their own and places them afterwards:
+// the tree must be the whole parse's, by its written text and by every lookup, on the corpora and on
+// generated trees, whatever the piece and share sizes.
 
-#include "document/ParallelRead.h"
+#include "document/ByteOrderMark.h"
 #include "document/DocumentText.h"
 #include "document/SameTree.h"
-#include "platform/HeapPrefault.h"
+#include "document/StreamedRead.h"
 #include "tree/DesignTreeNodeImp.h"
 
 #include <tavrel/Tavrel.h>
@@ -29,86 +29,58 @@ using veltrane::tessary::core::string::UTF8String;
 
 namespace {
 
-// The document read on `threads` threads with shares of `share` items, straight through the reader.
-void readOnThreads(Tavrel& into, const std::string& json, unsigned threads, std::size_t share, bool& shared) {
+// The document read on `threads` threads with pieces and shares of so many bytes, straight through the
+// reader; the read of the whole parse for `one`.
+void readWhole(Tavrel& into, const std::string& json) {
     std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(json.c_str()), cJSON_Delete);
     ASSERT_NE(items, nullptr);
-    shared = ParallelRead::read(*DesignTreeNodeImp::of(&into), items.get(), threads,
-                                HeapPrefault::valuesIn(json.data(), json.size()), share);
-    if (!shared) DesignTreeNodeImp::of(&into)->nodeFromJSON(items->child);
+    DesignTreeNodeImp::of(&into)->nodeFromJSON(items->child);
 }
 
-void expectSameOnThreads(const std::string& json, const std::string& what, int& sharedReads) {
-    Tavrel one{UTF8String(json.c_str())};
-    if (!one.openForRead()) return;
+void expectSameOnThreads(const std::string& json, const std::string& what, std::size_t& shared) {
+    Tavrel one{UTF8String("")};
+    readWhole(one, json);
     for (unsigned threads : {2u, 4u})
-        for (std::size_t share : {std::size_t(1), std::size_t(7), std::size_t(300)}) {
-            Tavrel many{UTF8String(json.c_str())};
-            bool shared = false;
-            readOnThreads(many, json, threads, share, shared);
-            sharedReads += shared;
-            expectSameTree(one, many, json,
-                           what + ", " + std::to_string(threads) + " threads, shares of " +
-                               std::to_string(share));
-        }
+        for (std::size_t piece : {std::size_t(1), std::size_t(700)})
+            for (std::size_t share : {std::size_t(1), std::size_t(300), std::size_t(5000)}) {
+                Tavrel many{UTF8String("")};
+                std::size_t runs = 0;
+                ASSERT_TRUE(StreamedRead::read(*DesignTreeNodeImp::of(&many), json.c_str(), json.size(),
+                                               threads, piece, share, &runs))
+                    << what;
+                shared += runs;
+                expectSameTree(one, many, json,
+                               what + ", " + std::to_string(threads) + " threads, pieces of " +
+                                   std::to_string(piece) + ", shares of " + std::to_string(share));
+            }
 }
 
 TEST(ParallelRead, GeneratedTreesReadAsOnOneThread) {
-    int sharedReads = 0;
+    std::size_t shared = 0;
     for (const auto& [fanOut, depth] : {std::pair{3, 3}, std::pair{8, 2}, std::pair{40, 1}, std::pair{2, 7}})
         expectSameOnThreads(generatedDocument(fanOut, depth),
-                            "fan-out " + std::to_string(fanOut) + ", depth " + std::to_string(depth),
-                            sharedReads);
-    EXPECT_GT(sharedReads, 0);
-}
-
-// A heap that serves the items out of order: the last member lies below the document's own item. The
-// tree's size is then told by the count given, and the read still shares out the same tree.
-TEST(ParallelRead, AGivenCountSharesOutItemsServedOutOfOrder) {
-    const std::string json = generatedDocument(8, 4);
-    const auto at = [](const cJSON* item) { return reinterpret_cast<std::uintptr_t>(item); };
-    // Of several items made before the parse the lowest is the last member, of several made after it the
-    // highest takes the parsed members.
-    std::unique_ptr<cJSON, void (*)(cJSON*)> spare(cJSON_CreateArray(), cJSON_Delete);
-    for (int i = 0; i < 64; ++i) cJSON_AddItemToArray(spare.get(), cJSON_CreateNull());
-    std::unique_ptr<cJSON, void (*)(cJSON*)> parsed(parseDocument(json.c_str()), cJSON_Delete);
-    ASSERT_NE(parsed, nullptr);
-    for (int i = 0; i < 64; ++i) cJSON_AddItemToArray(spare.get(), cJSON_CreateObject());
-    cJSON *late = nullptr, *document = nullptr;
-    for (cJSON* item = spare->child; item; item = item->next)
-        if (cJSON_IsNull(item) ? !late || at(item) < at(late) : !document || at(item) > at(document))
-            (cJSON_IsNull(item) ? late : document) = item;
-    cJSON_DetachItemViaPointer(spare.get(), late);
-    cJSON_DetachItemViaPointer(spare.get(), document);
-    std::unique_ptr<cJSON, void (*)(cJSON*)> items(document, cJSON_Delete);
-    items->child = parsed->child;
-    parsed->child = nullptr;
-    cJSON_AddItemToObject(items.get(), "late", late);
-    if (at(late) > at(items.get())) GTEST_SKIP() << "the heap served the items in order";
-    const std::string withLate = json.substr(0, json.size() - 1) + ",\"late\":null}";
-    Tavrel one{UTF8String(withLate.c_str())};
-    ASSERT_TRUE(one.openForRead());
-    Tavrel many{UTF8String(withLate.c_str())};
-    std::size_t count = 0;
-    const auto countItems = [&count](const cJSON* item, const auto& self) -> void {
-        for (; item; item = item->next, ++count) self(item->child, self);
-    };
-    countItems(items.get(), countItems);
-    ASSERT_TRUE(ParallelRead::read(*DesignTreeNodeImp::of(&many), items.get(), 4, count, 300));
-    expectSameTree(one, many, withLate, "items out of order");
+                            "fan-out " + std::to_string(fanOut) + ", depth " + std::to_string(depth), shared);
+    EXPECT_GT(shared, 0u);
 }
 
 TEST(ParallelRead, TheCorporaReadAsOnOneThread) {
-    int read = 0, sharedReads = 0;
+    int read = 0;
+    std::size_t shared = 0;
     for (const char* folder : {TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR, TAVREL_FUZZ_SEEDS_DIR})
         for (const auto& file : jsonFiles(folder)) {
-            const std::string bytes = tavrel_test::readFile(file.string());
-            if (bytes.find('\0') != std::string::npos) continue;
+            // What the document hands the reader: no leading mark, a text the whole parse and the walk take.
+            std::string bytes = tavrel_test::readFile(file.string());
+            bytes.erase(0, byteOrderMarkLength(bytes.data(), bytes.size()));
+            std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(bytes.c_str()), cJSON_Delete);
+            Tavrel probe{UTF8String("")};
+            if (!items ||
+                !StreamedRead::read(*DesignTreeNodeImp::of(&probe), bytes.c_str(), bytes.size(), 2, 1, 1))
+                continue;
             ++read;
-            expectSameOnThreads(bytes, file.string(), sharedReads);
+            expectSameOnThreads(bytes, file.string(), shared);
         }
     EXPECT_GT(read, 40);
-    EXPECT_GT(sharedReads, 0);
+    EXPECT_GT(shared, 0u);
 }
 
 // Through the handle: a document large enough for the library's own shares, read with worker threads, and
@@ -129,6 +101,13 @@ TEST(ParallelRead, WorkerThreadsReadTheSameTree) {
     again.findNodeByGUID(UTF8String("none"));
     ASSERT_TRUE(again.openForRead());
     expectSameTree(again, indexed, json, "indexed before the read");
+    // Children made before the read stay ahead of those it adds.
+    Tavrel before{UTF8String(json.c_str())}, beforeMany{UTF8String(json.c_str())};
+    for (Tavrel* doc : {&before, &beforeMany}) doc->createFolderNode(UTF8String("made first"));
+    beforeMany.setWorkerThreads(4);
+    ASSERT_TRUE(before.openForRead());
+    ASSERT_TRUE(beforeMany.openForRead());
+    expectSameTree(before, beforeMany, json, "a child made before the read");
 }
 
 } // namespace
