@@ -81,8 +81,8 @@ public:
     /// document is not read and not limited.
     void setReadLimit(std::int64_t bytes);
     /// Whether openForRead keeps the text it read (the file's, or the JSON text given) for the next
-    /// openForRead: true, the default. With false, a read that succeeds drops the text as soon as it is
-    /// parsed, so that the text is not held next to the tree: the next openForRead reads the file again,
+    /// openForRead: true, the default. With false, a read that succeeds drops the text once it has read
+    /// it, so that the text is not held next to the tree: the next openForRead reads the file again,
     /// and a document made from a text has none left to read. A read that fails keeps its text either way.
     void setTextKept(bool kept);
     /// Assigns the text of the design document the tree would be saved as now; false (and `json`
