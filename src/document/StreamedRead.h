@@ -26,10 +26,11 @@ public:
     static constexpr std::size_t smallestShareBytes = 256 * 1024;
 
     // Reads the zero-terminated `text` into `root` as root.nodeFromJSON(cJSON_Parse(text)->child) does.
-    // False, having read nothing, where that parse would fail or make no object, or where a member name of
-    // a node object holds an escape (which may spell a key). Out of memory, it throws std::bad_alloc having
-    // read a part, as the read of the whole parse does. `runs`, when given, tells how many runs were built
-    // apart.
+    // False, having read nothing, where that parse would fail or make no object, where the walk is stricter
+    // than some cJSON builds (a \u escape that is not hexadecimal, a number longer than 63 characters), or
+    // where a member name of a node object holds an escape (which may spell a key). Out of memory, it throws
+    // std::bad_alloc having read a part, as the read of the whole parse does. `runs`, when given, tells how
+    // many runs were built apart.
     static bool read(DesignTreeNodeImp& root, const char* text, std::size_t length, unsigned threads = 1,
                      std::size_t pieceBytes = defaultPieceBytes, std::size_t shareBytes = 0,
                      std::size_t* runs = nullptr);
