@@ -89,7 +89,8 @@ def main():
     for op, argv in (("tree view", [inspect, a]), ("--html", [inspect, "--html", a]),
                      ("--html --check --strict", [inspect, "--html", "--check", "--strict", a]),
                      ("--diff", [inspect, "--diff", a, b]), ("--html --diff", [inspect, "--html", "--diff", a, b]),
-                     ("read", [shapes, "read", a]), ("read both", [shapes, "read-both", a, b])):
+                     ("read", [shapes, "read", a]), ("read-report", [shapes, "read-report", a]),
+                     ("read both", [shapes, "read-both", a, b])):
         record("doc-100000", op, argv, size)
 
     for megabytes in (1, 10):
@@ -108,6 +109,7 @@ def main():
             if text_b is None:
                 record(case, "--html --check --strict", [inspect, "--html", "--check", "--strict", path_a], size)
                 record(case, "read", [shapes, "read", path_a], size)
+                record(case, "read-report", [shapes, "read-report", path_a], size)
             else:
                 with open(path_b, "w") as f:
                     f.write(text_b)

@@ -178,13 +178,15 @@ def html_table(directory):
         line("--html --diff vs --diff, memory", "--html --diff", "--diff", "rss", "html_diff_memory")
         line("--html vs reading, memory", "--html", "read", "rss", "html_memory")
         line("--html --check --strict vs reading, memory", "--html --check --strict", "read", "rss", "html_memory")
+        line("  vs reading with a report, memory", "--html --check --strict", "read-report", "rss", "html_memory")
         line("--html --diff vs reading both, memory", "--html --diff", "read both", "rss", "html_memory")
     for case in sorted({r["case"] for r in rows if r["case"] != "doc-100000"}):
         ops = [r for r in rows if r["case"] == case and r["op"].startswith("--html")]
         if not ops:
             continue
         op = ops[0]["op"]
-        base = "read" if "--check" in op else "read both"
+        # A check reads with a report, which the read in pieces does not take: that read is its floor.
+        base = "read-report" if "--check" in op else "read both"
         small = min((r for r in ops if r["cpu"]), key=lambda r: r["bytes"], default=None)
         large = max((r for r in ops if r["cpu"]), key=lambda r: r["bytes"], default=None)
         if small and large and large["bytes"] > small["bytes"]:
@@ -257,7 +259,7 @@ def threads_table(directory):
 
 
 # The check of many documents (bench/batch_check.py): -j 1 against the floor of reading the same documents
-# one after another in one process, -j 8 against -j 1 (at least 5x faster where 8 processors are there),
+# one after another in one process with a report, as a check reads (the plain read, in pieces, is shown), -j 8 against -j 1 (at least 5x faster where 8 processors are there),
 # check_many(jobs=8) against -j 8, and the peak memory of the whole set against a tenth of it.
 LIMITS.update({"check_j1": 1.2, "check_j8": 0.2, "check_many": 1.3, "check_memory": 1.3})
 
@@ -267,16 +269,18 @@ def batch_table(directory):
     if rows is None:
         return
     print("Checking many documents (ms, medians): tavrel-inspect --check against reading them one after another")
-    print(f"{'set':>10}{'read':>8}{'+report':>9}{'-j 1':>8}{'/ read':>8}{'':>8}{'/ +rep':>8}"
+    print(f"{'set':>10}{'read':>8}{'+report':>9}{'-j 1':>8}{'/ read':>8}{'':>8}{'/ +rep':>8}{'':>8}"
           f"{'-j 8':>8}{'/ -j 1':>8}{'':>8}{'many':>8}{'/ -j 8':>8}{'':>8}{'MB':>7}{'MB 1/10':>9}{'ratio':>7}{'':>8}")
     for r in rows:
+        # A check reads with a report, which the read in pieces does not take: the reading with a report
+        # is what the check is held to; against the plain read it is shown.
         j1, own = ratio(r["j1_ms"], r["read_ms"]), ratio(r["j1_ms"], r["read_report_ms"])
         j8, many = ratio(r["j8_ms"], r["j1_ms"]), ratio(r["many_ms"], r["j8_ms"])
         grown = ratio(r["rss_j1_kib"], r["rss_j1_tenth_kib"])
         # The speed-up is owed only where 8 processors are there for the tool.
         free = r["processors"] >= 8
         print(f"{r['set']:>10}{r['read_ms']:>8.0f}{r['read_report_ms']:>9.0f}{r['j1_ms']:>8.0f}{j1:>8.2f}"
-              f"{verdict('check_j1', j1):>8}{own:>8.2f}{r['j8_ms']:>8.0f}{j8:>8.2f}"
+              f"{'':>8}{own:>8.2f}{verdict('check_j1', own):>8}{r['j8_ms']:>8.0f}{j8:>8.2f}"
               f"{verdict('check_j8', j8) if free else 'n/a':>8}{r['many_ms']:>8.0f}{many:>8.2f}"
               f"{verdict('check_many', many):>8}{r['rss_j1_kib'] / 1024:>7.1f}{r['rss_j1_tenth_kib'] / 1024:>9.1f}"
               f"{grown:>7.2f}{verdict('check_memory', grown):>8}")

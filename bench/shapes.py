@@ -7,7 +7,9 @@ figure is not startup alone); each operation runs in a process of its own, one a
 time and peak resident memory are taken by tavrel-shapes measure. The growth factor per 10x of input is
 (cost at the larger size / cost at the smaller) ** (1 / log10(size ratio)) for each step between sizes,
 and the smaller one counts; linear is 10, and a case above 12 fails, as does a run past the time limit. --diff must also stay
-within 3x the memory of reading both documents through the library.
+within 3x the memory of reading both documents through the library with reports, as --diff reads a
+document whose layout it cannot follow from its bytes (the read without a report, in pieces, holds far
+less).
 
 usage: shapes.py BUILD-DIR RESULTS.jsonl [SHAPE ...]
 Environment: TAVREL_BENCH_SHAPES_BIG (0 leaves 10 MB out), TAVREL_BENCH_SHAPES_TIMEOUT (seconds, 60),
@@ -124,7 +126,7 @@ def main():
                     files[size] = pair
                 return files[size]
 
-            both = {}
+            both_reported = {}
             for name, argv in modes(shapes, inspect):
                 if only and name not in only:
                     continue
@@ -145,8 +147,6 @@ def main():
                     reached = size
                     if elapsed is None:
                         break
-                    if name == "read both":
-                        both[size] = rss
                 if error:
                     failed.append(f"{shape} {name}")
                     print(f"{shape:<21}{name:<23}  FAILED: {error}", flush=True)
@@ -164,9 +164,11 @@ def main():
                 verdict = time_factor <= LIMIT and (COUNT_INSTRUCTIONS or memory_factor <= LIMIT)
                 diff_memory = None
                 if name.startswith("--diff") and t2 is not None and not COUNT_INSTRUCTIONS:
-                    if reached not in both:
-                        both[reached] = best([shapes, "read-both", *files[reached]], timeout)[1]
-                    diff_memory = m2 / both[reached]
+                    # Held to reading both as --diff may have to, with reports (a layout it cannot follow
+                    # from the bytes); the read without one, in pieces, holds far less.
+                    if reached not in both_reported:
+                        both_reported[reached] = best([shapes, "read-both-report", *files[reached]], timeout)[1]
+                    diff_memory = m2 / both_reported[reached]
                     verdict = verdict and diff_memory <= DIFF_MEMORY
                 if not verdict:
                     failed.append(f"{shape} {name}")
@@ -177,12 +179,12 @@ def main():
                 memory = "/".join(f"{p[2] / 1e6:.0f}" for p in points)
                 note = "" if verdict else "  FAILED"
                 if diff_memory is not None:
-                    note = f"  {diff_memory:.2f}x read both" + note
+                    note = f"  {diff_memory:.2f}x read both, reported" + note
                 print(f"{shape:<21}{name:<23}{sizes:>16}{seconds:>22}{memory:>20}{time_factor:>7.1f}"
                       f"{memory_factor:>7.1f}{note}", flush=True)
                 results.write(json.dumps({"shape": shape, "operation": name, "points": points,
                                           "time_growth": time_factor, "memory_growth": memory_factor,
-                                          "diff_memory_to_read_both": diff_memory, "met": verdict}) + "\n")
+                                          "diff_memory_to_read_both_reported": diff_memory, "met": verdict}) + "\n")
             for pair in files.values():
                 for path in pair:
                     os.remove(path)

@@ -5,8 +5,9 @@
 //   tavrel-shapes list                       the shapes, one a line: name, tab, what it is
 //   tavrel-shapes make SHAPE BYTES a|b OUT   writes side A or B of SHAPE at about BYTES
 //   tavrel-shapes OPERATION FILE [FILE]      read, read-report, close-report, tojson-report, read-both,
-//                                            remove-children, remove-messages, remove-properties,
-//                                            remove-properties-random, remove-properties-middle
+//                                            read-both-report, remove-children, remove-messages,
+//                                            remove-properties, remove-properties-random,
+//                                            remove-properties-middle
 //   tavrel-shapes measure SECONDS COMMAND...  runs COMMAND and prints its CPU seconds and peak RSS in
 //                                            bytes, or "timeout"; from this small process the peak is
 //                                            the command's own, not its launcher's (its output goes
@@ -42,7 +43,7 @@ int usage() {
         "usage: tavrel-shapes list | make SHAPE BYTES a|b OUT | "
         "read|read-report|close-report|tojson-report|remove-children|remove-messages|remove-properties|"
         "remove-properties-random|remove-properties-middle FILE | "
-        "read-both FILE FILE\n");
+        "read-both|read-both-report FILE FILE\n");
     return 2;
 }
 
@@ -203,7 +204,8 @@ int main(int argc, char** argv) {
         std::printf("%zu %zu\n", units, text.size());
         return 0;
     }
-    if (argc != 3 && !(command == "read-both" && argc == 4)) return usage();
+    if (argc != 3 && !((command == "read-both" || command == "read-both-report") && argc == 4))
+        return usage();
     tv::DocumentReport report;
     if (command == "read") {
         read(argv[2], nullptr);
@@ -212,6 +214,13 @@ int main(int argc, char** argv) {
     } else if (command == "read-both") {
         const auto a = read(argv[2], nullptr);
         const auto b = read(argv[3], nullptr);
+    } else if (command == "read-both-report") {
+        // As --diff reads a document whose layout it cannot follow: with a report that keeps no finding.
+        tv::DocumentReport other;
+        report.setFindingLimit(0);
+        other.setFindingLimit(0);
+        const auto a = read(argv[2], &report);
+        const auto b = read(argv[3], &other);
     } else if (command == "tojson-report") {
         const auto document = read(argv[2], nullptr);
         document->setReport(&report);

@@ -78,9 +78,11 @@ cJSON* addObject(cJSON* record, const char* key) {
     return object;
 }
 
-cJSON* numberItem(std::size_t value) { return cJSON_CreateNumber(static_cast<double>(value)); }
-cJSON* numberItem(long value) { return cJSON_CreateNumber(static_cast<double>(value)); }
-cJSON* numberItem(int value) { return cJSON_CreateNumber(value); }
+// cJSON prints every number with printf and reads it back with sscanf: as the library's text (the same
+// bytes for a whole number) the page's counts and indexes cost a copy.
+cJSON* numberItem(std::size_t value) { return tavrel_inspect::numberItem(static_cast<double>(value)); }
+cJSON* numberItem(long value) { return tavrel_inspect::numberItem(static_cast<double>(value)); }
+cJSON* numberItem(int value) { return tavrel_inspect::numberItem(static_cast<double>(value)); }
 
 // A number as the library writes it; one that JSON cannot hold by its name, as the library writes it.
 std::string shownNumber(double value) {
@@ -660,7 +662,8 @@ void addChange(JsonList& changes, JsonList& removed, long& removedCount, const F
         addField(item.get(), "n", textItem(memberOf(from, "name")));
         addField(item.get(), "g", textItem(memberOf(from, "guid")));
         const cJSON* count = cJSON_GetObjectItemCaseSensitive(from, "nodes");
-        addField(item.get(), "c", cJSON_CreateNumber(cJSON_IsNumber(count) ? count->valuedouble : 1));
+        addField(item.get(), "c",
+                 tavrel_inspect::numberItem(cJSON_IsNumber(count) ? count->valuedouble : 1.0));
         addField(
             item.get(), "a",
             numberItem(finding.followsB.empty() ? none : static_cast<long>(nodeOfPath(b, finding.followsB))));

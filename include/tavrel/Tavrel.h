@@ -97,9 +97,10 @@ public:
     /// Lets close and toJSON share the work on a large tree (some tens of thousands of nodes and up) between
     /// up to `count` threads, which they start and end within the call: the text written and every outcome,
     /// errors and std::bad_alloc included, are the same as on one thread. 0 or 1, the default: the calling
-    /// thread alone, which is how a caller turns it off again. openForRead runs on the calling thread
-    /// whatever the count. The document is still used from one thread at a time, and the tree must not
-    /// change during the call, as always.
+    /// thread alone, which is how a caller turns it off again. openForRead without a report parses and
+    /// builds the parts of a large text on them too: the tree and every lookup are those of a read on one
+    /// thread. The document is still used from one thread at a time, and the tree must not change during
+    /// the call, as always.
     void setWorkerThreads(int count);
     /// The count set by setWorkerThreads: 0 for one thread.
     int workerThreads() const;
