@@ -106,6 +106,7 @@ public:
         }
         return found.first->second;
     }
+    std::size_t size() const { return index.size(); }
 
 private:
     cJSON* list;
@@ -546,8 +547,7 @@ JsonTree treeData(const PageTree& tree, const std::string& source, std::string& 
     cJSON* severity = addArray(data, "severity");
     Names sections(addArray(data, "sections"));
     MessageTypes types;
-    std::unordered_map<std::string, bool> userSections;
-    std::size_t userProperties = 0;
+    std::size_t userSections = 0, userProperties = 0;
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
         const DesignTreeNode& node = *tree.nodes[i];
         UTF8String text;
@@ -563,12 +563,14 @@ JsonTree treeData(const PageTree& tree, const std::string& source, std::string& 
         for (int k = 0; k < node.numberOfProperties(); ++k) {
             const Property& property = *node.getProperty(k);
             if (shownWithTheNode(node, k, seen)) continue;
+            const std::size_t named = sections.size();
             own.add(property, sections);
             UTF8String section;
             property.getSection(section);
             if (section == DocumentFormat::internalSection()) continue;
             ++userProperties;
-            userSections.emplace(std::string(section.value(), section.length()), true);
+            // Every section a property is listed under is named once: a new name is a new section.
+            userSections += sections.size() > named;
         }
         cJSON* said = addArray(both.get(), "m");
         int flags = 0;
@@ -587,7 +589,7 @@ JsonTree treeData(const PageTree& tree, const std::string& source, std::string& 
     addField(data, "messageTypes", types.records());
     cJSON* counts = addObject(data, "counts");
     addField(counts, "properties", numberItem(userProperties));
-    addField(counts, "sections", numberItem(userSections.size()));
+    addField(counts, "sections", numberItem(userSections));
     return owned;
 }
 
