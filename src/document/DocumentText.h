@@ -32,8 +32,6 @@ int writtenKind(const DesignTreeNodeImp& node);
 // The kind of child a reader makes of an object with these "type" and "role" words (null when absent or
 // not strings), or noNodeKind: a design is never a child (src/document/JsonReader.cpp).
 int childKindOfWords(const char* type, const char* role);
-// The same for an element of "children", by its first "type" and "role" members.
-int childKindOf(const cJSON* element);
 
 // The design document of the tree under `root`, built and printed at construction. The items refer to the
 // tree's texts while they are built; they are freed as soon as the text is printed, so that the caller's

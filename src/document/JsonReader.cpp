@@ -292,13 +292,14 @@ const char* ownGuid(const cJSON* element) {
     return nullptr;
 }
 
-} // namespace
-
+// The kind of child an element of "children" makes, by its first "type" and "role" members.
 int childKindOf(const cJSON* element) {
     const char* type = stringOf(firstMember(element, keys::type));
     const char* role = keys::typeTakesRole(type) ? stringOf(firstMember(element, keys::role)) : nullptr;
     return childKindOfWords(type, role);
 }
+
+} // namespace
 
 DesignTreeNode* DesignTreeNodeImp::childFromJSON(const cJSON* element) {
     const int kind = childKindOf(element);
