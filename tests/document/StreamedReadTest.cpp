@@ -31,8 +31,9 @@ void readWhole(Tavrel& into, const std::string& json) {
     DesignTreeNodeImp::of(&into)->nodeFromJSON(items->child);
 }
 
+// On the calling thread alone, so that every list is read where it lies.
 bool readInPieces(Tavrel& into, const std::string& json, std::size_t pieceBytes) {
-    return StreamedRead::read(*DesignTreeNodeImp::of(&into), json.c_str(), json.size(), pieceBytes);
+    return StreamedRead::read(*DesignTreeNodeImp::of(&into), json.c_str(), json.size(), 1, pieceBytes);
 }
 
 void expectSameInPieces(const std::string& json, const std::string& what) {
