@@ -259,8 +259,9 @@ def threads_table(directory):
 
 
 # The check of many documents (bench/batch_check.py): -j 1 against the floor of reading the same documents
-# one after another in one process with a report, as a check reads (the plain read, in pieces, is shown), -j 8 against -j 1 (at least 5x faster where 8 processors are there),
-# check_many(jobs=8) against -j 8, and the peak memory of the whole set against a tenth of it.
+# one after another in one process with a report, as a check reads (the plain read, in pieces, is shown),
+# -j 8 against -j 1 (at least 5x faster where 8 processors are there), check_many(jobs=8) against -j 8, and
+# the peak memory of the whole set against a tenth of it.
 LIMITS.update({"check_j1": 1.2, "check_j8": 0.2, "check_many": 1.3, "check_memory": 1.3})
 
 

@@ -45,6 +45,9 @@ public:
         return walk([](const char*, const char*) {});
     }
 
+    // The bytes cJSON reads of the text: up to its first zero byte.
+    std::size_t readable() const { return end; }
+
     std::size_t at = 0;             // where the walk stopped: after the value, or where it failed
     const char* expected = nullptr; // on NotJson: what was wanted at `at` ("a value", "a member name", ...)
     bool longNumber = false;        // a number's run of more than 63 characters was met

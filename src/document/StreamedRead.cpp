@@ -110,12 +110,11 @@ StreamedRead::StreamedRead(const char* text, std::size_t end, std::vector<Span> 
 bool StreamedRead::read(DesignTreeNodeImp& root, const char* text, std::size_t length, unsigned threads,
                         std::size_t pieceBytes, std::size_t shareBytes, std::size_t* runs) {
     if (runs) *runs = 0;
-    const void* zero = std::memchr(text, 0, length);
-    const std::size_t end = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : length;
+    JsonGrammar grammar(text, length);
+    const std::size_t end = grammar.readable();
     const bool share = threads > 1 && ParallelRead::canShare(root);
     if (share && shareBytes == 0) shareBytes = std::max(end / (8 * std::size_t(threads)), smallestShareBytes);
     Outline outline(text, pieceBytes, share ? shareBytes : none);
-    JsonGrammar grammar(text, end);
     if (grammar.walk([](const char*, const char*) {}, outline) != JsonGrammar::Outcome::Parsed ||
         outline.escapedName)
         return false;
@@ -266,6 +265,10 @@ std::size_t StreamedRead::readElement(DesignTreeNodeImp& parent, std::size_t at)
             readLongNode(*DesignTreeNodeImp::of(child), members.get(), std::move(lists));
         return node->end;
     }
+    return readShortElement(parent, at);
+}
+
+std::size_t StreamedRead::readShortElement(DesignTreeNodeImp& parent, std::size_t at) const {
     std::size_t after = 0;
     const Item element = held(piece(at, after));
     if (DesignTreeNode* child = parent.childFromJSON(element.get()))
@@ -276,13 +279,7 @@ std::size_t StreamedRead::readElement(DesignTreeNodeImp& parent, std::size_t at)
 void StreamedRead::readRun(DesignTreeNodeImp& holder, const Run& run) const {
     // The locale is the thread's own.
     NumericLocaleScope numbersWithPoint;
-    for (std::size_t at = run.from; at < run.to;) {
-        std::size_t after = 0;
-        const Item element = held(piece(at, after));
-        if (DesignTreeNode* child = holder.childFromJSON(element.get()))
-            DesignTreeNodeImp::of(child)->nodeFromJSON(element->child);
-        at = nextValue(after, run.object);
-    }
+    for (std::size_t at = run.from; at < run.to;) at = nextValue(readShortElement(holder, at), run.object);
 }
 
 // The runs of short elements between the list's long ones, cut where the walk marked it.

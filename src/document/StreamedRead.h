@@ -87,6 +87,8 @@ private:
     cJSON* membersOf(const Span& node, std::vector<std::size_t>& lists) const;
     void readList(DesignTreeNodeImp& parent, const Span& list);
     std::size_t readElement(DesignTreeNodeImp& parent, std::size_t at);
+    // An element no longer than a piece: parsed whole, built, freed. Where it ends.
+    std::size_t readShortElement(DesignTreeNodeImp& parent, std::size_t at) const;
     void readLongNode(DesignTreeNodeImp& node, const cJSON* members, std::vector<std::size_t> lists);
     void readRun(DesignTreeNodeImp& holder, const Run& run) const;
     void planList(std::size_t list, const std::vector<Cut>& cuts);

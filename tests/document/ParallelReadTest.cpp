@@ -3,7 +3,6 @@
 // the tree must be the whole parse's, by its written text and by every lookup, on the corpora and on
 // generated trees, whatever the piece and share sizes.
 
-#include "document/ByteOrderMark.h"
 #include "document/DocumentText.h"
 #include "document/SameTree.h"
 #include "document/StreamedRead.h"
@@ -15,13 +14,8 @@
 
 #include <cjson/cJSON.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 using namespace veltrane::tessary::tavrel;
 using namespace tavrel_test;
@@ -30,13 +24,7 @@ using veltrane::tessary::core::string::UTF8String;
 namespace {
 
 // The document read on `threads` threads with pieces and shares of so many bytes, straight through the
-// reader; the read of the whole parse for `one`.
-void readWhole(Tavrel& into, const std::string& json) {
-    std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(json.c_str()), cJSON_Delete);
-    ASSERT_NE(items, nullptr);
-    DesignTreeNodeImp::of(&into)->nodeFromJSON(items->child);
-}
-
+// reader, against the read of the whole parse.
 void expectSameOnThreads(const std::string& json, const std::string& what, std::size_t& shared) {
     Tavrel one{UTF8String("")};
     readWhole(one, json);
@@ -66,19 +54,16 @@ TEST(ParallelRead, GeneratedTreesReadAsOnOneThread) {
 TEST(ParallelRead, TheCorporaReadAsOnOneThread) {
     int read = 0;
     std::size_t shared = 0;
-    for (const char* folder : {TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR, TAVREL_FUZZ_SEEDS_DIR})
-        for (const auto& file : jsonFiles(folder)) {
-            // What the document hands the reader: no leading mark, a text the whole parse and the walk take.
-            std::string bytes = tavrel_test::readFile(file.string());
-            bytes.erase(0, byteOrderMarkLength(bytes.data(), bytes.size()));
-            std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(bytes.c_str()), cJSON_Delete);
-            Tavrel probe{UTF8String("")};
-            if (!items ||
-                !StreamedRead::read(*DesignTreeNodeImp::of(&probe), bytes.c_str(), bytes.size(), 2, 1, 1))
-                continue;
-            ++read;
-            expectSameOnThreads(bytes, file.string(), shared);
-        }
+    for (const auto& [file, bytes] : corpusTexts()) {
+        // A text the whole parse and the walk take.
+        std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(bytes.c_str()), cJSON_Delete);
+        Tavrel probe{UTF8String("")};
+        if (!items ||
+            !StreamedRead::read(*DesignTreeNodeImp::of(&probe), bytes.c_str(), bytes.size(), 2, 1, 1))
+            continue;
+        ++read;
+        expectSameOnThreads(bytes, file, shared);
+    }
     EXPECT_GT(read, 40);
     EXPECT_GT(shared, 0u);
 }

@@ -3,16 +3,23 @@
 // text and by every lookup; and the trees and texts they are tried on.
 #pragma once
 
+#include "document/ByteOrderMark.h"
+#include "document/DocumentText.h"
 #include "support/TestSupport.h"
+#include "tree/DesignTreeNodeImp.h"
 
 #include <tavrel/Tavrel.h>
 
 #include <gtest/gtest.h>
 
+#include <cjson/cJSON.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrel_test {
@@ -122,13 +129,30 @@ inline std::string generatedDocument(int fanOut, int depth) {
     return "{\"type\":\"design\",\"name\":\"root\"," + body.substr(1);
 }
 
-inline std::vector<std::filesystem::path> jsonFiles(const std::filesystem::path& folder) {
+// The whole parse's tree, straight through the reader.
+inline void readWhole(Tavrel& into, const std::string& json) {
+    std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(json.c_str()), cJSON_Delete);
+    ASSERT_NE(items, nullptr);
+    DesignTreeNodeImp::of(&into)->nodeFromJSON(items->child);
+}
+
+// The texts of the corpora, the fixtures and the fuzzers' seeds by their paths, as the document hands them
+// to its reader: the leading byte-order marks dropped.
+inline std::vector<std::pair<std::string, std::string>> corpusTexts() {
     std::vector<std::filesystem::path> files;
-    if (!std::filesystem::exists(folder)) return files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    for (const char* folder : {TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR, TAVREL_FUZZ_SEEDS_DIR}) {
+        if (!std::filesystem::exists(folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    }
     std::sort(files.begin(), files.end());
-    return files;
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& file : files) {
+        std::string bytes = readFile(file.string());
+        bytes.erase(0, byteOrderMarkLength(bytes.data(), bytes.size()));
+        texts.emplace_back(file.string(), std::move(bytes));
+    }
+    return texts;
 }
 
 } // namespace tavrel_test

@@ -4,7 +4,6 @@
 // text it does not take must leave the tree untouched for the whole parse to judge.
 
 #include "document/StreamedRead.h"
-#include "document/ByteOrderMark.h"
 #include "document/DocumentText.h"
 #include "document/SameTree.h"
 #include "tree/DesignTreeNodeImp.h"
@@ -23,13 +22,6 @@ using namespace veltrane::tessary::tavrel;
 using namespace tavrel_test;
 
 namespace {
-
-// The whole parse's tree, straight through the reader (a short text never streams).
-void readWhole(Tavrel& into, const std::string& json) {
-    std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(json.c_str()), cJSON_Delete);
-    ASSERT_NE(items, nullptr);
-    DesignTreeNodeImp::of(&into)->nodeFromJSON(items->child);
-}
 
 // On the calling thread alone, so that every list is read where it lies.
 bool readInPieces(Tavrel& into, const std::string& json, std::size_t pieceBytes) {
@@ -106,41 +98,35 @@ TEST(StreamedRead, TextsItDoesNotTakeAreLeftUntouched) {
 
 TEST(StreamedRead, TheCorporaReadAsTheWholeParse) {
     int read = 0;
-    for (const char* folder : {TAVREL_CORPUS_DIR, TAVREL_FIXTURES_DIR, TAVREL_FUZZ_SEEDS_DIR})
-        for (const auto& file : jsonFiles(folder)) {
-            // The document drops leading byte-order marks before either read.
-            std::string bytes = tavrel_test::readFile(file.string());
-            bytes.erase(0, byteOrderMarkLength(bytes.data(), bytes.size()));
-            std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(bytes.c_str()), cJSON_Delete);
-            Tavrel pieces{UTF8String("")};
-            const bool taken = readInPieces(pieces, bytes, 1);
-            // Every text the whole parse takes is taken, but for escaped names of node members.
-            if (!items) {
-                EXPECT_FALSE(taken) << file;
-                continue;
-            }
-            if (!taken) {
-                EXPECT_NE(bytes.find('\\'), std::string::npos) << file;
-                continue;
-            }
-            ++read;
-            Tavrel whole{UTF8String("")};
-            readWhole(whole, bytes);
-            expectSameTree(whole, pieces, bytes, file.string());
+    for (const auto& [file, bytes] : corpusTexts()) {
+        std::unique_ptr<cJSON, void (*)(cJSON*)> items(parseDocument(bytes.c_str()), cJSON_Delete);
+        Tavrel pieces{UTF8String("")};
+        const bool taken = readInPieces(pieces, bytes, 1);
+        // Every text the whole parse takes is taken, but for escaped names of node members.
+        if (!items) {
+            EXPECT_FALSE(taken) << file;
+            continue;
         }
+        if (!taken) {
+            EXPECT_NE(bytes.find('\\'), std::string::npos) << file;
+            continue;
+        }
+        ++read;
+        Tavrel whole{UTF8String("")};
+        readWhole(whole, bytes);
+        expectSameTree(whole, pieces, bytes, file);
+    }
     EXPECT_GT(read, 40);
 }
 
-// Through the handle: a text of several mebibytes takes this way, and reads as the same text on worker
-// threads (which parse it whole).
-TEST(StreamedRead, ALargeDocumentReadsAsOnThreads) {
+// Through the handle: a text of several mebibytes takes this way and reads as the whole parse.
+TEST(StreamedRead, ALargeDocumentReadsAsTheWholeParse) {
     const std::string json = generatedDocument(12, 4);
     ASSERT_GT(json.size(), std::size_t(2) << 20);
     Tavrel pieces{UTF8String(json.c_str())};
     ASSERT_TRUE(pieces.openForRead());
-    Tavrel whole{UTF8String(json.c_str())};
-    whole.setWorkerThreads(2);
-    ASSERT_TRUE(whole.openForRead());
+    Tavrel whole{UTF8String("")};
+    readWhole(whole, json);
     expectSameTree(whole, pieces, json, "through the handle");
 }
 
